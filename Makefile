@@ -1,0 +1,30 @@
+# Convenience entry points; the build itself is CMake + Ninja in build/.
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@scripts/deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+run: build
+	cd $(BUILD) && ESI=$${ESI:-vga} ./tyrax
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j2
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYRAX_BOUNDS=OFF
+	cmake --build build-bench
+	@for b in build-bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) build-bench

@@ -1,0 +1,24 @@
+// The keyboard as DOS shows it: a queue of key bytes. ASCII and control codes
+// (Ctrl-O = 15, Enter 13, Esc 27, Backspace 8, Tab 9) are one byte; extended
+// keys are 0 followed by the scan code (arrows Up 72, Left 75, Right 77,
+// Down 80, Home 71, PgUp 73, End 79, PgDn 81, F1-F10 59-68).
+//
+// Every poll pumps the front end. Ctrl-C, Ctrl-Break (and SIGINT) throw
+// BreakRestart from the poll; a finished key script ends the program
+// (ProgramEnd "key script exhausted", status 3); closing the window ends it
+// as Quit would (ProgramEnd with status 0).
+#pragma once
+
+namespace pc {
+
+enum : int {
+  kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8, kKeyTab = 9,
+  kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
+  kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
+};
+
+bool key_waiting();  // is a key waiting? (does not take it)
+int read_key();      // waits for and takes one byte, no echo
+void flush_keys();   // drops the bytes waiting in the buffer
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// Clock, environment, files and the command interpreter.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace pc {
+
+struct DateTime {
+  int year, month, day, hour, minute, second, hundredths;
+};
+// Local time now, or SOURCE_DATE_EPOCH (UTC) when it is set: then the clock
+// does not advance.
+DateTime clock_now();
+std::string date_text();  // "MM/DD/YY"
+std::string time_text();  // "hh:mm:ss.cc"
+
+std::optional<std::string> env(const char* name);
+bool file_exists(const std::string& path);
+
+// Runs the user's command interpreter ($SHELL, else /bin/sh) in the terminal
+// that started the program and waits for it; returns its exit status.
+int run_shell();
+
+}  // namespace pc
