@@ -1,0 +1,35 @@
+#include "app/state.h"
+
+#include "gterm/gterm.h"
+
+Paxes paxes;
+Nsgnl nsgnl;
+Txtpos txtpos;
+Cmdst cmdst;
+Plabel plabel;
+Flags flags;
+Pltst pltst;
+Colors colors;
+Macst macst;
+Scrdir scrdir;
+Sigbuf sigbuf;
+Globals globals;
+
+void reset_program_state() {
+  paxes = Paxes{};
+  nsgnl = Nsgnl{};
+  txtpos = Txtpos{};
+  cmdst = Cmdst{};
+  plabel = Plabel{};
+  flags = Flags{};
+  pltst = Pltst{};
+  colors = Colors{};
+  macst = Macst{};
+  scrdir = Scrdir{};
+  for (float& v : sigbuf.store) v = 0.0f;
+  for (auto& v : sigbuf.idac2_store) v = 0;
+  for (auto& v : sigbuf.idac_store) v = 0;
+  for (float& v : sigbuf.xchirp_store) v = 0.0f;
+  globals = Globals{};
+  reset_gterm_state();
+}

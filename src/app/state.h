@@ -1,0 +1,129 @@
+// The program's state blocks: they exist for the whole run, every routine
+// uses them by name (nsgnl.nfft, paxes.flo, colors.icolmap(17) ...).
+// INTEGER fields are int16_t, REAL float, LOGICAL bool, CHARACTER*n Text<n>.
+#pragma once
+#include <cstdint>
+
+#include "common/array.h"
+#include "common/text.h"
+
+// Plot axes.
+struct Paxes {
+  float ftone;          // Tone frequency, Hz (1000.0 at start)
+  float flo, fhi;       // frequency axis limits, Hz
+  float dmin, dmax;     // group-delay axis, ms
+  float feemin, feemax; // phase axis, units of pi
+  float yh, yl;         // magnitude axis, volts
+  float ayh, ayl;       // magnitude axis in dB (computed by TYXAX)
+  std::int16_t lgt;     // LOGTRN code: 0 lin, 1 log x, 2 log y, 3 both
+  std::int16_t ntics;   // tick-interval control of the grid routines
+  std::int16_t idb;     // +1 dB, -1 volts
+  float dbref;          // voltage of 0 dB
+};
+extern Paxes paxes;
+
+// Signal and acquisition settings.
+struct Nsgnl {
+  float volt;             // stimulus level, V (0 < volt <= 10)
+  std::int16_t navg;      // averages
+  std::int16_t iclk;      // sample clock period, us
+  std::int16_t ichand;    // carried by the setup file only
+  float tcor;             // delay correction, ms
+  std::int16_t nfft;      // FFT length 64..16384
+  std::int16_t iadflag;   // a/d mode 1 A, 2 B, 3 stereo, 4 A/B, 5 B/A
+  float fscal;            // spectrum scale of the data; 0 = no data
+  std::int16_t nfftold;   // FFT length when the FFT LENGTH menu was entered
+  float cpeak;            // peak of the unscaled chirp (DFSWEEP)
+  std::int16_t ich1, ich2;  // first and last input channel of the a/d mode
+  float df, fmax, dt;     // derived: Hz, Hz, s
+};
+extern Nsgnl nsgnl;
+
+// Text-line positions (screen y of the 2nd, 3rd and 4th text line).
+struct Txtpos {
+  std::int16_t iyline2, iyline3, iyline4;
+};
+extern Txtpos txtpos;
+
+// Command state.
+struct Cmdst {
+  Text<2> cmd, cmdold;            // two-letter command code; blanks while none
+  std::int16_t imenu, imenuold;   // menu on the menu bar, 1..18
+};
+extern Cmdst cmdst;
+
+// Plot label.
+struct Plabel {
+  std::int16_t ig0, ig1;  // carried by the setup file only
+  Text<75> title;         // the Label command's text
+};
+extern Plabel plabel;
+
+struct Flags {
+  bool lbell;   // bell after each command
+  bool lmouse;  // a mouse driver is present
+  bool lkeys;   // the command reader handles arrows, mouse and function keys
+  bool lcont;   // continuous mode
+};
+extern Flags flags;
+
+// Plot on the screen: 1 freq. response, 2 phase, 3 time, 4 group delay, 6 impedance.
+struct Pltst {
+  std::int16_t iplot;
+};
+extern Pltst pltst;
+
+struct Colors {
+  Arr<std::int16_t, 20> icolmap;  // 1..16 curves, 17 foreground, 18 background, 19 menu keys, 20 plots
+  std::int16_t ncolor;            // highest colour number of the display
+  std::int16_t icurve;            // index of the next curve colour
+};
+extern Colors colors;
+
+// Macro state.
+struct Macst {
+  bool lmacrec, lmacrun;  // recording, playback
+  Text<40> macfile;       // macro file name
+  bool lfkeys;            // a function-key table is loaded
+};
+extern Macst macst;
+
+// Scratch files.
+struct Scrdir {
+  std::int16_t ltmp;          // length of the directory prefix; 0 = current directory
+  Text<17> tmpdir;            // TMP cut to 16, plus a separator
+  Arr<Text<16>, 3> tmpname;   // "$$$$$$$1.tmp" ... NUL-ended, blank padded
+};
+extern Scrdir scrdir;
+
+// Signal arrays, laid out one after another: xa runs on into xb, xb into xs.
+constexpr long kNbuf = 8194;
+struct Sigbuf {
+  float store[3 * kNbuf];                // xa | xb | xs
+  std::int16_t idac2_store[16384];
+  std::int16_t idac_store[16384];
+  float xchirp_store[16386];
+
+  Vec<float> xa{store, 3 * kNbuf};       // may run on into xb and xs
+  Vec<float> xb{store + kNbuf, 2 * kNbuf};
+  Vec<float> xs{store + 2 * kNbuf, kNbuf};
+  Vec<std::int16_t> idac2{idac2_store, 16384};
+  Vec<std::int16_t> idac{idac_store, 16384};
+  Vec<float> xchirp{xchirp_store, 16386};
+};
+extern Sigbuf sigbuf;
+
+// Single variables shared by several routines.
+struct Globals {
+  Text<20> fname;        // current data file name
+  std::int16_t iffmt;    // last data file form: 0 binary, 1 ascii
+  std::int16_t igrd;     // grid type 0..4
+  std::int16_t isize;    // cursor step, screen units
+  std::int16_t inoise;   // Freq_rsp noise: 1 chirp, 2 impulse
+  std::int16_t nfftmax;  // largest FFT length offered (16384)
+};
+extern Globals globals;
+
+// Puts every block back to its program-start (zero) state; tests call it
+// before each case.
+void reset_program_state();

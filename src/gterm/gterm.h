@@ -1,0 +1,116 @@
+// The vector terminal: one global state record `gterm`, screen units 0..16383
+// on both axes (origin bottom left), a virtual window mapped onto a screen
+// window linearly or logarithmically, clipping, moves and draws, dashes,
+// points, character size, saved states and the plot file.
+//
+// Argument convention: INTEGER/REAL inputs by value, outputs by reference,
+// in the order the operations are documented with.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "common/text.h"
+
+struct GtermState {
+  float vxmin, vymin, vxmax, vymax;  // virtual window
+  float vxvis, vyvis;                // last visible end point of a clipped vector (virtual)
+  float vxlast, vylast;              // last point requested by a virtual move/draw
+  float xfac, yfac;                  // screen units per virtual unit (per ln unit on a log axis)
+  float logkey;                      // 0 none, 1 log x, 2 log y, 3 both
+  float xlog0, ylog0;                // ln vxmin, ln vymin on log axes
+  std::int16_t itrans;               // 1 linear, 2 logarithmic
+  std::int16_t icol, icol2, ibkcol;  // drawing colour, mode colour, background
+  std::int16_t idev;                 // display device code (64, 66, 6, 16, 18, 20, 32)
+  std::int16_t iclpok;               // 1 while the clip rectangle cache is valid
+  std::int16_t ibaud;                // always 0
+  std::int16_t ivis;                 // last visibility test: 0 visible, 1 outside
+  std::int16_t isxmin, isxmax, isymax;  // screen extent (0, 16383, 16383)
+  std::int16_t imode;                // 0 alpha, 1 vector, 2 point, 4 dash
+  std::int16_t idash;                // current dash style
+  std::int16_t ichw, ichh;           // character cell width and line pitch (screen units)
+  std::int16_t icsize;               // character size code (4)
+  std::int16_t ixpix, iypix;         // screen units per pixel
+  std::int16_t ixcur, iycur;         // beam (screen units)
+  std::int16_t ipsmov;               // 1: the plot file needs a move record before the next draw
+  std::int16_t itxmin, itymin, itxmax, itymax;  // screen window
+  std::int16_t ipson;                // 1 while plot-file output is on
+  std::int16_t ipsunit;              // plot-file unit (29)
+};
+extern GtermState gterm;
+
+// Initialisation and termination
+void INITT(int ibaud);
+void RSET();
+void FINITT(int ix, int iy);
+void FINISH(int ix, int iy);
+
+// Page
+void ERASE();
+void HOME();
+void NEWPAG();
+
+// Windows and transforms
+void TWINDO(int ixmin, int ixmax, int iymin, int iymax);
+void DWINDO(float xmin, float xmax, float ymin, float ymax);
+void LINTRN();
+void LOGTRN(int ikey);
+void RESCAL();
+void WINCOT(float x, float y, int& ix, int& iy);
+void REVCOT(int ix, int iy, float& x, float& y);
+
+// Clipping
+void PCLIPT(float x, float y);
+void CLIPT(const float p[4], float q[4]);
+void V2ST(int idraw, float x, float y, int& ix, int& iy);
+
+// Drawing in screen coordinates
+void MOVABS(int ix, int iy);
+void DRWABS(int ix, int iy);
+void MOVREL(int idx, int idy);
+void DRWREL(int idx, int idy);
+
+// Drawing in virtual coordinates
+void MOVEA(float x, float y);
+void DRAWA(float x, float y);
+void PNTA(float x, float y);
+void DASHA(float x, float y, int l);
+
+// Modes and the alpha cursor
+void VECMOD();
+void ALFMOD();
+void ANMODE();
+void CARTN();
+void LINEF();
+void NEWLIN();
+
+// Dashes, points, character size, saved states
+void DSHMOD(int l);
+void TKDASH(int ix, int iy);
+void PNTMOD();
+void TKPNT(int ix, int iy);
+void CSIZE(int& ichw, int& ichh);
+void CHRSIZ(int isize);
+void SVSTAT(float state[60]);
+void RESTAT(const float state[60]);
+void RECOVR();
+
+// State queries
+void SEELOC(int& ix, int& iy);
+void SEETW(int& ixmin, int& ixmax, int& iymin, int& iymax);
+void SEEDW(float& xmin, float& xmax, float& ymin, float& ymax);
+void SEETR(int& ikey);
+void SEESCL(int& ixs, int& iys);
+void SEEDKIO(int& ion, int& iunit);
+void SEETM(int& ibaud, int& idev, int& icsize, int& ixmax);
+void SEESCN(int& ix0, int& ix1, int& iy0, int& iy1);
+
+// Plot file
+void DKON();
+void DKOFF();
+
+// Colours
+void SETCLR(int icol, int ib, int ibk);
+void SEECLR(int& icol, int& ib, int& ibk);
+
+// Puts every terminal variable back to its program-start value (tests).
+void reset_gterm_state();

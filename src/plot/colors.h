@@ -1,0 +1,5 @@
+// Colours and the line style that belongs to each colour.
+#pragma once
+
+void SETCOLOR(int ic);  // colour ic (>= 1) with its line style
+void LINE(int l);       // line style l
