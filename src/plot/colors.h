@@ -2,4 +2,4 @@
 #pragma once
 
 void SETCOLOR(int ic);  // colour ic (>= 1) with its line style
-void LINE(int l);       // line style l
+void LINE(int& istyle, int l);  // istyle out: the line style of connection code or colour l (l >= 1)
