@@ -1,0 +1,38 @@
+// Services of the command interface that the views, measurements, files and
+// macros call: the command reader and menu bar, value entry, the status
+// header, the busy notice, curve colours, help and the colour dialog.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "common/text.h"
+
+// Command line, menu bar and key reader
+void TYXCHR();                           // leaves the chosen command in cmdst.cmd
+void PRINTMENU(std::string_view line);   // a menu line at the beam, key letters in icolmap(19)
+void TYXPROMPT();                        // erase both menu lines, beam at the first
+void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue.", one key
+void M_GCHAR(char& key);                 // a key, or CHAR(1)/CHAR(2) for the left/right button
+void BELL();
+
+// Value entry (iflag: 1 accepted, 0 Escape)
+void NEWX(int& iflag, std::string_view prompt, float& x);
+void NEWI(int& iflag, std::string_view prompt, std::int16_t& i);
+void NEWST(int& iflag, std::string_view prompt, char* text, int n);  // CHARACTER*n in/out
+template <std::size_t N>
+void NEWST(int& iflag, std::string_view prompt, Text<N>& text) { NEWST(iflag, prompt, text.c, static_cast<int>(N)); }
+void NEWL(bool& answer, std::string_view prompt);
+void FILENM(char* name, int n);  // CHARACTER*n out: a name from the time and date
+template <std::size_t N>
+void FILENM(Text<N>& name) { FILENM(name.c, static_cast<int>(N)); }
+
+// Help
+void TYXHLP(const Text<2>& code);
+
+// Status header, plot label, busy notice, colours
+void TYXHEAD();
+void HEADER(std::string_view text);
+void WAIT_PLS();
+void UNWAIT_PLS();
+void GCLR();
+void TYXSC();
