@@ -134,7 +134,7 @@ void fmt_put(char* out, int w, const char* s, int n) {
 }
 
 // Inf and NaN in whatever room the field has. Returns false for finite v.
-bool fmt_special(float v, char* out, int w) {
+bool fmt_infnan(float v, char* out, int w) {
   if (std::isnan(v)) {
     fmt_put(out, w, "NaN", 3);
     return true;
@@ -257,7 +257,7 @@ std::string fmt_F(double v, int w, int d) {
   if (w <= 0) return std::string();
   std::string s(static_cast<std::size_t>(w), ' ');
   float f = static_cast<float>(v);
-  if (!fmt_special(f, s.data(), w)) fmt_f_into(f, w, d, s.data());
+  if (!fmt_infnan(f, s.data(), w)) fmt_f_into(f, w, d, s.data());
   return s;
 }
 
@@ -265,7 +265,7 @@ std::string fmt_E(double v, int w, int d, int k) {
   if (w <= 0) return std::string();
   std::string s(static_cast<std::size_t>(w), ' ');
   float f = static_cast<float>(v);
-  if (!fmt_special(f, s.data(), w)) fmt_e_into(f, w, d, k, s.data());
+  if (!fmt_infnan(f, s.data(), w)) fmt_e_into(f, w, d, k, s.data());
   return s;
 }
 
@@ -274,7 +274,7 @@ std::string fmt_G(double v, int w, int d, int k) {
   std::string s_out(static_cast<std::size_t>(w), ' ');
   float f = static_cast<float>(v);
   char* out = s_out.data();
-  if (fmt_special(f, out, w)) return s_out;
+  if (fmt_infnan(f, out, w)) return s_out;
   if (d < 1) {
     fmt_stars(out, w);
     return s_out;

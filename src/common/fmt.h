@@ -17,6 +17,9 @@
 //                              followed by 4 blanks when the value rounded to d
 //                              digits lies in [0.1, 10^d) or is zero (scale
 //                              factor ignored there), the kPEw.d form otherwise.
+//                              The boundaries are computed in REAL arithmetic,
+//                              so the float nearest one may land on the other
+//                              side (G12.5 of 0.99999499 is "  1.0000    ").
 //
 // The sign follows the sign bit: -0.0 and negatives that round to zero keep
 // their "-". Infinities are "Inf"/"Infinity" ("-Inf"/"-Infinity") as wide as
