@@ -20,6 +20,7 @@ namespace pc {
 
 namespace {
 
+constexpr int kScanIns = 82, kScanDel = 83;
 constexpr Uint32 kWaitSliceMs = 100;  // a blocking wait wakes this often to redraw and let SIGINT through
 
 // TYRAX_SCALE: 0 when unset (fit the desktop), else the factor.
@@ -83,6 +84,7 @@ class Window : public FrontEnd {
     ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
     if (!ren_) fail();
     SDL_StartTextInput();
+    SDL_GetGlobalMouseState(&last_gx_, &last_gy_);
     show(img);
   }
 
@@ -126,7 +128,8 @@ class Window : public FrontEnd {
   int tex_w_ = 0, tex_h_ = 0;  // image size the texture and window have now
   int fixed_zoom_ = 0;         // TYRAX_SCALE, 0 = fit the desktop
   int zoom_ = 1;               // window pixels per image pixel
-  int rem_x_ = 0, rem_y_ = 0;  // motion not yet worth one image pixel, window pixels
+  int rem_x_ = 0, rem_y_ = 0;  // motion not yet worth one framebuffer pixel, window pixels
+  int last_gx_ = 0, last_gy_ = 0;  // pointer on the desktop at the last motion
   std::deque<Input> pending_;  // translated, not yet taken
 
   bool inited_ = false;
@@ -232,16 +235,24 @@ class Window : public FrontEnd {
         if (e.button.button == SDL_BUTTON_RIGHT) simple(Input::RClick);
         break;
       case SDL_MOUSEMOTION: {
-        // Window pixels to image pixels; the remainder carries over so slow
-        // motion is not lost.
-        rem_x_ += e.motion.xrel;
-        rem_y_ += e.motion.yrel;
+        // Window pixels to framebuffer pixels; the remainder carries over so
+        // slow motion is not lost. The text screen shows its 8-pixel rows
+        // doubled, and the mouse counts them as the driver does (640x200).
+        // Measured on the desktop, so a window that moves under a resting
+        // pointer (it is centred again on a mode switch) makes no motion.
+        const int ux = zoom_, uy = in_graphics() ? zoom_ : 2 * zoom_;
+        int gx, gy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        rem_x_ += gx - last_gx_;
+        rem_y_ += gy - last_gy_;
+        last_gx_ = gx;
+        last_gy_ = gy;
         Input in;
         in.kind = Input::Move;
-        in.dx = rem_x_ / zoom_;
-        in.dy = rem_y_ / zoom_;
-        rem_x_ -= in.dx * zoom_;
-        rem_y_ -= in.dy * zoom_;
+        in.dx = rem_x_ / ux;
+        in.dy = rem_y_ / uy;
+        rem_x_ -= in.dx * ux;
+        rem_y_ -= in.dy * uy;
         if (in.dx || in.dy) pending_.push_back(std::move(in));
         break;
       }
@@ -282,7 +293,24 @@ class Window : public FrontEnd {
         return;
       }
     }
-    switch (k.sym) {
+    SDL_Keycode sym = k.sym;
+    if (!(k.mod & KMOD_NUM)) {
+      // The keypad without Num Lock is the cursor block.
+      switch (sym) {
+        case SDLK_KP_8: sym = SDLK_UP; break;
+        case SDLK_KP_2: sym = SDLK_DOWN; break;
+        case SDLK_KP_4: sym = SDLK_LEFT; break;
+        case SDLK_KP_6: sym = SDLK_RIGHT; break;
+        case SDLK_KP_7: sym = SDLK_HOME; break;
+        case SDLK_KP_1: sym = SDLK_END; break;
+        case SDLK_KP_9: sym = SDLK_PAGEUP; break;
+        case SDLK_KP_3: sym = SDLK_PAGEDOWN; break;
+        case SDLK_KP_0: sym = SDLK_INSERT; break;
+        case SDLK_KP_PERIOD: sym = SDLK_DELETE; break;
+        default: break;
+      }
+    }
+    switch (sym) {
       case SDLK_RETURN: case SDLK_KP_ENTER: key("\r"); break;
       case SDLK_ESCAPE: key(std::string(1, char(kKeyEsc))); break;
       case SDLK_BACKSPACE: key(std::string(1, char(kKeyBackspace))); break;
@@ -295,9 +323,11 @@ class Window : public FrontEnd {
       case SDLK_END: key(win_ext(kScanEnd)); break;
       case SDLK_PAGEUP: key(win_ext(kScanPgUp)); break;
       case SDLK_PAGEDOWN: key(win_ext(kScanPgDn)); break;
+      case SDLK_INSERT: key(win_ext(kScanIns)); break;
+      case SDLK_DELETE: key(win_ext(kScanDel)); break;
       case SDLK_PAUSE: simple(Input::Break); break;
       default:
-        if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) key(win_ext(kScanF1 + (k.sym - SDLK_F1)));
+        if (sym >= SDLK_F1 && sym <= SDLK_F10) key(win_ext(kScanF1 + (sym - SDLK_F1)));
         break;
     }
   }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -199,12 +200,12 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   // Keys as DOS codes.
   ASSERT_EQ(run("xdotool windowfocus --sync " + id).status, 0);
   Cmd k = run("xdotool key a shift+a Up Down Left Right Home End Prior Next F1 F10 ctrl+o ctrl+a "
-              "Return Escape BackSpace Tab space 1");
+              "Return Escape BackSpace Tab space 1 KP_Up Delete");
   ASSERT_EQ(k.status, 0) << k.out;
   const std::string want = std::string("aA") + '\0' + char(72) + '\0' + char(80) + '\0' + char(75) + '\0' +
                            char(77) + '\0' + char(71) + '\0' + char(79) + '\0' + char(73) + '\0' + char(81) +
                            '\0' + char(59) + '\0' + char(68) + char(15) + char(1) + char(13) + char(27) +
-                           char(8) + char(9) + " 1";
+                           char(8) + char(9) + " 1" + '\0' + char(72) + '\0' + char(83);
   std::string got = keys(want.size());
   EXPECT_EQ(got, want);
   EXPECT_FALSE(pc::key_waiting()) << "a key arrived twice";
@@ -236,17 +237,28 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   }
   EXPECT_EQ(left, 1);
   EXPECT_EQ(right, 1);
-  for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) pc::mouse_motion(dx, dy);
-  pc::mouse_reset();
-  ASSERT_EQ(run("xdotool mousemove_relative 40 20").status, 0);
-  int sx = 0, sy = 0;
-  for (auto end = Clock::now() + std::chrono::seconds(5); (sx != 20 || sy != 10) && Clock::now() < end;) {
-    pc::mouse_motion(dx, dy);
-    sx += dx;
-    sy += dy;
-  }
-  EXPECT_EQ(sx, 20);
-  EXPECT_EQ(sy, 10);
+  // Motion of 40x20 window pixels: 20x5 in text mode, whose rows the mouse
+  // counts at 8 pixels though they show 16 high, and 20x10 on the 640x480 screen.
+  auto motion = [&](int wx, int wy) {
+    for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) pc::mouse_motion(dx, dy);
+    pc::mouse_reset();
+    Cmd m = run("xdotool mousemove_relative -- " + std::to_string(wx) + " " + std::to_string(wy));
+    EXPECT_EQ(m.status, 0) << m.out;
+    std::pair<int, int> sum{0, 0};
+    // Until the motion has come, and a little longer to see nothing follows.
+    auto end = Clock::now() + std::chrono::seconds(3);
+    for (auto quiet = end; Clock::now() < std::min(end, quiet);) {
+      pc::mouse_motion(dx, dy);
+      sum.first += dx;
+      sum.second += dy;
+      if ((dx || dy) && quiet == end) quiet = Clock::now() + std::chrono::milliseconds(200);
+    }
+    return sum;
+  };
+  EXPECT_EQ(motion(40, 20), std::pair(20, 5));
+  draw_pattern();
+  pc::present();
+  EXPECT_EQ(motion(-40, -20), std::pair(-20, -10));
   pc::pc_finish();
   EXPECT_TRUE(window_id().empty()) << "the window stays open after the end";
 }
@@ -272,6 +284,24 @@ TEST(Window, ScaleFromTheEnvironment) {
   EXPECT_EQ(g.h, 200 * 3);
   pc::pc_finish();
   unsetenv("TYRAX_SCALE");
+}
+
+TEST(Window, WaitingForInputTakesNoProcessor) {
+  if (!under_xvfb()) return;
+  unsetenv("TYRAX_SCALE");
+  std::unique_ptr<pc::FrontEnd> fe;
+  try {
+    fe = pc::make_window_frontend();
+  } catch (const ProgramEnd& e) {
+    FAIL() << e.message;
+  }
+  pc::Input in;
+  std::clock_t cpu0 = std::clock();
+  int inputs = 0;
+  for (auto end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) inputs += fe->next_input(in, true);
+  double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu, 0.2) << "processor seconds spent in one second of waiting";
+  EXPECT_EQ(inputs, 0);
 }
 
 TEST(Window, ConfigurationErrors) {
