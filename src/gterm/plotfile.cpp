@@ -17,10 +17,9 @@ namespace {
 // The next record goes here; after FINITT closed the file, the plot goes on
 // at its end.
 std::FILE* ps_stream() {
-  if (!gtmod.psfile && gtmod.psname.len_trim() > 0) {
+  if (!gtmod.psfile && gtmod.psname.len_trim() > 0 && pc::file_exists(gtmod.psname.trimmed()))
     gtmod.psfile = std::fopen(gtmod.psname.trimmed().c_str(), "ab");
-    if (!gtmod.psfile) gterm.ipson = 0;
-  }
+  if (!gtmod.psfile) gterm.ipson = 0;  // no file begun with the prolog: output stays off
   return gtmod.psfile;
 }
 
