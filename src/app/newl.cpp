@@ -1,6 +1,7 @@
 // A yes/no question: "y" or "Y" is yes, every other key no.
 #include <string>
 
+#include "app/rplcel.h"
 #include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/keyboard.h"
@@ -10,10 +11,9 @@ void NEWL(bool& answer, std::string_view prompt) {
   static constexpr std::string_view suffix = " (y,n)[ n]";
   std::size_t n = 0;
   while (n < prompt.size() && prompt[n] != '\0') ++n;
-  while (n > 0 && prompt[n - 1] == ' ') --n;
   int ix0, iy0;
   SEELOC(ix0, iy0);
-  RPLTXT(prompt.substr(0, n));
+  RPLCEL(prompt.substr(0, n));
   RPLTXT(suffix);
   ANMODE();
   int c = pc::read_key();

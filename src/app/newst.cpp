@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/newplay.h"
+#include "app/rplcel.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "gterm/gterm.h"
@@ -42,7 +43,7 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
   std::string_view p = prompt.substr(0, pn);
   int ix0, iy0, fx, fy;
   SEELOC(ix0, iy0);
-  RPLTXT(p);
+  RPLCEL(p);
   SEELOC(fx, fy);
   int lp = std::min(75, len_trim(p.data(), static_cast<int>(p.size())));
   int lt = std::min(75, len_trim(text, n));
@@ -86,7 +87,7 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
     }
     text[k - 1] = static_cast<char>(c);
     MOVABS(px[k], py[k]);
-    RPLTXT(std::string(1, static_cast<char>(c)));
+    RPLCEL(std::string(1, static_cast<char>(c)));
     ++k;
     SEELOC(px[k], py[k]);
     most = std::max(most, k - 1);
@@ -96,7 +97,7 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
   if (iflag == 0) std::memcpy(text, saved.data(), n);
 
   MOVABS(ix0, iy0);
-  RPLTXT(std::string(std::min(70, lp + (cleared ? most : lt)), ' '));
+  RPLTXT(std::string(std::min<int>(70, static_cast<int>(p.size()) + (cleared ? most : lt)), ' '));
   MOVABS(ix0, iy0);
 
   if (macst.lmacrec) mac_write_line(iflag == 1 ? "#s" + std::string(text, n) : std::string("#e"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/newplay.h"
+#include "app/rplcel.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "app/uitext.h"
@@ -17,10 +18,9 @@
 
 namespace {
 
-std::size_t trimmed_len(std::string_view s) {
+std::size_t prompt_len(std::string_view s) {
   std::size_t n = 0;
   while (n < s.size() && s[n] != '\0') ++n;
-  while (n > 0 && s[n - 1] == ' ') --n;
   return n;
 }
 
@@ -33,8 +33,8 @@ int number_entry(std::string_view prompt, const std::string& deflt, bool (*allow
   typed.clear();
   int ix0, iy0;
   SEELOC(ix0, iy0);
-  std::string_view p = prompt.substr(0, trimmed_len(prompt));
-  RPLTXT(p);
+  std::string_view p = prompt.substr(0, prompt_len(prompt));
+  RPLCEL(p);
   RPLTXT(deflt);
   ANMODE();
   std::vector<int> px(71), py(71);  // where character k+1 is drawn

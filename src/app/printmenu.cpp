@@ -1,6 +1,7 @@
 // A menu line with the key letters (its capitals) in the menu-key colour.
 #include <string>
 
+#include "app/rplcel.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "plot/colors.h"
@@ -15,11 +16,11 @@ void PRINTMENU(std::string_view line) {
       run.push_back(c);
       continue;
     }
-    if (!run.empty()) RPLTXT(run);
+    if (!run.empty()) RPLCEL(run);
     run.clear();
     SETCOLOR(colors.icolmap(19));
-    RPLTXT(std::string(1, c));
+    RPLCEL(std::string(1, c));
     SETCOLOR(colors.icolmap(17));
   }
-  if (!run.empty()) RPLTXT(run);
+  if (!run.empty()) RPLCEL(run);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/mbar.h"
+#include "app/rplcel.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "app/uitext.h"
@@ -30,7 +31,7 @@ void TYXHEAD() {
     std::string t = f.text;
     if (f.on) SETCOLOR(colors.icolmap(14));
     else t.assign(t.size(), ' ');
-    RPLTXT(t);
+    RPLCEL(t);
   }
   NEWLIN();
   SETCOLOR(colors.icolmap(17));
