@@ -3,6 +3,7 @@
 #if __has_include("plot/axes.h")
 #include "app/ui.h"
 #include "app/ui_screen.h"
+#include "pc/video.h"
 
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,19 @@ TEST_F(UiScreen, MenuBarShowsTheMenuWithItsKeyLetters) {
   EXPECT_EQ(bar[1], "MISC: Help Quit" + std::string(60, ' '));
   EXPECT_EQ(mbar.iymb1, chh_ + chh_ / 5);
   EXPECT_EQ(mbar.iymb2, chh_ / 10);
+}
+
+TEST_F(UiScreen, ThePromptLineErasesTheMenuBar) {
+  // Blanks drawn over a line clear its cells: nothing of the bar is left.
+  start("q");
+  TYXCHR();
+  int ink = 0;
+  for (auto c : pc::video.fb) ink += c != 0;
+  EXPECT_GT(ink, 0);
+  TYXPROMPT();
+  ink = 0;
+  for (auto c : pc::video.fb) ink += c != 0;
+  EXPECT_EQ(ink, 0);
 }
 
 TEST_F(UiScreen, SpecialKeys) {

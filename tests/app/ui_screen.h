@@ -59,6 +59,22 @@ class UiScreen : public ::testing::Test {
     colors.icolmap(19) = 14;
     colors.icolmap(20) = 4;
     colors.icurve = 1;
+    // The settings a fresh start has without a setup file.
+    nsgnl.iclk = 20;
+    nsgnl.dt = 20.0e-6f;
+    nsgnl.fmax = 25000.0f;
+    nsgnl.df = 25000.0f / 256.0f;
+    paxes.flo = nsgnl.df;
+    paxes.fhi = nsgnl.fmax;
+    paxes.yh = 10.0f;
+    paxes.yl = 1.0e-4f;
+    paxes.lgt = 3;
+    paxes.ntics = 10;
+    paxes.idb = -1;
+    paxes.dbref = 1.0f;
+    paxes.dmax = 5.0f;
+    paxes.feemin = -10.0f;
+    paxes.feemax = 1.0f;
     nsgnl.volt = 5.0f;
     nsgnl.navg = 20;
     nsgnl.nfft = 512;
