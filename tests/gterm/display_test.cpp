@@ -24,8 +24,11 @@ TEST_F(Display, LinesSetBothEndsAndStayInsideTheClipRectangle) {
   disp_line(0, 120, 639, 120, 7);
   disp_box(150, 300, 200, 250, 3);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (pc::get_pixel(x, y) != 0) ASSERT_TRUE(x >= 100 && x <= 200 && y >= 100 && y <= 150) << x << "," << y;
+    for (int x = 0; x < 640; ++x) {
+      if (pc::get_pixel(x, y) != 0) {
+        ASSERT_TRUE(x >= 100 && x <= 200 && y >= 100 && y <= 150) << x << "," << y;
+      }
+    }
   EXPECT_EQ(pc::get_pixel(100, 120), 7);
   EXPECT_EQ(pc::get_pixel(149, 120), 7);
   EXPECT_EQ(pc::get_pixel(150, 100), 3);  // box rows y-h..y = 50..300, cut at 100..150
