@@ -12,11 +12,7 @@
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
-#if __has_include("plot/axes.h")
 #include "plot/axes.h"
-#else
-void TYXAX();
-#endif
 
 Mbar mbar;
 

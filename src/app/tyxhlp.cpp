@@ -6,11 +6,7 @@
 #include "gterm/gterm.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
-#if __has_include("plot/axes.h")
 #include "plot/axes.h"
-#else
-void TYXAX();
-#endif
 
 void TYXHLP(const Text<2>& code) {
   if (!(code == "hh") || cmdst.imenu >= 7 || cmdst.imenu < 1) return;

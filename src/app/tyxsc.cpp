@@ -9,11 +9,7 @@
 #include "gterm/gterm.h"
 #include "plot/colors.h"
 #include "plot/text.h"
-#if __has_include("plot/axes.h")
 #include "plot/axes.h"
-#else
-void TYXAX();
-#endif
 
 namespace {
 

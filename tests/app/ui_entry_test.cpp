@@ -1,7 +1,6 @@
 // Value entry driven by key scripts: typed values, Backspace, Escape, the
 // retry after an invalid number, the 70-position limit, and the macro
 // records written and read back.
-#if __has_include("plot/axes.h")
 #include <string>
 
 #include "app/ui.h"
@@ -186,4 +185,3 @@ TEST_F(UiScreen, FileNameFromTheClock) {
 }
 
 }  // namespace
-#endif

@@ -1,6 +1,5 @@
 // The status header, plot label, busy notice, curve colours, help pages and
 // the colour dialog on the screen.
-#if __has_include("plot/axes.h")
 #include <string>
 
 #include "app/ui.h"
@@ -112,4 +111,3 @@ TEST_F(UiScreen, ColourDialog) {
 }
 
 }  // namespace
-#endif

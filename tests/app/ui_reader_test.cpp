@@ -1,6 +1,5 @@
 // The command reader driven by key scripts: menus, codes, the settings menus,
 // special keys, and macro keys recorded and played.
-#if __has_include("plot/axes.h")
 #include "app/ui.h"
 #include "app/ui_screen.h"
 #include "pc/video.h"
@@ -167,4 +166,3 @@ TEST_F(UiScreen, KeysArePlayedFromTheMacroFile) {
 }
 
 }  // namespace
-#endif
