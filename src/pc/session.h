@@ -6,10 +6,22 @@
 
 namespace pc {
 
-// Throws ProgramEnd (status 2) for a configuration error: an unknown
-// TYRAX_UI, an unreadable or malformed key script, no display for a window.
+struct SessionConfig {
+  bool window = false;       // the SDL window, else headless
+  std::string script;        // key-script text, played first
+  bool mouse = false;        // headless: a mouse driver is present (the window always has one)
+  std::string trace_path;    // TYRAX_TRACE ("" = none)
+  std::string shots_dir;     // TYRAX_SHOTS ("" = none)
+};
+
+// From the environment (the automation interface). Throws ProgramEnd with
+// status 2 for a configuration error: an unknown TYRAX_UI, an unreadable or
+// malformed key script, a TYRAX_SHOTS that is not a directory, a trace file
+// that cannot be written, no display for a window.
 void pc_start();
-void pc_finish();  // idempotent
+// The same from an explicit configuration (tests).
+void pc_start_with(const SessionConfig& cfg);
+void pc_finish();  // idempotent: final.png, trace closed, window closed
 
 // Shows the current screen (window) without waiting for input.
 void present();

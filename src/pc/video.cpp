@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/font.h"
+#include "pc/internal.h"
 
 namespace pc {
 
@@ -43,6 +44,7 @@ static void clear_text_screen() {
 
 void set_video_mode(int mode) {
   ModeInfo m = mode_info(mode);
+  if (m.width == 0) remember_graphics_screen();
   video.mode = mode;
   video.width = m.width;
   video.height = m.height;

@@ -1,0 +1,122 @@
+#include "pc/session.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "common/program_end.h"
+#include "pc/internal.h"
+#include "pc/system.h"
+#include "pc/video.h"
+
+namespace pc {
+
+extern FILE* trace_file;
+
+namespace {
+
+std::unique_ptr<FrontEnd> fe;
+std::string shots;
+std::optional<Image> last_graphics;  // the last graphics screen before a switch to text
+bool started = false;
+
+[[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{msg, 2}; }
+
+bool is_directory(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+FrontEnd* frontend() { return fe.get(); }
+bool shots_enabled() { return !shots.empty(); }
+
+void remember_graphics_screen() {
+  if (started && in_graphics()) last_graphics = screen_image();
+}
+
+void pc_start_with(const SessionConfig& cfg) {
+  pc_finish();
+  std::vector<Input> inputs;
+  std::string error;
+  if (!parse_key_script(cfg.script, inputs, error)) config_error(error);
+  if (!cfg.shots_dir.empty() && !is_directory(cfg.shots_dir))
+    config_error("TYRAX_SHOTS: " + cfg.shots_dir + " is not a directory");
+  if (!cfg.trace_path.empty()) {
+    trace_file = std::fopen(cfg.trace_path.c_str(), "w");
+    if (!trace_file) config_error("TYRAX_TRACE: cannot write " + cfg.trace_path);
+  }
+  shots = cfg.shots_dir;
+  last_graphics.reset();
+  set_video_mode(kModeText80);
+  fe = cfg.window ? make_window_frontend() : make_headless_frontend();
+  input_reset(std::move(inputs), cfg.window || cfg.mouse);
+  started = true;
+}
+
+void pc_start() {
+  SessionConfig cfg;
+  auto ui = env("TYRAX_UI");
+  if (!ui || ui->empty())
+    cfg.window = env("DISPLAY").value_or("") != "" || env("WAYLAND_DISPLAY").value_or("") != "";
+  else if (*ui == "window")
+    cfg.window = true;
+  else if (*ui != "headless")
+    config_error("TYRAX_UI must be window or headless, not " + *ui);
+
+  if (auto keys = env("TYRAX_KEYS"); keys && !keys->empty()) {
+    std::ifstream in(*keys, std::ios::binary);
+    if (!in) config_error("TYRAX_KEYS: cannot read " + *keys);
+    std::ostringstream text;
+    text << in.rdbuf();
+    cfg.script = text.str();
+  } else if (!cfg.window) {
+    // Headless without a script file: the keys come from standard input.
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    cfg.script = text.str();
+  }
+  auto mouse = env("TYRAX_MOUSE").value_or("");
+  if (mouse != "" && mouse != "0" && mouse != "1") config_error("TYRAX_MOUSE must be 0 or 1");
+  cfg.mouse = mouse == "1";
+  cfg.trace_path = env("TYRAX_TRACE").value_or("");
+  cfg.shots_dir = env("TYRAX_SHOTS").value_or("");
+  pc_start_with(cfg);
+}
+
+void pc_finish() {
+  if (!started) return;
+  started = false;
+  if (!shots.empty()) {
+    // The last graphics screen of the run: a program usually leaves its
+    // display for the text screen on the way out.
+    Image img = in_graphics() || !last_graphics ? screen_image() : *last_graphics;
+    std::string err;
+    if (!write_png(shots + "/final.png", img, &err)) std::fprintf(stderr, "tyrax: %s\n", err.c_str());
+  }
+  shots.clear();
+  if (trace_file) {
+    std::fclose(trace_file);
+    trace_file = nullptr;
+  }
+  fe.reset();
+}
+
+void present() {
+  if (fe) fe->present();
+}
+
+void take_shot(const std::string& name) {
+  if (shots.empty()) return;
+  std::string err;
+  if (!write_png(shots + "/" + name + ".png", screen_image(), &err))
+    std::fprintf(stderr, "tyrax: %s\n", err.c_str());
+}
+
+}  // namespace pc

@@ -1,0 +1,86 @@
+#include "pc/system.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "pc/internal.h"
+
+namespace pc {
+
+DateTime clock_now() {
+  struct tm t = {};
+  int hundredths = 0;
+  if (auto epoch = env("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    long long v = std::strtoll(epoch->c_str(), &end, 10);
+    time_t secs = (end != epoch->c_str() && *end == '\0' && v >= 0) ? static_cast<time_t>(v) : 0;
+    gmtime_r(&secs, &t);
+  } else {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    time_t secs = tv.tv_sec;
+    localtime_r(&secs, &t);
+    hundredths = static_cast<int>(tv.tv_usec / 10000);
+  }
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, hundredths};
+}
+
+std::string date_text() {
+  DateTime d = clock_now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month, d.day, d.year % 100);
+  return buf;
+}
+
+std::string time_text() {
+  DateTime d = clock_now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", d.hour, d.minute, d.second, d.hundredths);
+  return buf;
+}
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+int run_shell() {
+  std::string shell = "/bin/sh";
+  if (auto s = env("SHELL"); s && !s->empty()) shell = *s;
+  std::fflush(stdout);
+  // While the interpreter runs, Ctrl-C belongs to it, not to us.
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  if (pid > 0)
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  sigaction(SIGINT, &old, nullptr);
+  clear_sigint();
+  if (pid < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace pc
