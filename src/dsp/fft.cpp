@@ -1,300 +1,275 @@
-// The in-place real FFT pair FAST / FSST (layout and scaling in fft.h).
+// FAST / FSST (layout and scaling in fft.h), in place on the caller's array.
 //
-// The n real samples are transformed as they stand: radix-2 and radix-4
-// passes over the whole array (FR2TR, FR4TR; FR4SYN runs them backwards),
-// then two in-place reorderings (FORD1, FORD2) bring the result into the
-// packed half-spectrum order. Twiddles are not tabulated: each angle group
-// costs one cos and one sin, the second and third powers come from products.
-// Everything is single precision; no work array.
+// The n real samples are read as n/2 complex values z_j = x_2j + i x_2j+1,
+// transformed by a complex FFT of length N = n/2 (radix-2^2 decimation in
+// frequency, then a bit-reversal permutation), and split into the half
+// spectrum of the real record:
+//   X_k = (Z_k + conj Z_N-k)/2 - i W^k (Z_k - conj Z_N-k)/2,  W = e^(-2 pi i/n).
+// The inverse runs the split backwards and uses the same forward complex
+// transform on conjugated data. Twiddles come from tables made once per
+// length (in double precision, rounded to single); no data work array.
+// The pass formulation in fft_passes.cpp computes the same thing.
 #include "dsp/fft.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/program_end.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Transform constants, written afresh by every call of FAST and FSST.
-struct Con {
-  float pii;    // pi = 4 atan(1)
-  float p7;     // 1/sqrt(2)
-  float p7two;  // 2/sqrt(2)
+// Four floats: two complex values (re, im, re, im).
+#if defined(__SSE2__)
+struct V4 {
+  __m128 v;
 };
-Con con;
+inline V4 load(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void store(float* p, V4 a) { _mm_storeu_ps(p, a.v); }
+inline V4 operator+(V4 a, V4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline V4 operator-(V4 a, V4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline V4 operator*(V4 a, V4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline V4 swap_ri(V4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 3, 0, 1))}; }
+inline V4 neg_im(V4 a) {  // conj of both
+  const __m128 m = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  return {_mm_xor_ps(a.v, m)};
+}
+// (a, b) (c, d) -> (a, c), (b, d) and back
+inline V4 lo_lo(V4 a, V4 b) { return {_mm_movelh_ps(a.v, b.v)}; }
+inline V4 hi_hi(V4 a, V4 b) { return {_mm_movehl_ps(b.v, a.v)}; }
+// (a, b) -> (a, b.im, b.re)
+inline V4 swap_hi(V4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 3, 1, 0))}; }
+inline V4 neg_3(V4 a) {
+  const __m128 m = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, 0));
+  return {_mm_xor_ps(a.v, m)};
+}
+#else
+struct V4 {
+  float v[4];
+};
+inline V4 load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline void store(float* p, V4 a) {
+  for (int i = 0; i < 4; ++i) p[i] = a.v[i];
+}
+inline V4 operator+(V4 a, V4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline V4 operator-(V4 a, V4 b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}}; }
+inline V4 operator*(V4 a, V4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline V4 swap_ri(V4 a) { return {{a.v[1], a.v[0], a.v[3], a.v[2]}}; }
+inline V4 neg_im(V4 a) { return {{a.v[0], -a.v[1], a.v[2], -a.v[3]}}; }
+inline V4 lo_lo(V4 a, V4 b) { return {{a.v[0], a.v[1], b.v[0], b.v[1]}}; }
+inline V4 hi_hi(V4 a, V4 b) { return {{a.v[2], a.v[3], b.v[2], b.v[3]}}; }
+inline V4 swap_hi(V4 a) { return {{a.v[0], a.v[1], a.v[3], a.v[2]}}; }
+inline V4 neg_3(V4 a) { return {{a.v[0], a.v[1], a.v[2], -a.v[3]}}; }
+#endif
 
-void set_constants() {
-  con.pii = 4.0f * std::atan(1.0f);
-  con.p7 = 1.0f / std::sqrt(2.0f);
-  con.p7two = 2.0f * con.p7;
+// x times a twiddle pair held as wr = (c0, c0, c1, c1), wi = (-s0, s0, -s1, s1).
+inline V4 cmul(V4 x, const float* w) { return x * load(w) + swap_ri(x) * load(w + 4); }
+// x times -i
+inline V4 mul_mi(V4 x) { return neg_im(swap_ri(x)); }
+
+void put_twiddle_pair(float* w, double a0, double a1) {
+  float c0 = static_cast<float>(std::cos(a0)), s0 = static_cast<float>(std::sin(a0));
+  float c1 = static_cast<float>(std::cos(a1)), s1 = static_cast<float>(std::sin(a1));
+  float t[8] = {c0, c0, c1, c1, -s0, s0, -s1, s1};
+  for (int i = 0; i < 8; ++i) w[i] = t[i];
 }
 
-// m with 2^m = n, 1 <= m <= 15; 0 when n is not such a power of two.
+// Everything one length needs, made on first use.
+struct Plan {
+  int N = 0;                // complex length n/2
+  int lg = 0;               // log2 N
+  std::vector<float> tw;    // the stages' twiddle pairs, largest block first
+  std::vector<std::uint32_t> rev;  // bit-reversal swaps (i, j), i < j
+  std::vector<float> half;  // cos, sin of 2 pi k/n, k = 0..N/2
+};
+
+const Plan& plan_for(int m) {
+  static std::unique_ptr<Plan> plans[16];
+  std::unique_ptr<Plan>& p = plans[m];
+  if (p) return *p;
+  p = std::make_unique<Plan>();
+  int n = 1 << m;
+  int N = n / 2, lg = m - 1;
+  p->N = N;
+  p->lg = lg;
+  const double tau = 2.0 * M_PI;
+  int L = N;
+  if (lg % 2 == 1 && N >= 4) {  // radix-2 stage: W_N^j
+    for (int j = 0; j < N / 2; j += 2) {
+      float w[8];
+      put_twiddle_pair(w, -tau * j / N, -tau * (j + 1) / N);
+      p->tw.insert(p->tw.end(), w, w + 8);
+    }
+  }
+  if (lg % 2 == 1) L = N / 2;
+  for (; L >= 8; L /= 4) {  // radix-4 stages: W_L^j, W_L^2j, W_L^3j
+    for (int j = 0; j < L / 4; j += 2) {
+      for (int q = 1; q <= 3; ++q) {
+        float w[8];
+        put_twiddle_pair(w, -tau * q * j / L, -tau * q * (j + 1) / L);
+        p->tw.insert(p->tw.end(), w, w + 8);
+      }
+    }
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(N); ++i) {
+    std::uint32_t r = 0;
+    for (int b = 0; b < lg; ++b) r |= ((i >> b) & 1u) << (lg - 1 - b);
+    if (i < r) {
+      p->rev.push_back(i);
+      p->rev.push_back(r);
+    }
+  }
+  for (int k = 0; k <= N / 2; ++k) {
+    p->half.push_back(static_cast<float>(std::cos(tau * k / n)));
+    p->half.push_back(static_cast<float>(std::sin(tau * k / n)));
+  }
+  return *p;
+}
+
+// Forward complex FFT of the N values z (interleaved), in place, natural order.
+void cfft(float* z, const Plan& p) {
+  const int N = p.N;
+  if (N < 2) return;
+  const float* w = p.tw.data();
+  int L = N;
+  if (p.lg % 2 == 1) {
+    int h = N / 2;
+    if (h == 1) {
+      float r = z[0] - z[2], i = z[1] - z[3];
+      z[0] += z[2];
+      z[1] += z[3];
+      z[2] = r;
+      z[3] = i;
+    } else {
+      for (int j = 0; j < h; j += 2, w += 8) {
+        V4 a = load(z + 2 * j), b = load(z + 2 * (j + h));
+        store(z + 2 * j, a + b);
+        store(z + 2 * (j + h), cmul(a - b, w));
+      }
+    }
+    L = h;
+  }
+  // Radix-2^2 blocks of length L >= 8: two radix-2 stages at once,
+  // outputs to 0, L/4, L/2, 3L/4 with twiddles 1, W^2j, W^j, W^3j.
+  for (; L >= 8; L /= 4) {
+    const int s = L / 4;
+    for (int base = 0; base < N; base += L) {
+      const float* wj = w;
+      float* p0 = z + 2 * base;
+      float* p1 = p0 + 2 * s;
+      float* p2 = p1 + 2 * s;
+      float* p3 = p2 + 2 * s;
+      for (int j = 0; j < s; j += 2, wj += 24) {
+        V4 x0 = load(p0 + 2 * j), x1 = load(p1 + 2 * j);
+        V4 x2 = load(p2 + 2 * j), x3 = load(p3 + 2 * j);
+        V4 a = x0 + x2, b = x1 + x3, c = x0 - x2, d = mul_mi(x1 - x3);
+        store(p0 + 2 * j, a + b);
+        store(p1 + 2 * j, cmul(a - b, wj + 8));
+        store(p2 + 2 * j, cmul(c + d, wj));
+        store(p3 + 2 * j, cmul(c - d, wj + 16));
+      }
+    }
+    w += 24 * (s / 2);
+  }
+  if (L == 4) {  // last radix-2^2 stage, no twiddles
+    for (int base = 0; base < N; base += 4) {
+      float* p = z + 2 * base;
+      V4 v0 = load(p), v1 = load(p + 4);
+      V4 ab = v0 + v1, cd = v0 - v1;  // (a, b), (c, d)
+      V4 A = lo_lo(ab, cd);           // (a, c)
+      V4 B = neg_3(swap_hi(hi_hi(ab, cd)));  // (b, -i d)
+      V4 S = A + B, D = A - B;        // (y0, y2), (y1, y3)
+      store(p, lo_lo(S, D));
+      store(p + 4, hi_hi(S, D));
+    }
+  }
+  const std::uint32_t* r = p.rev.data();
+  for (std::size_t k = 0; k < p.rev.size(); k += 2) {
+    float* a = z + 2 * r[k];
+    float* b = z + 2 * r[k + 1];
+    float t0 = a[0], t1 = a[1];
+    a[0] = b[0];
+    a[1] = b[1];
+    b[0] = t0;
+    b[1] = t1;
+  }
+}
+
 int log2_of(int n) {
   for (int m = 1; m <= 15; ++m)
     if ((1 << m) == n) return m;
   return 0;
 }
 
-// Fifteen nested counting loops over the limits L(1..15): the outermost runs
-// 2..L(15) step 2, each inner one from the enclosing value to L(k) in steps
-// of L(k+1); f gets every value of the innermost counter. L[16] = 2 stands
-// for the step of the outermost loop.
-template <class F>
-void nest(const int* L, int k, int from, F& f) {
-  for (int j = from; j <= L[k]; j += L[k + 1]) {
-    if (k == 1)
-      f(j);
-    else
-      nest(L, k - 1, j, f);
-  }
-}
-
-// Radix-2 butterfly over two blocks of len values.
-void FR2TR(int len, float* b0, float* b1) {
-  for (int k = 0; k < len; ++k) {
-    float t = b0[k] + b1[k];
-    b1[k] = b0[k] - b1[k];
-    b0[k] = t;
-  }
-}
-
-// The frame shared by the radix-4 passes: counter limits, the bit-reversed
-// angle counter th2 = 0, 2, ... nn/4 - 2, and the group pairs (jr, ji).
-// zero(): the zero-angle and pi/4 groups; general(c1, s1, j0, k0): the group
-// at block offset j0 paired with the one at k0.
-template <class Zero, class General>
-void r4frame(int len, int nn, float sgn, Zero zero, General general) {
-  int L[17];
-  L[1] = nn / 4;
-  for (int k = 2; k <= 15; ++k) {
-    if (L[k - 1] < 2) L[k - 1] = 2;
-    if (L[k - 1] == 2)
-      L[k] = 2;
-    else
-      L[k] = L[k - 1] / 2;
-  }
-  L[16] = 2;
-  float piovn = con.pii / static_cast<float>(nn);
-  int ji = 3, jl = 2, jr = 2;
-  auto step = [&](int jthet) {
-    int th2 = jthet - 2;
-    if (th2 <= 0) {
-      zero();
-      return;
-    }
-    float arg = static_cast<float>(th2) * piovn;
-    float c1 = std::cos(arg);
-    float s1 = sgn * std::sin(arg);
-    int int4 = len * 4;
-    general(c1, s1, jr * int4, ji * int4);
-    jr += 2;
-    ji -= 2;
-    if (ji <= jl) {
-      ji = 2 * jr - 1;
-      jl = jr;
-    }
-  };
-  nest(L, 15, 2, step);
-}
-
-// Powers of the twiddle from c1, s1 as the passes form them.
-struct Tw {
-  float c1, s1, c2, s2, c3, s3;
-  Tw(float c, float s) : c1(c), s1(s) {
-    c2 = c1 * c1 - s1 * s1;
-    s2 = c1 * s1 + c1 * s1;
-    c3 = c1 * c2 - s1 * s2;
-    s3 = c2 * s1 + s2 * c1;
-  }
-};
-
-// One radix-4 analysis pass; b0..b3 are the quarter blocks of the array at
-// 0, len, 2 len, 3 len and b4..b7 the same blocks again.
-void FR4TR(int len, int nn, float* b0, float* b1, float* b2, float* b3, float* b4,
-           float* b5, float* b6, float* b7) {
-  auto zero = [&] {
-    for (int k = 0; k < len; ++k) {
-      float t0 = b0[k] + b2[k];
-      float t1 = b1[k] + b3[k];
-      b2[k] = b0[k] - b2[k];
-      b3[k] = b1[k] - b3[k];
-      b0[k] = t0 + t1;
-      b1[k] = t0 - t1;
-    }
-    if (nn <= 4) return;
-    for (int k = 4 * len; k < 5 * len; ++k) {
-      float pr = con.p7 * (b1[k] - b3[k]);
-      float pi = con.p7 * (b1[k] + b3[k]);
-      b3[k] = b2[k] + pi;
-      b1[k] = pi - b2[k];
-      b2[k] = b0[k] - pr;
-      b0[k] = b0[k] + pr;
-    }
-  };
-  auto general = [&](float c, float s, int j0, int k0) {
-    Tw w(c, s);
-    for (int t = 0; t < len; ++t) {
-      int j = j0 + t, k = k0 + t;
-      float t1 = b1[j] * w.c1 - b5[k] * w.s1;
-      float t5 = b1[j] * w.s1 + b5[k] * w.c1;
-      float t2 = b2[j] * w.c2 - b6[k] * w.s2;
-      float t6 = b2[j] * w.s2 + b6[k] * w.c2;
-      float t3 = b3[j] * w.c3 - b7[k] * w.s3;
-      float t7 = b3[j] * w.s3 + b7[k] * w.c3;
-      float t0 = b0[j] + t2;
-      float t4 = b4[k] + t6;
-      t2 = b0[j] - t2;
-      t6 = b4[k] - t6;
-      float u1 = t1 + t3;
-      float u5 = t5 + t7;
-      float u3 = t1 - t3;
-      float u7 = t5 - t7;
-      b0[j] = t0 + u1;
-      b7[k] = t4 + u5;
-      b6[k] = t0 - u1;
-      b1[j] = u5 - t4;
-      b2[j] = t2 - u7;
-      b5[k] = t6 + u3;
-      b4[k] = t2 + u7;
-      b3[j] = u3 - t6;
-    }
-  };
-  r4frame(len, nn, 1.0f, zero, general);
-}
-
-// One radix-4 synthesis pass, the inverse of FR4TR up to a factor 4.
-void FR4SYN(int len, int nn, float* b0, float* b1, float* b2, float* b3, float* b4,
-            float* b5, float* b6, float* b7) {
-  auto zero = [&] {
-    for (int k = 0; k < len; ++k) {
-      float t0 = b0[k] + b1[k];
-      float t1 = b0[k] - b1[k];
-      float t2 = b2[k] * 2.0f;
-      float t3 = b3[k] * 2.0f;
-      b0[k] = t0 + t2;
-      b2[k] = t0 - t2;
-      b1[k] = t1 + t3;
-      b3[k] = t1 - t3;
-    }
-    if (nn <= 4) return;
-    for (int k = 4 * len; k < 5 * len; ++k) {
-      float t0 = b0[k] - b2[k];
-      float t1 = b1[k] + b3[k];
-      b0[k] = (b0[k] + b2[k]) * 2.0f;
-      b2[k] = (b3[k] - b1[k]) * 2.0f;
-      b1[k] = (t0 + t1) * con.p7two;
-      b3[k] = (t1 - t0) * con.p7two;
-    }
-  };
-  auto general = [&](float c, float s, int j0, int k0) {
-    Tw w(c, s);
-    for (int t = 0; t < len; ++t) {
-      int j = j0 + t, k = k0 + t;
-      float t0 = b0[j] + b6[k];
-      float t1 = b7[k] - b1[j];
-      float t2 = b0[j] - b6[k];
-      float t3 = b7[k] + b1[j];
-      float t4 = b2[j] + b4[k];
-      float t5 = b5[k] - b3[j];
-      float t6 = b5[k] + b3[j];
-      float t7 = b4[k] - b2[j];
-      b0[j] = t0 + t4;
-      b4[k] = t1 + t5;
-      b1[j] = (t2 + t6) * w.c1 - (t3 + t7) * w.s1;
-      b5[k] = (t2 + t6) * w.s1 + (t3 + t7) * w.c1;
-      b2[j] = (t0 - t4) * w.c2 - (t1 - t5) * w.s2;
-      b6[k] = (t0 - t4) * w.s2 + (t1 - t5) * w.c2;
-      b3[j] = (t2 - t6) * w.c3 - (t3 - t7) * w.s3;
-      b7[k] = (t2 - t6) * w.s3 + (t3 - t7) * w.c3;
-    }
-  };
-  r4frame(len, nn, -1.0f, zero, general);
-}
-
-// First reordering: within each block of positions 2^r + 1 .. 2^(r+1)
-// (1-based, r >= 2) the even positions are reversed.
-void FORD1(int m, float* b) {
-  int n = 1 << m;
-  int k = 4, kl = 2;
-  for (int j = 4; j <= n; j += 2) {
-    if (k > j) {
-      float t = b[j - 1];
-      b[j - 1] = b[k - 1];
-      b[k - 1] = t;
-    }
-    k -= 2;
-    if (k <= kl) {
-      k = 2 * j;
-      kl = j;
-    }
-  }
-}
-
-// Second reordering: the n/2 pairs (b(2q+1), b(2q+2)) in bit-reversed order
-// over m - 1 bits.
-void FORD2(int m, float* b) {
-  int L[17];
-  L[1] = 1 << m;
-  for (int k = 2; k <= m; ++k) L[k] = L[k - 1] / 2;
-  for (int k = m; k <= 14; ++k) L[k + 1] = 2;
-  L[16] = 2;
-  int ij = 2;
-  auto swap_pairs = [&](int ji) {
-    if (ij < ji) {
-      float t = b[ij - 2];
-      b[ij - 2] = b[ji - 2];
-      b[ji - 2] = t;
-      t = b[ij - 1];
-      b[ij - 1] = b[ji - 1];
-      b[ji - 1] = t;
-    }
-    ij += 2;
-  };
-  nest(L, 15, 2, swap_pairs);
-}
-
 }  // namespace
 
 void FAST(float* b, int n) {
-  set_constants();
   int m = log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
-  int nn = 1;
-  if (m % 2 == 1) {
-    FR2TR(n / 2, b, b + n / 2);
-    nn = 2;
-  }
-  for (int i = 0; i < m / 2; ++i) {
-    nn *= 4;
-    int len = n / nn;
-    FR4TR(len, nn, b, b + len, b + 2 * len, b + 3 * len, b, b + len, b + 2 * len, b + 3 * len);
-  }
-  FORD1(m, b);
-  FORD2(m, b);
-  // Into the packed layout: the Nyquist value comes out at b[1]; the
-  // passes deliver the conjugate of each bin.
-  float t = b[1];
+  const Plan& p = plan_for(m);
+  const int N = p.N;
+  cfft(b, p);
+  // Split Z into X: pairs k, N - k share their inputs.
+  float z0r = b[0], z0i = b[1];
+  b[0] = z0r + z0i;
   b[1] = 0.0f;
-  b[n] = t;
+  b[n] = z0r - z0i;
   b[n + 1] = 0.0f;
-  for (int i = 3; i < n; i += 2) b[i] = -b[i];
+  const float* h = p.half.data();
+  for (int k = 1; k <= N / 2; ++k) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k);
+    float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
+    // E = (Z_k + conj Z_N-k)/2, O = (Z_k - conj Z_N-k)/(2i)
+    float er = 0.5f * (ur + vr), ei = 0.5f * (ui - vi);
+    float or_ = 0.5f * (ui + vi), oi = -0.5f * (ur - vr);
+    float c = h[2 * k], s = h[2 * k + 1];
+    // W^k O with W^k = c - i s
+    float tr = c * or_ + s * oi, ti = c * oi - s * or_;
+    u[0] = er + tr;
+    u[1] = ei + ti;
+    // X_N-k = conj(E) - conj(W^k O)... as W^(N-k) = -conj(W^k)
+    if (k != N - k) {
+      v[0] = er - tr;
+      v[1] = ti - ei;
+    }
+  }
 }
 
 void FSST(float* b, int n) {
-  set_constants();
   int m = log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
-  b[1] = b[n];
-  for (int i = 3; i < n; i += 2) b[i] = -b[i];
-  float fn = static_cast<float>(n);
-  for (int i = 0; i < n; ++i) b[i] = b[i] / fn;
-  FORD2(m, b);
-  FORD1(m, b);
-  int nn = n;
-  for (int i = 0; i < m / 2; ++i) {
-    int len = n / nn;
-    FR4SYN(len, nn, b, b + len, b + 2 * len, b + 3 * len, b, b + len, b + 2 * len, b + 3 * len);
-    nn /= 4;
+  const Plan& p = plan_for(m);
+  const int N = p.N;
+  const float sc = 1.0f / static_cast<float>(n);
+  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), written conjugated
+  // and divided by n, so that the forward transform below inverts it.
+  float x0 = b[0], xn = b[n];
+  b[0] = (x0 + xn) * sc;
+  b[1] = -(x0 - xn) * sc;
+  const float* h = p.half.data();
+  for (int k = 1; k <= N / 2; ++k) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k);
+    float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
+    float er = ur + vr, ei = ui - vi;  // X_k + conj X_N-k
+    float dr = ur - vr, di = ui + vi;  // X_k - conj X_N-k
+    float c = h[2 * k], s = h[2 * k + 1];
+    // i W^-k D with W^-k = c + i s: i (c dr - s di) - (s dr + c di)
+    float tr = -(s * dr + c * di), ti = c * dr - s * di;
+    u[0] = (er + tr) * sc;
+    u[1] = -(ei + ti) * sc;
+    if (k != N - k) {
+      // index N - k: E' = conj E, and i W^-(N-k) conj... gives conj of T
+      v[0] = (er - tr) * sc;
+      v[1] = -(ti - ei) * sc;
+    }
   }
-  if (m % 2 == 1) FR2TR(n / 2, b, b + n / 2);
+  cfft(b, p);
+  for (int i = 1; i < n; i += 2) b[i] = -b[i];
 }
