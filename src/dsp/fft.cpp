@@ -5,14 +5,14 @@
 // frequency, then a bit-reversal permutation), and split into the half
 // spectrum of the real record:
 //   X_k = (Z_k + conj Z_N-k)/2 - i W^k (Z_k - conj Z_N-k)/2,  W = e^(-2 pi i/n).
-// The inverse runs the split backwards and uses the same forward complex
-// transform on conjugated data. Twiddles come from tables made once per
+// The inverse runs the split backwards, then the inverse complex transform. Twiddles come from tables made once per
 // length (in double precision, rounded to single); no data work array.
 // The pass formulation in fft_passes.cpp computes the same thing.
 #include "dsp/fft.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,6 +39,9 @@ inline V4 neg_im(V4 a) {  // conj of both
   const __m128 m = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
   return {_mm_xor_ps(a.v, m)};
 }
+inline V4 neg_all(V4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
+inline V4 swap_halves(V4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 0, 3, 2))}; }
+inline V4 splat(float x) { return {_mm_set1_ps(x)}; }
 // (a, b) (c, d) -> (a, c), (b, d) and back
 inline V4 lo_lo(V4 a, V4 b) { return {_mm_movelh_ps(a.v, b.v)}; }
 inline V4 hi_hi(V4 a, V4 b) { return {_mm_movehl_ps(b.v, a.v)}; }
@@ -46,6 +49,10 @@ inline V4 hi_hi(V4 a, V4 b) { return {_mm_movehl_ps(b.v, a.v)}; }
 inline V4 swap_hi(V4 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 3, 1, 0))}; }
 inline V4 neg_3(V4 a) {
   const __m128 m = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, 0));
+  return {_mm_xor_ps(a.v, m)};
+}
+inline V4 neg_2(V4 a) {
+  const __m128 m = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, 0));
   return {_mm_xor_ps(a.v, m)};
 }
 #else
@@ -61,16 +68,29 @@ inline V4 operator-(V4 a, V4 b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v
 inline V4 operator*(V4 a, V4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
 inline V4 swap_ri(V4 a) { return {{a.v[1], a.v[0], a.v[3], a.v[2]}}; }
 inline V4 neg_im(V4 a) { return {{a.v[0], -a.v[1], a.v[2], -a.v[3]}}; }
+inline V4 neg_all(V4 a) { return {{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}}; }
+inline V4 swap_halves(V4 a) { return {{a.v[2], a.v[3], a.v[0], a.v[1]}}; }
+inline V4 splat(float x) { return {{x, x, x, x}}; }
 inline V4 lo_lo(V4 a, V4 b) { return {{a.v[0], a.v[1], b.v[0], b.v[1]}}; }
 inline V4 hi_hi(V4 a, V4 b) { return {{a.v[2], a.v[3], b.v[2], b.v[3]}}; }
 inline V4 swap_hi(V4 a) { return {{a.v[0], a.v[1], a.v[3], a.v[2]}}; }
 inline V4 neg_3(V4 a) { return {{a.v[0], a.v[1], a.v[2], -a.v[3]}}; }
+inline V4 neg_2(V4 a) { return {{a.v[0], a.v[1], -a.v[2], a.v[3]}}; }
 #endif
 
-// x times a twiddle pair held as wr = (c0, c0, c1, c1), wi = (-s0, s0, -s1, s1).
-inline V4 cmul(V4 x, const float* w) { return x * load(w) + swap_ri(x) * load(w + 4); }
-// x times -i
-inline V4 mul_mi(V4 x) { return neg_im(swap_ri(x)); }
+// x times a twiddle pair held as wr = (c0, c0, c1, c1), wi = (-s0, s0, -s1, s1),
+// or (Inv) times its conjugate.
+template <bool Inv>
+inline V4 cmul(V4 x, const float* w) {
+  if (Inv) return x * load(w) - swap_ri(x) * load(w + 4);
+  return x * load(w) + swap_ri(x) * load(w + 4);
+}
+// x times -i, or (Inv) times +i
+template <bool Inv>
+inline V4 mul_mi(V4 x) {
+  V4 t = neg_im(swap_ri(x));
+  return Inv ? neg_all(t) : t;
+}
 
 void put_twiddle_pair(float* w, double a0, double a1) {
   float c0 = static_cast<float>(std::cos(a0)), s0 = static_cast<float>(std::sin(a0));
@@ -79,13 +99,28 @@ void put_twiddle_pair(float* w, double a0, double a1) {
   for (int i = 0; i < 8; ++i) w[i] = t[i];
 }
 
+// Bit reversal in tiles of 2^kTile x 2^kTile values: index (a, m, b) with a
+// and b of kTile bits goes to (rev b, rev m, rev a), so the values of one
+// tile come from 2^kTile short runs and go to as many.
+constexpr int kTile = 3;
+constexpr std::uint8_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+inline void swap_c(float* z, std::uint32_t i, std::uint32_t j) {
+  std::uint64_t ta, tb;
+  std::memcpy(&ta, z + 2 * i, 8);
+  std::memcpy(&tb, z + 2 * j, 8);
+  std::memcpy(z + 2 * i, &tb, 8);
+  std::memcpy(z + 2 * j, &ta, 8);
+}
+
 // Everything one length needs, made on first use.
 struct Plan {
   int N = 0;                // complex length n/2
   int lg = 0;               // log2 N
   std::vector<float> tw;    // the stages' twiddle pairs, largest block first
-  std::vector<std::uint32_t> rev;  // bit-reversal swaps (i, j), i < j
+  std::vector<std::uint32_t> rev;  // bit-reversal swaps (i, j), i < j, or tile pairs
   std::vector<float> half;  // cos, sin of 2 pi k/n, k = 0..N/2
+  std::vector<float> hw;    // e^(-2 pi i k/n) as twiddle pairs k, k+1 for k = 1, 3, ...
 };
 
 const Plan& plan_for(int m) {
@@ -116,22 +151,45 @@ const Plan& plan_for(int m) {
       }
     }
   }
-  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(N); ++i) {
+  auto bitrev = [](std::uint32_t i, int bits) {
     std::uint32_t r = 0;
-    for (int b = 0; b < lg; ++b) r |= ((i >> b) & 1u) << (lg - 1 - b);
-    if (i < r) {
-      p->rev.push_back(i);
-      p->rev.push_back(r);
+    for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
+    return r;
+  };
+  if (lg >= 2 * kTile) {
+    // Tiles: the middle bits m and their reverse, each pair once.
+    int mid = lg - 2 * kTile;
+    for (std::uint32_t m = 0; m < (1u << mid); ++m) {
+      std::uint32_t r = bitrev(m, mid);
+      if (m <= r) {
+        p->rev.push_back(m << kTile);
+        p->rev.push_back(r << kTile);
+      }
+    }
+  } else {
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(N); ++i) {
+      std::uint32_t r = bitrev(i, lg);
+      if (i < r) {
+        p->rev.push_back(i);
+        p->rev.push_back(r);
+      }
     }
   }
   for (int k = 0; k <= N / 2; ++k) {
     p->half.push_back(static_cast<float>(std::cos(tau * k / n)));
     p->half.push_back(static_cast<float>(std::sin(tau * k / n)));
   }
+  for (int k = 1; k + 1 < N / 2; k += 2) {
+    float w[8];
+    put_twiddle_pair(w, -tau * k / n, -tau * (k + 1) / n);
+    p->hw.insert(p->hw.end(), w, w + 8);
+  }
   return *p;
 }
 
-// Forward complex FFT of the N values z (interleaved), in place, natural order.
+// Complex FFT of the N values z (interleaved), in place, natural order:
+// kernel e^(-2 pi i jk/N), or (Inv) e^(+2 pi i jk/N); unscaled.
+template <bool Inv>
 void cfft(float* z, const Plan& p) {
   const int N = p.N;
   if (N < 2) return;
@@ -149,7 +207,7 @@ void cfft(float* z, const Plan& p) {
       for (int j = 0; j < h; j += 2, w += 8) {
         V4 a = load(z + 2 * j), b = load(z + 2 * (j + h));
         store(z + 2 * j, a + b);
-        store(z + 2 * (j + h), cmul(a - b, w));
+        store(z + 2 * (j + h), cmul<Inv>(a - b, w));
       }
     }
     L = h;
@@ -167,11 +225,11 @@ void cfft(float* z, const Plan& p) {
       for (int j = 0; j < s; j += 2, wj += 24) {
         V4 x0 = load(p0 + 2 * j), x1 = load(p1 + 2 * j);
         V4 x2 = load(p2 + 2 * j), x3 = load(p3 + 2 * j);
-        V4 a = x0 + x2, b = x1 + x3, c = x0 - x2, d = mul_mi(x1 - x3);
+        V4 a = x0 + x2, b = x1 + x3, c = x0 - x2, d = mul_mi<Inv>(x1 - x3);
         store(p0 + 2 * j, a + b);
-        store(p1 + 2 * j, cmul(a - b, wj + 8));
-        store(p2 + 2 * j, cmul(c + d, wj));
-        store(p3 + 2 * j, cmul(c - d, wj + 16));
+        store(p1 + 2 * j, cmul<Inv>(a - b, wj + 8));
+        store(p2 + 2 * j, cmul<Inv>(c + d, wj));
+        store(p3 + 2 * j, cmul<Inv>(c - d, wj + 16));
       }
     }
     w += 24 * (s / 2);
@@ -182,21 +240,29 @@ void cfft(float* z, const Plan& p) {
       V4 v0 = load(p), v1 = load(p + 4);
       V4 ab = v0 + v1, cd = v0 - v1;  // (a, b), (c, d)
       V4 A = lo_lo(ab, cd);           // (a, c)
-      V4 B = neg_3(swap_hi(hi_hi(ab, cd)));  // (b, -i d)
+      V4 B = swap_hi(hi_hi(ab, cd));  // (b, -i d), or (Inv) (b, i d)
+      B = Inv ? neg_2(B) : neg_3(B);
       V4 S = A + B, D = A - B;        // (y0, y2), (y1, y3)
       store(p, lo_lo(S, D));
       store(p + 4, hi_hi(S, D));
     }
   }
   const std::uint32_t* r = p.rev.data();
-  for (std::size_t k = 0; k < p.rev.size(); k += 2) {
-    float* a = z + 2 * r[k];
-    float* b = z + 2 * r[k + 1];
-    float t0 = a[0], t1 = a[1];
-    a[0] = b[0];
-    a[1] = b[1];
-    b[0] = t0;
-    b[1] = t1;
+  const std::size_t nr = p.rev.size();
+  if (p.lg < 2 * kTile) {
+    for (std::size_t k = 0; k < nr; k += 2) swap_c(z, r[k], r[k + 1]);
+    return;
+  }
+  const int hi = p.lg - kTile;
+  for (std::size_t k = 0; k < nr; k += 2) {
+    std::uint32_t mi = r[k], mj = r[k + 1];
+    for (std::uint32_t a = 0; a < 8; ++a) {
+      for (std::uint32_t b = 0; b < 8; ++b) {
+        std::uint32_t i = (a << hi) | mi | b;
+        std::uint32_t j = (std::uint32_t(kRev3[b]) << hi) | mj | kRev3[a];
+        if (mi != mj || i < j) swap_c(z, i, j);
+      }
+    }
   }
 }
 
@@ -213,15 +279,27 @@ void FAST(float* b, int n) {
   if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
   const Plan& p = plan_for(m);
   const int N = p.N;
-  cfft(b, p);
+  cfft<false>(b, p);
   // Split Z into X: pairs k, N - k share their inputs.
   float z0r = b[0], z0i = b[1];
   b[0] = z0r + z0i;
   b[1] = 0.0f;
   b[n] = z0r - z0i;
   b[n + 1] = 0.0f;
+  // Two bins at a time: (k, k+1) with (N-k, N-k-1).
+  const float* hw = p.hw.data();
+  int k = 1;
+  for (; k + 1 < N / 2; k += 2, hw += 8) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 1);
+    V4 U = load(u), Vc = neg_im(swap_halves(load(v)));
+    V4 E = splat(0.5f) * (U + Vc);
+    V4 T = cmul<false>(mul_mi<false>(splat(0.5f) * (U - Vc)), hw);
+    store(u, E + T);
+    store(v, swap_halves(neg_im(E - T)));
+  }
   const float* h = p.half.data();
-  for (int k = 1; k <= N / 2; ++k) {
+  for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k);
     float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
@@ -247,13 +325,25 @@ void FSST(float* b, int n) {
   const Plan& p = plan_for(m);
   const int N = p.N;
   const float sc = 1.0f / static_cast<float>(n);
-  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), written conjugated
-  // and divided by n, so that the forward transform below inverts it.
+  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
+  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
   b[0] = (x0 + xn) * sc;
-  b[1] = -(x0 - xn) * sc;
+  b[1] = (x0 - xn) * sc;
+  const float* hw = p.hw.data();
+  const V4 vs = splat(sc);
+  int k = 1;
+  for (; k + 1 < N / 2; k += 2, hw += 8) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 1);
+    V4 U = load(u), Vc = neg_im(swap_halves(load(v)));
+    V4 E = U + Vc;
+    V4 T = mul_mi<true>(cmul<true>(U - Vc, hw));  // i W^-k D
+    store(u, (E + T) * vs);
+    store(v, swap_halves(neg_im(E - T)) * vs);
+  }
   const float* h = p.half.data();
-  for (int k = 1; k <= N / 2; ++k) {
+  for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k);
     float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
@@ -263,13 +353,12 @@ void FSST(float* b, int n) {
     // i W^-k D with W^-k = c + i s: i (c dr - s di) - (s dr + c di)
     float tr = -(s * dr + c * di), ti = c * dr - s * di;
     u[0] = (er + tr) * sc;
-    u[1] = -(ei + ti) * sc;
+    u[1] = (ei + ti) * sc;
     if (k != N - k) {
-      // index N - k: E' = conj E, and i W^-(N-k) conj... gives conj of T
+      // Z_N-k = conj(E - T)
       v[0] = (er - tr) * sc;
-      v[1] = -(ti - ei) * sc;
+      v[1] = (ti - ei) * sc;
     }
   }
-  cfft(b, p);
-  for (int i = 1; i < n; i += 2) b[i] = -b[i];
+  cfft<true>(b, p);
 }
