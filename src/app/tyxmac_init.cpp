@@ -1,0 +1,11 @@
+// The macro state at start-up and after a break: nothing recorded or played.
+#include "app/commands.h"
+#include "app/state.h"
+#include "pc/system.h"
+
+void TYXMAC_INIT() {
+  macst.macfile = std::string("default.mac") + '\0';
+  macst.lfkeys = pc::file_exists("tyxkeys.sav");
+  macst.lmacrec = false;
+  macst.lmacrun = false;
+}
