@@ -25,6 +25,12 @@ void MAXFRQ() {
     nsgnl.fmax = fmax0;
     return;
   }
+  // The value offered, entered again, changes nothing (kHz and back to Hz
+  // does not always give the same single-precision number).
+  if (nsgnl.fmax == fmax0 / 1000.0f) {
+    nsgnl.fmax = fmax0;
+    return;
+  }
   nsgnl.fmax = nsgnl.fmax * 1000.0f;
   if (nsgnl.fmax == fmax0) return;
   if (nsgnl.fmax < 1000.0f) nsgnl.fmax = 1000.0f;
