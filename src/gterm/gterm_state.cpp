@@ -1,5 +1,14 @@
 #include "gterm/gterm.h"
 
-GtermState gterm;
+#include "gterm/display.h"
+#include "gterm/module.h"
 
-void reset_gterm_state() { gterm = GtermState{}; }
+GtermState gterm;
+GtermModule gtmod;
+
+void reset_gterm_state() {
+  gterm = GtermState{};
+  if (gtmod.psfile) std::fclose(gtmod.psfile);
+  gtmod = GtermModule{};
+  reset_display_state();
+}

@@ -12,8 +12,9 @@ class FrontEnd {
   virtual ~FrontEnd() = default;
   // Shows the current screen if it changed.
   virtual void present() = 0;
-  // Next live input (key, click, motion, break, close). wait: block until one
-  // arrives (without spinning). Returns false when there is none; a front end
+  // Next live input (key, click, motion, break, close). wait: sleep until one
+  // arrives or a short while has passed (without spinning), so that callers
+  // see a SIGINT in between. Returns false when there is none; a front end
   // without live input (headless) always returns false.
   virtual bool next_input(Input& in, bool wait) = 0;
   virtual bool has_live_input() const = 0;

@@ -1,0 +1,36 @@
+// The terminal's state besides `gterm`: clip rectangle cache, plot-file name
+// and stream, the display mode found at program start.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "gterm/gterm.h"
+
+struct GtermModule {
+  float cxmin = 0, cymin = 0, cxmax = 0, cymax = 0;  // clip rectangle (ln units on a log axis)
+  Text<15> psname;                                   // plot-file name
+  std::FILE* psfile = nullptr;                       // unit 29 while open
+  std::int16_t ivmode0 = 2;                          // display mode before the first INITT
+  bool first = true;                                 // no INITT has run yet
+};
+extern GtermModule gtmod;
+
+// Screen units to framebuffer pixels of the current display (row 0 at the top).
+inline int pix_x(int ix) { return gterm.ixpix > 0 ? ix / gterm.ixpix : 0; }
+inline int pix_y(int iy) { return gterm.iypix > 0 ? (16383 - iy) / gterm.iypix : 0; }
+
+// The plot-file records. Callers test ipson first; a file closed by FINITT
+// is opened again for appending by the next record.
+void ps_line(const char* text);
+void ps_move(int ix, int iy);
+void ps_draw(int ix, int iy);
+void ps_point(int ix, int iy);
+void ps_dash_style(int l);
+void ps_point_style();
+void ps_text(std::string_view text, const char* op);  // "(text) op", escaped
+void ps_close();                                    // flush and close unit 29
+bool ps_open();                                     // unit 29 is open
+std::string ps_dash_list(int l, int ixpix);         // "[...] linetype"

@@ -1,0 +1,112 @@
+// Display devices: lines, patterns, clipping, boxes, text, fonts, crosshair.
+#include "fixture.h"
+#include "gterm/display.h"
+#include "pc/font.h"
+
+using Display = GtermTest;
+
+TEST_F(Display, LinesSetBothEndsAndStayInsideTheClipRectangle) {
+  open("vga");
+  disp_line(10, 10, 10, 10, 5);
+  EXPECT_EQ(ink(), 1);
+  EXPECT_EQ(pc::get_pixel(10, 10), 5);
+  // Steep and shallow, both directions: every pixel of the major axis once, both ends.
+  struct L { int x1, y1, x2, y2; };
+  for (L l : {L{20, 20, 27, 23}, L{27, 53, 20, 50}, L{40, 40, 42, 49}, L{52, 59, 50, 50}}) {
+    pc::set_video_mode(18);
+    disp_line(l.x1, l.y1, l.x2, l.y2, 7);
+    EXPECT_NE(pc::get_pixel(l.x1, l.y1), 0);
+    EXPECT_NE(pc::get_pixel(l.x2, l.y2), 0);
+    EXPECT_EQ(ink(), std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1)) + 1);
+  }
+  pc::set_video_mode(18);
+  disp_clip_rect(100, 100, 200, 150);
+  disp_line(0, 120, 639, 120, 7);
+  disp_box(150, 300, 200, 250, 3);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (pc::get_pixel(x, y) != 0) {
+        ASSERT_TRUE(x >= 100 && x <= 200 && y >= 100 && y <= 150) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(pc::get_pixel(100, 120), 7);
+  EXPECT_EQ(pc::get_pixel(149, 120), 7);
+  EXPECT_EQ(pc::get_pixel(150, 100), 3);  // box rows y-h..y = 50..300, cut at 100..150
+  EXPECT_EQ(pc::get_pixel(199, 150), 3);
+}
+
+TEST_F(Display, BoxCoversRowsYMinusHToYAndColumnsXToXPlusW) {
+  open("vga");
+  disp_box(10, 20, 3, 2, 9);
+  EXPECT_EQ(ink(), 4 * 3);
+  EXPECT_EQ(pc::get_pixel(10, 18), 9);
+  EXPECT_EQ(pc::get_pixel(13, 20), 9);
+  EXPECT_EQ(pc::get_pixel(14, 20), 0);
+  EXPECT_EQ(pc::get_pixel(10, 21), 0);
+}
+
+TEST_F(Display, ModeSetColoursPerAdapter) {
+  disp_set_mode(6, 0, 0);  // CGA, b = 0: white-grey foreground
+  EXPECT_EQ(pc::video.cga_color, 7);
+  disp_line(0, 0, 5, 0, 3);  // odd colour sets the bit
+  disp_line(0, 1, 5, 1, 2);  // even clears
+  EXPECT_EQ(pc::get_pixel(0, 0), 1);
+  EXPECT_EQ(pc::get_pixel(0, 1), 0);
+  EXPECT_EQ(pc::index_rgb(1), pc::kStdColors[7]);
+  disp_set_mode(6, 14, 0);
+  EXPECT_EQ(pc::video.cga_color, 14);
+  disp_set_mode(16, 0, 1);  // EGA: background into palette entry 0
+  EXPECT_EQ(pc::video.palette[0], 1);
+  EXPECT_EQ(disp_get_mode(), 16);
+}
+
+TEST_F(Display, TextDrawsTheGlyphsAtTheCursorOnlyFromALoadedSlot) {
+  open("vga");  // loads the ROM font into slot 0
+  EXPECT_EQ(disp_fonts_present(), -1);
+  EXPECT_LT(disp_font_load("IBMROM", 0), 0);  // a second load is refused
+  EXPECT_LT(disp_font_load("OTHER", 1), 0);
+  int w = 0, h = 0;
+  EXPECT_EQ(disp_font_metrics(0, w, h), 0);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  EXPECT_LT(disp_font_metrics(1, w, h), 0);
+
+  pc::set_video_mode(18);
+  disp_text_cursor(100, 50);
+  EXPECT_LT(disp_text(1, "A", 0, 7, 0), 0);
+  EXPECT_EQ(ink(), 0);
+  EXPECT_EQ(disp_text(0, std::string_view("Hb\0x", 4), 0, 7, 0), 0);
+  EXPECT_EQ(disp_text(0, "Q", 2, 4, 0), 0);  // after "Hb": at column 116, then down
+  auto expect_glyph = [](std::uint8_t code, int left, int bottom, int colour) {
+    const std::uint8_t* g = pc::glyph(code);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        ASSERT_EQ(pc::get_pixel(left + c, bottom - 7 + r), ((g[r] >> (7 - c)) & 1) ? colour : 0)
+            << code << " " << c << "," << r;
+  };
+  expect_glyph('H', 100, 50, 7);
+  expect_glyph('b', 108, 50, 7);
+  expect_glyph('Q', 116, 50, 4);
+  EXPECT_EQ(disp.tx, 116);
+  EXPECT_EQ(disp.ty, 58);
+}
+
+TEST_F(Display, CrosshairRestoresTheFramebufferExactly) {
+  open("vga");
+  // A curve under the cursor and the screen edge clipping one bar.
+  disp_line(0, 0, 639, 479, 4);
+  disp_line(0, 5, 639, 5, 9);
+  auto before = pc::video.fb;
+  EXPECT_EQ(disp_cross_define(4, 5, 15), -2);
+  EXPECT_EQ(disp_cross_define(33, 5, 15), -1);
+  ASSERT_EQ(disp_cross_define(15, 21, 15), 0);
+  for (auto [x, y] : {std::pair{10, 10}, std::pair{2, 3}, std::pair{630, 470}, std::pair{700, -20}}) {
+    disp_cross_position(x, y);
+    disp_cross_draw(1);
+    EXPECT_NE(pc::video.fb, before);
+    int cx = std::min(std::max(x, disp.cx0), disp.cx1), cy = std::min(std::max(y, disp.cy0), disp.cy1);
+    EXPECT_EQ(pc::get_pixel(cx, cy), 15);
+    disp_cross_draw(0);
+    ASSERT_EQ(pc::video.fb, before) << x << "," << y;
+  }
+}

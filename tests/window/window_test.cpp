@@ -1,0 +1,333 @@
+// The SDL window on a real X server. Each case that needs a display re-runs
+// itself under xvfb-run (a 1280x1024 screen, no window manager), shows a
+// known picture, photographs the X screen and types at the window with
+// xdotool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "common/program_end.h"
+#include "pc/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/session.h"
+#include "pc/video.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInner = "TYRAX_WINDOW_TEST_INNER";
+
+struct Cmd {
+  int status = -1;
+  std::string out;
+};
+
+Cmd run(const std::string& cmd) {
+  Cmd r;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// Outside the X server: runs this very case again under xvfb-run and
+// reports its outcome. Returns true when the caller is the inner run.
+bool under_xvfb() {
+  if (std::getenv(kInner)) return true;
+  Cmd which = run("command -v xvfb-run");
+  if (which.status != 0) {
+    ADD_FAILURE() << "xvfb-run is not installed; scripts/deps installs it (package xvfb)";
+    return false;
+  }
+  const auto* t = testing::UnitTest::GetInstance()->current_test_info();
+  std::string self = fs::read_symlink("/proc/self/exe");
+  std::string cmd = std::string("env ") + kInner + "=1 xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
+                    "' --gtest_filter=" + t->test_suite_name() + "." + t->name();
+  Cmd r = run(cmd);
+  EXPECT_EQ(r.status, 0) << "under Xvfb:\n" << r.out;
+  return false;
+}
+
+struct Geometry {
+  int x = -1, y = -1, w = -1, h = -1;
+};
+
+std::string window_id() {
+  Cmd r = run("xdotool search --name '^Tyrax$'");
+  std::istringstream s(r.out);
+  std::string id;
+  s >> id;
+  return id;
+}
+
+Geometry geometry(const std::string& id) {
+  Geometry g;
+  Cmd r = run("xdotool getwindowgeometry --shell " + id);
+  std::istringstream s(r.out);
+  std::string line;
+  while (std::getline(s, line)) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = line.substr(0, eq);
+    int v = std::atoi(line.c_str() + eq + 1);
+    if (k == "X") g.x = v;
+    if (k == "Y") g.y = v;
+    if (k == "WIDTH") g.w = v;
+    if (k == "HEIGHT") g.h = v;
+  }
+  return g;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Lets the X server map and expose the window, as a running program would.
+void settle() {
+  for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) {
+    pc::present();
+    usleep(10000);
+  }
+}
+
+// The window shows screen_image() magnified by zoom, pixel for pixel.
+void expect_on_screen(const std::string& id, int zoom, const fs::path& dir) {
+  settle();
+  Geometry g = geometry(id);
+  pc::Image want = pc::screen_image();
+  ASSERT_EQ(g.w, want.width * zoom);
+  ASSERT_EQ(g.h, want.height * zoom);
+  fs::path shot = dir / "screen.png";
+  Cmd r = run("import -window root '" + shot.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  pc::Image got;
+  std::string err;
+  ASSERT_TRUE(pc::read_png(shot, got, &err)) << err;
+  ASSERT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.w <= got.width && g.y + g.h <= got.height)
+      << "the window is not wholly on the screen: " << g.x << "," << g.y << " " << g.w << "x" << g.h;
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) {
+      pc::Rgb e = want.at(x / zoom, y / zoom), a = got.at(g.x + x, g.y + y);
+      if (!(e == a)) {
+        fs::path keep = fs::current_path() / "window_actual.png";
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+        FAIL() << "window pixel (" << x << "," << y << "): expected " << int(e.r) << "," << int(e.g) << ","
+               << int(e.b) << " got " << int(a.r) << "," << int(a.g) << "," << int(a.b) << "; screen kept as "
+               << keep;
+      }
+    }
+}
+
+// Key bytes that arrive within a few seconds, up to n of them.
+std::string keys(std::size_t n) {
+  std::string got;
+  auto end = Clock::now() + std::chrono::seconds(5);
+  while (got.size() < n && Clock::now() < end)
+    if (pc::key_waiting()) got += static_cast<char>(pc::read_key());
+  return got;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/tyrax-window-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+testing::AssertionResult start_window() {
+  pc::SessionConfig cfg;
+  cfg.window = true;
+  try {
+    pc::pc_start_with(cfg);
+  } catch (const ProgramEnd& e) {
+    return testing::AssertionFailure() << e.message;
+  }
+  return testing::AssertionSuccess();
+}
+
+// 640x480 in 16 colours: bands of every colour, a one-pixel grid that shows
+// any slip of the magnification, and a lone pixel in each corner.
+void draw_pattern() {
+  pc::set_video_mode(pc::kModeVga);
+  for (int py = 0; py < 480; ++py)
+    for (int px = 0; px < 640; ++px) {
+      int c = (px / 40 + py / 120) & 15;
+      if (px % 37 == 0 || py % 29 == 0) c = 15 - c;
+      pc::put_pixel(px, py, static_cast<std::uint8_t>(c));
+    }
+  pc::put_pixel(0, 0, 12);
+  pc::put_pixel(639, 0, 10);
+  pc::put_pixel(0, 479, 9);
+  pc::put_pixel(639, 479, 14);
+  pc::set_palette(3, 13);  // entry 3 shows as light magenta
+}
+
+TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
+  if (!under_xvfb()) return;
+  unsetenv("TYRAX_SCALE");
+  TempDir dir;
+  ASSERT_TRUE(start_window());
+  std::string id = window_id();
+  ASSERT_FALSE(id.empty()) << "no window named Tyrax";
+
+  // Graphics: the largest zoom that fits 1280x1024 is 2.
+  draw_pattern();
+  pc::present();
+  expect_on_screen(id, 2, dir.path);
+
+  // Back to the text screen: the window follows the new size (640x400, still 2).
+  pc::set_video_mode(pc::kModeText80);
+  const char* msg = "Tyrax 0123 ABC xyz";
+  for (int i = 0; msg[i]; ++i) pc::video.text_ch[3][5 + i] = static_cast<std::uint8_t>(msg[i]);
+  pc::video.text_attr[3][5] = 0x1E;  // yellow on blue
+  pc::present();
+  expect_on_screen(id, 2, dir.path);
+
+  // Keys as DOS codes.
+  ASSERT_EQ(run("xdotool windowfocus --sync " + id).status, 0);
+  Cmd k = run("xdotool key a shift+a Up Down Left Right Home End Prior Next F1 F10 ctrl+o ctrl+a "
+              "Return Escape BackSpace Tab space 1 KP_Up Delete");
+  ASSERT_EQ(k.status, 0) << k.out;
+  const std::string want = std::string("aA") + '\0' + char(72) + '\0' + char(80) + '\0' + char(75) + '\0' +
+                           char(77) + '\0' + char(71) + '\0' + char(79) + '\0' + char(73) + '\0' + char(81) +
+                           '\0' + char(59) + '\0' + char(68) + char(15) + char(1) + char(13) + char(27) +
+                           char(8) + char(9) + " 1" + '\0' + char(72) + '\0' + char(83);
+  std::string got = keys(want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_FALSE(pc::key_waiting()) << "a key arrived twice";
+
+  // The break keys.
+  for (const char* brk : {"ctrl+c", "Pause"}) {
+    ASSERT_EQ(run(std::string("xdotool key ") + brk).status, 0);
+    bool broke = false;
+    try {
+      keys(1);
+    } catch (const BreakRestart&) {
+      broke = true;
+    }
+    EXPECT_TRUE(broke) << brk;
+  }
+
+  // Mouse: a click, then motion of 40x20 window pixels = 20x10 screen pixels.
+  Geometry g = geometry(id);
+  ASSERT_EQ(run("xdotool mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 100) +
+                " click 1 click 3")
+                .status,
+            0);
+  int left = 0, right = 0, px, py, n, dx, dy;
+  for (auto end = Clock::now() + std::chrono::seconds(5); (left < 1 || right < 1) && Clock::now() < end;) {
+    pc::mouse_button(0, n, px, py);
+    left += n;
+    pc::mouse_button(1, n, px, py);
+    right += n;
+  }
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 1);
+  // Motion of 40x20 window pixels: 20x5 in text mode, whose rows the mouse
+  // counts at 8 pixels though they show 16 high, and 20x10 on the 640x480 screen.
+  auto motion = [&](int wx, int wy) {
+    for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) pc::mouse_motion(dx, dy);
+    pc::mouse_reset();
+    Cmd m = run("xdotool mousemove_relative -- " + std::to_string(wx) + " " + std::to_string(wy));
+    EXPECT_EQ(m.status, 0) << m.out;
+    std::pair<int, int> sum{0, 0};
+    // Until the motion has come, and a little longer to see nothing follows.
+    auto end = Clock::now() + std::chrono::seconds(3);
+    for (auto quiet = end; Clock::now() < std::min(end, quiet);) {
+      pc::mouse_motion(dx, dy);
+      sum.first += dx;
+      sum.second += dy;
+      if ((dx || dy) && quiet == end) quiet = Clock::now() + std::chrono::milliseconds(200);
+    }
+    return sum;
+  };
+  EXPECT_EQ(motion(40, 20), std::pair(20, 5));
+  draw_pattern();
+  pc::present();
+  EXPECT_EQ(motion(-40, -20), std::pair(-20, -10));
+  pc::pc_finish();
+  EXPECT_TRUE(window_id().empty()) << "the window stays open after the end";
+}
+
+TEST(Window, ScaleFromTheEnvironment) {
+  if (!under_xvfb()) return;
+  TempDir dir;
+  setenv("TYRAX_SCALE", "1", 1);
+  ASSERT_TRUE(start_window());
+  pc::video.text_ch[0][0] = 'A';
+  pc::video.dirty = true;
+  expect_on_screen(window_id(), 1, dir.path);
+  draw_pattern();
+  expect_on_screen(window_id(), 1, dir.path);
+  pc::pc_finish();
+  // Larger than the screen: the window is still made as asked.
+  setenv("TYRAX_SCALE", "3", 1);
+  ASSERT_TRUE(start_window());
+  pc::set_video_mode(pc::kModeCga);
+  settle();
+  Geometry g = geometry(window_id());
+  EXPECT_EQ(g.w, 640 * 3);
+  EXPECT_EQ(g.h, 200 * 3);
+  pc::pc_finish();
+  unsetenv("TYRAX_SCALE");
+}
+
+TEST(Window, WaitingForInputTakesNoProcessor) {
+  if (!under_xvfb()) return;
+  unsetenv("TYRAX_SCALE");
+  std::unique_ptr<pc::FrontEnd> fe;
+  try {
+    fe = pc::make_window_frontend();
+  } catch (const ProgramEnd& e) {
+    FAIL() << e.message;
+  }
+  pc::Input in;
+  std::clock_t cpu0 = std::clock();
+  int inputs = 0;
+  for (auto end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) inputs += fe->next_input(in, true);
+  double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu, 0.2) << "processor seconds spent in one second of waiting";
+  EXPECT_EQ(inputs, 0);
+}
+
+TEST(Window, ConfigurationErrors) {
+  for (const char* bad : {"0", "-2", "two", "2.5", "3x"}) {
+    setenv("TYRAX_SCALE", bad, 1);
+    try {
+      pc::make_window_frontend();
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.status, 2);
+      EXPECT_EQ(e.message, "TYRAX_SCALE must be a positive integer") << bad;
+    }
+  }
+  unsetenv("TYRAX_SCALE");
+  // No display at all.
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  try {
+    pc::make_window_frontend();
+    ADD_FAILURE() << "a window without a display";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.message.rfind("cannot open the window: ", 0), 0u) << e.message;
+  }
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+}
+
+}  // namespace
