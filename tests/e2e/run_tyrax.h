@@ -19,7 +19,7 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Result {
   int status = -1;
   fs::path dir;
   std::vector<std::string> trace;  // lines of TYRAX_TRACE
@@ -95,9 +95,9 @@ struct Options {
   std::string esi = "vga";
 };
 
-inline Run run(const std::string& keys, const Options& opt = {}) {
+inline Result run(const std::string& keys, const Options& opt = {}) {
   static std::atomic<int> seq{0};
-  Run r;
+  Result r;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   r.dir = fs::temp_directory_path() /
           ("tyrax_e2e_" + std::to_string(::getpid()) + "_" + info->name() + "_" + std::to_string(seq++));
@@ -142,7 +142,7 @@ inline Run run(const std::string& keys, const Options& opt = {}) {
 }
 
 // Removes the run's directory unless the test failed (then it is kept for a look).
-inline void cleanup(const Run& r) {
+inline void cleanup(const Result& r) {
   if (!::testing::Test::HasFailure()) fs::remove_all(r.dir);
   else std::fprintf(stderr, "kept %s\n", r.dir.c_str());
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using e2e::Run;
+using e2e::Result;
 
 // A setup file: the defaults on a 16-colour display, changed by edit.
 std::string setup_with(const std::function<void()>& edit) {
@@ -35,7 +35,7 @@ const std::string kSave = "<Esc>kv x";
 const std::string kQuit = "<Esc>q";
 
 TEST(Startup, BannerNoticeFrameAndQuit) {
-  Run r = e2e::run(" q");
+  Result r = e2e::run(" q");
   EXPECT_EQ(r.status, 0) << r.dump();
   auto c = r.ctexts();
   EXPECT_EQ(r.count_c("\t\t║     Tyrax - SYSTEM IDENTIFICATION ver 2.00   ║"), 1) << r.dump();
@@ -55,7 +55,7 @@ TEST(Startup, BannerNoticeFrameAndQuit) {
 }
 
 TEST(Startup, EndsWhenTheScriptRunsOut) {
-  Run r = e2e::run(" ");
+  Result r = e2e::run(" ");
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.count_c("key script exhausted"), 1) << r.dump();
   e2e::cleanup(r);
@@ -65,7 +65,7 @@ TEST(SetupFile, ShortFileEndsTheProgram) {
   std::string text = setup_with([] {});
   std::size_t at = 0;
   for (int i = 0; i < 20; ++i) at = text.find("\r\n", at) + 2;
-  Run r = e2e::run(" q", {.files = {{"tyxdef.sav", text.substr(0, at)}}});
+  Result r = e2e::run(" q", {.files = {{"tyxdef.sav", text.substr(0, at)}}});
   EXPECT_EQ(r.status, 1);
   auto c = r.ctexts();
   ASSERT_GE(c.size(), 2u) << r.dump();
@@ -77,7 +77,7 @@ TEST(SetupFile, ShortFileEndsTheProgram) {
 TEST(SetupFile, SavedAndReadBack) {
   // rD_setup puts the file's values back over a changed setting
   std::string text = setup_with([] { nsgnl.navg = 33; });
-  Run r = e2e::run(" an5<Enter>kd" + kSave + "q", {.files = {{"tyxdef.sav", text}}});
+  Result r = e2e::run(" an5<Enter>kd" + kSave + "q", {.files = {{"tyxdef.sav", text}}});
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 20), int_field("navg", 33));
   e2e::cleanup(r);
@@ -91,7 +91,7 @@ TEST(MaxFrq, ClockFromTheMaximumFrequency) {
   } cases[] = {{"24", 21, "  23810.    "}, {"1", 500, "  1000.0    "}, {"25", 20, "  25000.    "},
                {"22", 23, "  21739.    "}};
   for (const Case& c : cases) {
-    Run r = e2e::run(std::string(" aq") + c.khz + "<Enter>" + kSave + "q");
+    Result r = e2e::run(std::string(" aq") + c.khz + "<Enter>" + kSave + "q");
     EXPECT_EQ(r.status, 0) << r.dump();
     EXPECT_EQ(r.line("tyxdef.sav", 21), int_field("iclk", c.iclk)) << c.khz;
     EXPECT_EQ(r.line("tyxdef.sav", 6), std::string("fhi       ") + c.fhi) << c.khz;
@@ -101,7 +101,7 @@ TEST(MaxFrq, ClockFromTheMaximumFrequency) {
 
 TEST(MaxFrq, OutsideOneToTwentyFiveRefused) {
   for (const char* khz : {"0.5", "26"}) {
-    Run r = e2e::run(std::string(" aq") + khz + "<Enter> " + kSave + "q");
+    Result r = e2e::run(std::string(" aq") + khz + "<Enter> " + kSave + "q");
     EXPECT_EQ(r.status, 0) << r.dump();
     EXPECT_EQ(r.count_g(" ERROR: Maximum frequency must be between 1 and 25 kHz."), 1) << khz << r.dump();
     EXPECT_EQ(r.line("tyxdef.sav", 21), int_field("iclk", 20));
@@ -110,7 +110,7 @@ TEST(MaxFrq, OutsideOneToTwentyFiveRefused) {
 }
 
 TEST(Limits, HighestBelowLowestAsksAgain) {
-  Run r = e2e::run(" sl1000<Enter>500<Enter> <Esc>" + kSave + "q");
+  Result r = e2e::run(" sl1000<Enter>500<Enter> <Esc>" + kSave + "q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g(" Lowest frequency should be less than the highest."), 1) << r.dump();
   EXPECT_EQ(r.count_g_containing(" lowest frequency (Hz)"), 2);
@@ -121,7 +121,7 @@ TEST(Limits, HighestBelowLowestAsksAgain) {
 
 TEST(Limits, LogarithmicYNeedsPositiveLimits) {
   // volts 0..8, x logarithmic, y logarithmic refused, then 0.01..8 accepted
-  Run r = e2e::run(" sl<Enter><Enter>0<Enter>8<Enter>n<Enter>n<Enter> 0.01<Enter><Enter><Enter>n<Enter>" +
+  Result r = e2e::run(" sl<Enter><Enter>0<Enter>8<Enter>n<Enter>n<Enter> 0.01<Enter><Enter><Enter>n<Enter>" +
                    kSave + "q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g(" Can't plot log y - y limit <= 0.0"), 1) << r.dump();
@@ -132,7 +132,7 @@ TEST(Limits, LogarithmicYNeedsPositiveLimits) {
 }
 
 TEST(Voltage, ClampedOrRefused) {
-  Run r = e2e::run(" av-12<Enter> " + kSave + "q");
+  Result r = e2e::run(" av-12<Enter> " + kSave + "q");
   EXPECT_EQ(r.count_g(" ERROR: Voltage level too high, set to maximum voltage."), 1) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 19), "volt        10.000    ");
   e2e::cleanup(r);
@@ -144,7 +144,7 @@ TEST(Voltage, ClampedOrRefused) {
 }
 
 TEST(NumAvgs, ZeroRefused) {
-  Run r = e2e::run(" an0<Enter> " + kSave + "q");
+  Result r = e2e::run(" an0<Enter> " + kSave + "q");
   EXPECT_EQ(r.count_g(" ERROR: number of averages must be greater than 0"), 1) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 20), int_field("navg", 20));
   e2e::cleanup(r);
@@ -159,7 +159,7 @@ TEST(DbLin, ZeroLimitStaysInVolts) {
     paxes.yl = 0.0f;
     paxes.lgt = 1;
   });
-  Run r = e2e::run(" sd " + kSave + "q", {.files = {{"tyxdef.sav", text}}});
+  Result r = e2e::run(" sd " + kSave + "q", {.files = {{"tyxdef.sav", text}}});
   EXPECT_EQ(r.count_g(" Can't convert to dB - y limit <= 0.0"), 1) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 26), int_field("idb", -1));
   e2e::cleanup(r);
@@ -172,7 +172,7 @@ TEST(DbLin, ZeroLimitStaysInVolts) {
 }
 
 TEST(Replot, WithoutDataNothingChanges) {
-  Run r = e2e::run(" s<Shot a>r<Shot b>" + kQuit);
+  Result r = e2e::run(" s<Shot a>r<Shot b>" + kQuit);
   EXPECT_EQ(r.status, 0) << r.dump();
   pc::Image a = r.shot("a"), b = r.shot("b");
   ASSERT_EQ(a.px.size(), b.px.size());
@@ -181,7 +181,7 @@ TEST(Replot, WithoutDataNothingChanges) {
 }
 
 TEST(Parameters, BellContModeAndMls) {
-  Run r = e2e::run(" sb" + kSave + "atl " + kQuit);
+  Result r = e2e::run(" sb" + kSave + "atl " + kQuit);
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 2), "T");
   EXPECT_EQ(r.count_g(" Sorry.  This option has not been implemented yet."), 1) << r.dump();
@@ -189,7 +189,7 @@ TEST(Parameters, BellContModeAndMls) {
 }
 
 TEST(Menus, ProcessRefusedBeforeData) {
-  Run r = e2e::run(" p q");
+  Result r = e2e::run(" p q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g(" Sorry.  No data has been collected. The Process menu is not enabled yet."), 1)
       << r.dump();
@@ -248,7 +248,7 @@ TEST(Help, EveryPage) {
         " dOs      - escape to dos; \"exit\" to return to Tyrax"}},
   };
   for (const Case& c : cases) {
-    Run r = e2e::run(std::string(" ") + c.keys + " " + kQuit);
+    Result r = e2e::run(std::string(" ") + c.keys + " " + kQuit);
     EXPECT_EQ(r.status, 0) << c.keys << r.dump();
     auto ct = r.ctexts();
     // the page is the run of console lines that starts with its first line
@@ -261,7 +261,7 @@ TEST(Help, EveryPage) {
 }
 
 TEST(Label, KeptOverABreakRestart) {
-  Run r = e2e::run(" klHello scope<Enter><C-c>" + kSave.substr(5) + "q");
+  Result r = e2e::run(" klHello scope<Enter><C-c>" + kSave.substr(5) + "q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_c("\t\t║     Tyrax - SYSTEM IDENTIFICATION ver 2.00   ║"), 2) << r.dump();
   EXPECT_EQ(r.count_c("It simulates a DAC-ADC looped condition."), 1);
@@ -272,7 +272,7 @@ TEST(Label, KeptOverABreakRestart) {
 }
 
 TEST(Delay, EscapeMeasuresNothing) {
-  Run r = e2e::run(" me<Esc>" + kSave + "q");
+  Result r = e2e::run(" me<Esc>" + kSave + "q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g(" ...PLEASE WAIT"), 0) << r.dump();
   e2e::cleanup(r);
@@ -290,7 +290,7 @@ TEST(FftLength, ChosenInItsMenu) {
     int nfft;
   } cases[] = {{"afa", 64}, {"afi", 16384}, {"afd", 512}};
   for (const Case& c : cases) {
-    Run r = e2e::run(std::string(" ") + c.keys + kSave + "q");
+    Result r = e2e::run(std::string(" ") + c.keys + kSave + "q");
     EXPECT_EQ(r.status, 0) << r.dump();
     EXPECT_EQ(r.line("tyxdef.sav", 29), "nfft    " + int_field("", c.nfft).substr(10)) << c.keys;
     e2e::cleanup(r);
@@ -302,7 +302,7 @@ TEST(FftLength, ChosenInItsMenu) {
 // MEASURE, so the q after it is not Quit and the script runs out).
 TEST(ContMode, RepeatsUntilAKey) {
   for (int idle : {1, 3}) {
-    Run r = e2e::run(" acmf<Idle " + std::to_string(idle) + ">xq");
+    Result r = e2e::run(" acmf<Idle " + std::to_string(idle) + ">xq");
     EXPECT_EQ(r.status, 3) << r.dump();
     EXPECT_EQ(r.count_g(" ...PLEASE WAIT"), idle + 1) << r.dump();
     e2e::cleanup(r);
@@ -310,7 +310,7 @@ TEST(ContMode, RepeatsUntilAKey) {
 }
 
 TEST(Dos, ShellAndBack) {
-  Run r = e2e::run(" ko" + kQuit, {.env = {{"SHELL", "/bin/true"}}});
+  Result r = e2e::run(" ko" + kQuit, {.env = {{"SHELL", "/bin/true"}}});
   EXPECT_EQ(r.status, 0) << r.dump();
   e2e::cleanup(r);
 }

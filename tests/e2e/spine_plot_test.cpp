@@ -8,7 +8,7 @@
 
 namespace {
 
-using e2e::Run;
+using e2e::Result;
 
 struct Box {
   int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // pixel rows from the top
@@ -66,7 +66,7 @@ const pc::Rgb kGreen = pc::kStdColors[2];   // icolmap(2)
 // The loop answers with the output level in every bin: a flat line at 5 V on
 // the logarithmic axis from 1e-4 to 10 V, across the whole frequency range.
 TEST(FreqRspPlot, FlatCurveInTheFirstCurveColour) {
-  Run r = e2e::run(" m<Shot before>f<Shot after><Esc>q");
+  Result r = e2e::run(" m<Shot before>f<Shot after><Esc>q");
   ASSERT_EQ(r.status, 0) << r.dump();
   pc::Image before = r.shot("before"), after = r.shot("after");
   Box b = frame(after, kWhite);
@@ -87,7 +87,7 @@ TEST(FreqRspPlot, FlatCurveInTheFirstCurveColour) {
 // Stereo: channel A, then channel B in the next colour; on the loop they are
 // the same curve, so B covers A.
 TEST(FreqRspPlot, StereoDrawsBothChannels) {
-  Run r = e2e::run(" adsmf<Shot after><Esc>q");
+  Result r = e2e::run(" adsmf<Shot after><Esc>q");
   ASSERT_EQ(r.status, 0) << r.dump();
   pc::Image after = r.shot("after");
   Box b = frame(after, kWhite);
