@@ -95,6 +95,17 @@ struct Options {
   std::string esi = "vga";
 };
 
+inline Options with_file(const std::string& name, const std::string& text) {
+  Options o;
+  o.files[name] = text;
+  return o;
+}
+inline Options with_env(const std::string& name, const std::string& value) {
+  Options o;
+  o.env[name] = value;
+  return o;
+}
+
 inline Result run(const std::string& keys, const Options& opt = {}) {
   static std::atomic<int> seq{0};
   Result r;

@@ -65,7 +65,7 @@ TEST(SetupFile, ShortFileEndsTheProgram) {
   std::string text = setup_with([] {});
   std::size_t at = 0;
   for (int i = 0; i < 20; ++i) at = text.find("\r\n", at) + 2;
-  Result r = e2e::run(" q", {.files = {{"tyxdef.sav", text.substr(0, at)}}});
+  Result r = e2e::run(" q", e2e::with_file("tyxdef.sav", text.substr(0, at)));
   EXPECT_EQ(r.status, 1);
   auto c = r.ctexts();
   ASSERT_GE(c.size(), 2u) << r.dump();
@@ -77,7 +77,7 @@ TEST(SetupFile, ShortFileEndsTheProgram) {
 TEST(SetupFile, SavedAndReadBack) {
   // rD_setup puts the file's values back over a changed setting
   std::string text = setup_with([] { nsgnl.navg = 33; });
-  Result r = e2e::run(" an5<Enter>kd" + kSave + "q", {.files = {{"tyxdef.sav", text}}});
+  Result r = e2e::run(" an5<Enter>kd" + kSave + "q", e2e::with_file("tyxdef.sav", text));
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 20), int_field("navg", 33));
   e2e::cleanup(r);
@@ -159,7 +159,7 @@ TEST(DbLin, ZeroLimitStaysInVolts) {
     paxes.yl = 0.0f;
     paxes.lgt = 1;
   });
-  Result r = e2e::run(" sd " + kSave + "q", {.files = {{"tyxdef.sav", text}}});
+  Result r = e2e::run(" sd " + kSave + "q", e2e::with_file("tyxdef.sav", text));
   EXPECT_EQ(r.count_g(" Can't convert to dB - y limit <= 0.0"), 1) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 26), int_field("idb", -1));
   e2e::cleanup(r);
@@ -310,7 +310,7 @@ TEST(ContMode, RepeatsUntilAKey) {
 }
 
 TEST(Dos, ShellAndBack) {
-  Result r = e2e::run(" ko" + kQuit, {.env = {{"SHELL", "/bin/true"}}});
+  Result r = e2e::run(" ko" + kQuit, e2e::with_env("SHELL", "/bin/true"));
   EXPECT_EQ(r.status, 0) << r.dump();
   e2e::cleanup(r);
 }
