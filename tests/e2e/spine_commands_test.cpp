@@ -121,8 +121,8 @@ TEST(Limits, HighestBelowLowestAsksAgain) {
 
 TEST(Limits, LogarithmicYNeedsPositiveLimits) {
   // volts 0..8, x logarithmic, y logarithmic refused, then 0.01..8 accepted
-  Result r = e2e::run(" sl<Enter><Enter>0<Enter>8<Enter>n<Enter>n<Enter> 0.01<Enter><Enter><Enter>n<Enter>" +
-                   kSave + "q");
+  // (a one-letter answer ends its entry by itself)
+  Result r = e2e::run(" sl<Enter><Enter>0<Enter>8<Enter>nn 0.01<Enter><Enter>nn" + kSave + "q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g(" Can't plot log y - y limit <= 0.0"), 1) << r.dump();
   EXPECT_EQ(r.line("tyxdef.sav", 11), "yh          8.0000    ");
