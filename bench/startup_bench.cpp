@@ -52,14 +52,24 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
 
+// The simulated loop without its start-up notice.
+class QuietLoop : public AcqBackend {
+ public:
+  void start(std::int16_t& ierr) override { ierr = 0; }
+  void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n,
+                   std::int16_t& ierr, int iadflag) override {
+    simulated_loop().play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+  }
+};
+
 void BM_FreqRsp16384(benchmark::State& state) {
   ::setenv("ESI", "vga", 1);
   ::unsetenv("ESI_PS");
-  pc::SessionConfig cfg;
-  cfg.script = " ";  // for the notice of the first acquisition
-  pc::pc_start_with(cfg);
+  pc::pc_start_with(pc::SessionConfig{});
   reset_program_state();
   reset_acquisition();
+  QuietLoop quiet;
+  set_acq_backend(&quiet);
   std::int16_t ierr = 1;
   GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 512, ierr, 0);
   INITT(0);
@@ -80,6 +90,7 @@ void BM_FreqRsp16384(benchmark::State& state) {
     UNWAIT_PLS();
   }
   scratch_close_all();
+  set_acq_backend(nullptr);
   FINISH(0, 0);
   pc::pc_finish();
 }
