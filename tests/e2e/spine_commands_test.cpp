@@ -309,6 +309,15 @@ TEST(ContMode, RepeatsUntilAKey) {
   }
 }
 
+// Commands of later builds say so and leave the bar on the menu they came from.
+TEST(Menus, CommandsNotYetBuiltSaySo) {
+  Result r = e2e::run(" mt mfpt <Esc>q");
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g(" Sorry.  Tone is not available yet."), 1) << r.dump();
+  EXPECT_EQ(r.count_g(" Sorry.  Time_resp is not available yet."), 1) << r.dump();
+  e2e::cleanup(r);
+}
+
 TEST(Dos, ShellAndBack) {
   Result r = e2e::run(" ko" + kQuit, e2e::with_env("SHELL", "/bin/true"));
   EXPECT_EQ(r.status, 0) << r.dump();
