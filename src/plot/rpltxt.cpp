@@ -15,7 +15,8 @@ void RPLTXT(std::string_view text) {
   int px = ix / ixs, py = (iy1 - iy) / iys + 1;  // one row below the beam's row
   std::size_t k = text.find('\0');
   if (k == std::string_view::npos) k = text.size();
-  while (k > 0 && text[k - 1] == ' ') --k;
+  // The box covers every cell up to the NUL, blanks included: a line of
+  // blanks is how menus, prompts and header fields are erased.
   int n = static_cast<int>(k);
   int bh = hp - hp / 4;
   disp_box(px, py, wp * n, bh, 0);

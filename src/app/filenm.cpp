@@ -1,0 +1,14 @@
+// A default file name from the clock: hhmmssMM.DDY and a NUL.
+#include <cstring>
+#include <string>
+
+#include "app/ui.h"
+#include "app/uitext.h"
+#include "pc/system.h"
+
+void FILENM(char* name, int n) {
+  std::memset(name, ' ', n);
+  std::string s = filenm_text(pc::date_text(), pc::time_text());
+  s.push_back('\0');
+  std::memcpy(name, s.data(), std::min<std::size_t>(s.size(), static_cast<std::size_t>(n)));
+}

@@ -1,0 +1,26 @@
+// A menu line with the key letters (its capitals) in the menu-key colour.
+#include <string>
+
+#include "app/rplcel.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+
+void PRINTMENU(std::string_view line) {
+  std::string run;
+  std::size_t n = line.size() < 75 ? line.size() : 75;
+  for (std::size_t k = 0; k < n && line[k] != '\0'; ++k) {
+    char c = line[k];
+    if (c < 'A' || c > 'Z') {
+      run.push_back(c);
+      continue;
+    }
+    if (!run.empty()) RPLCEL(run);
+    run.clear();
+    SETCOLOR(colors.icolmap(19));
+    RPLCEL(std::string(1, c));
+    SETCOLOR(colors.icolmap(17));
+  }
+  if (!run.empty()) RPLCEL(run);
+}

@@ -1,0 +1,14 @@
+#include "app/rplcel.h"
+
+#include "gterm/gterm.h"
+#include "plot/text.h"
+
+void RPLCEL(std::string_view text) {
+  std::size_t n = text.find('\0');
+  if (n == std::string_view::npos) n = text.size();
+  int ix, iy, ichw, ichh;
+  SEELOC(ix, iy);
+  CSIZE(ichw, ichh);
+  RPLTXT(text.substr(0, n));
+  MOVABS(ix + static_cast<int>(n) * ichw, iy);
+}

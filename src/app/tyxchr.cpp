@@ -1,0 +1,275 @@
+// The command reader: shows the menu bar, takes keys from the keyboard, the
+// mouse buttons or a macro being played, moves between the 18 menus and
+// returns as soon as a key has chosen a command (its code in cmdst.cmd).
+#include <string>
+
+#include "app/mbar.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "app/uitext.h"
+#include "gterm/gterm.h"
+#include "macro/macfile.h"
+#include "pc/keyboard.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+#include "plot/axes.h"
+
+Mbar mbar;
+
+namespace {
+
+constexpr int kEsc = 27;
+constexpr int kCtrlO = 15, kCtrlR = 18, kCtrlW = 23;
+
+bool mbar_ready = false;
+bool chr_started = false;     // the first call has been made
+Text<75> menutab[18][2];      // built on the first call
+int menutab_nfftmax = -1;
+
+void build_menus() {
+  for (int m = 1; m <= 18; ++m)
+    for (int k = 1; k <= 2; ++k) menutab[m - 1][k - 1] = menu_text(m, k, globals.nfftmax);
+  menutab_nfftmax = globals.nfftmax;
+}
+
+// The cursor readout and the macro switches are reached from here; until
+// they exist the key says so instead of doing nothing silently.
+void cursor_readout() { TYXANYKEY(" Sorry.  The cursor readout is not available yet. "); }
+void macro_switch() { TYXANYKEY(" Sorry.  Macro recording and playback are not available yet. "); }
+void function_key(int /*k*/) { TYXANYKEY(" Sorry.  Function-key macros are not available yet. "); }
+
+// Playback: the next key from the macro file, or false when playback ends
+// (end of file) so that the key is read interactively.
+bool key_from_macro(char& key) {
+  while (macst.lmacrun) {
+    std::string line;
+    MacRead r = mac_read_line(line, 80);
+    if (r != MacRead::ok) {
+      macst.lmacrun = false;
+      mac_close();
+      if (r == MacRead::error) TYXANYKEY(" ERROR: could not read the macro file. Macro disabled.  ");
+      TYXHEAD();
+      return false;
+    }
+    if (line.empty()) continue;
+    if (line[0] == '.') {
+      key = line.size() > 1 ? line[1] : ' ';
+      return true;
+    }
+    if (line[0] == '&') TYXANYKEY(" A pause was found in the macro file. ");
+  }
+  return false;
+}
+
+void set_channels() {
+  nsgnl.ich1 = nsgnl.iadflag == 2 ? 2 : 1;
+  nsgnl.ich2 = nsgnl.iadflag == 2 || nsgnl.iadflag == 3 ? 2 : 1;
+}
+
+// The menus whose keys also change settings.
+void noise_menu(char key) {
+  if (key == 'c') globals.inoise = 1;
+  else if (key == 'i') globals.inoise = 2;
+  else if (key == 'l') cmdst.cmd = "ud";
+  else if (key == 'm') cmdst.imenu = 2;
+  TYXHEAD();
+  if (key == 'x') cmdst.imenu = 5;
+}
+
+void adc_menu(char key) {
+  switch (key) {
+    case 'a': nsgnl.iadflag = 1; break;
+    case 'b': nsgnl.iadflag = 2; break;
+    case 's': nsgnl.iadflag = 3; break;
+    case 'r': nsgnl.iadflag = 4; break;
+    case 't': nsgnl.iadflag = 5; break;
+    case 'k': cmdst.imenu = 6; break;
+    case 'm': cmdst.imenu = 2; break;
+    default: break;
+  }
+  if (nsgnl.nfft == globals.nfftmax && nsgnl.iadflag != 1) {
+    TYXANYKEY(" Sorry. The maximum FFT length can only be used with a/d mode: A mono. ");
+    nsgnl.iadflag = 1;
+  }
+  set_channels();
+  TYXHEAD();
+  if (key == 'x') cmdst.imenu = 5;
+}
+
+void fft_menu(char key) {
+  nsgnl.nfftold = nsgnl.nfft;
+  if (key >= 'a' && key <= 'g') {
+    nsgnl.nfft = static_cast<std::int16_t>(64 << (key - 'a'));
+  } else if (key == 'h') {
+    // 8192 is offered only where the menu shows it.
+    if (globals.nfftmax == 8192 && nsgnl.iadflag != 1)
+      TYXANYKEY(" Sorry. This FFT length can only be used when the a/d mode is A mono. ");
+    else if (globals.nfftmax >= 8192)
+      nsgnl.nfft = 8192;
+  } else if (key == 'i') {
+    if (globals.nfftmax == 16384) {
+      if (nsgnl.iadflag == 1) nsgnl.nfft = 16384;
+      else TYXANYKEY(" Sorry. This FFT length can only be used with a/d mode: A mono. ");
+    }
+  } else if (key == 'k') {
+    cmdst.imenu = 6;
+  } else if (key == 'm') {
+    cmdst.imenu = 2;
+  }
+  if (nsgnl.nfft != nsgnl.nfftold) cmdst.cmd = "tl";
+  if (key == 'x') cmdst.imenu = 5;
+}
+
+void grid_menu(char key) {
+  switch (key) {
+    case 'n': globals.igrd = 0; break;
+    case 'l': globals.igrd = 1; break;
+    case 'd': globals.igrd = 2; break;
+    case 's': globals.igrd = 3; break;
+    case 'p': globals.igrd = 4; break;
+    case 'k': cmdst.imenu = 6; break;
+    default: break;
+  }
+  if (key == 'x') cmdst.imenu = 4;
+  else TYXAX();  // redraw with the grid
+}
+
+}  // namespace
+
+void MBAR_INIT() {
+  int ix0, ix1, iy0, iy1, ichw, ichh;
+  SEESCN(ix0, ix1, iy0, iy1);
+  CSIZE(ichw, ichh);
+  mbar.ixmb = static_cast<std::int16_t>(ix0);
+  mbar.iymb1 = static_cast<std::int16_t>(ichh + iy0 + ichh / 5);
+  mbar.iymb2 = static_cast<std::int16_t>(iy0 + ichh / 10);
+  mbar.blank.clear();
+  mbar.blank(76) = '\0';
+  mbar_ready = true;
+}
+
+void reset_menubar() {
+  mbar = Mbar{};
+  mbar_ready = false;
+  chr_started = false;
+  menutab_nfftmax = -1;
+}
+
+// The other services draw on the menu bar too; they may run before the
+// first command is read.
+void mbar_ensure() {
+  if (!mbar_ready) MBAR_INIT();
+}
+
+void TYXCHR() {
+  int ixold, iyold;
+  SEELOC(ixold, iyold);
+  SETCOLOR(colors.icolmap(17));
+  if (!chr_started) {
+    chr_started = true;
+    cmdst.cmd = "  ";
+    cmdst.imenu = 1;
+    MBAR_INIT();
+  }
+  if (menutab_nfftmax != globals.nfftmax) build_menus();
+
+  for (;;) {
+    if (nsgnl.fscal == 0.0f && cmdst.imenu == 3) {
+      TYXANYKEY(" Sorry.  No data has been collected. The Process menu is not enabled yet. ");
+      cmdst.imenu = cmdst.imenuold;
+    }
+    int m = cmdst.imenu >= 1 && cmdst.imenu <= 18 ? cmdst.imenu : 1;
+    MOVABS(mbar.ixmb, mbar.iymb1);
+    RPLTXT(mbar.blank.c_str());
+    MOVABS(mbar.ixmb, mbar.iymb1);
+    PRINTMENU(menutab[m - 1][0].view());
+    MOVABS(mbar.ixmb, mbar.iymb2);
+    RPLTXT(mbar.blank.c_str());
+    MOVABS(mbar.ixmb, mbar.iymb2);
+    PRINTMENU(menutab[m - 1][1].view());
+
+    char key = 0;
+    bool played = key_from_macro(key);
+    if (!played) M_GCHAR(key);
+    if (key >= 'A' && key <= 'Z') key = static_cast<char>(key - 'A' + 'a');
+    int kc = static_cast<unsigned char>(key);
+
+    if (kc == 0 && !played) {
+      // An extended key: its scan code follows. Without the special keys it
+      // is dropped, so that the scan code is never taken for a letter.
+      int scan = pc::read_key();
+      if (!flags.lkeys) continue;
+      if (scan == pc::kScanUp || scan == pc::kScanLeft || scan == pc::kScanRight || scan == pc::kScanDown) {
+        cursor_readout();
+        pc::flush_keys();
+      } else if (scan >= pc::kScanF1 && scan <= pc::kScanF10 && macst.lfkeys) {
+        function_key(scan - pc::kScanF1 + 1);
+      }
+      continue;
+    }
+    if (flags.lkeys && kc <= 3) {
+      if (kc == 1 || kc == 2) {
+        cursor_readout();
+        pc::flush_keys();
+      }
+      continue;
+    }
+
+    if (kc == kCtrlO || kc == kCtrlR) {
+      macro_switch();
+      continue;
+    }
+    if (kc == kCtrlW) {
+      if (macst.lmacrec) {
+        mac_write_line("&  pause the macro");
+        mac_write_line("");
+        TYXANYKEY(" Pause added in macro file. ");
+      }
+      continue;
+    }
+
+    if (m <= 6 && key == 'h') {
+      cmdst.cmdold = cmdst.cmd;
+      cmdst.cmd = "hh";
+      return;
+    }
+
+    if (macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
+      mac_write_line(" menu: " + menu_name(m, globals.nfftmax));
+      mac_write_line(std::string(".") + key);
+    }
+
+    cmdst.cmdold = cmdst.cmd;
+    cmdst.imenuold = cmdst.imenu;
+    cmdst.cmd = "  ";
+
+    bool at_once = false;
+    if (m <= 14) {
+      MenuKey act;
+      if (menu_key(m, key, act)) {
+        if (act.prev) cmdst.cmd = cmdst.cmdold;
+        else if (act.code) cmdst.cmd = act.code;
+        if (act.menu) cmdst.imenu = static_cast<std::int16_t>(act.menu);
+        at_once = act.at_once;
+      }
+    } else if (m == 15) {
+      noise_menu(key);
+    } else if (m == 16) {
+      adc_menu(key);
+    } else if (m == 17) {
+      fft_menu(key);
+    } else {
+      grid_menu(key);
+    }
+    if (at_once) return;
+
+    if (cmdst.cmd == "  ") {
+      if (kc == kEsc) cmdst.imenu = 1;
+      else cmdst.cmd = cmdst.cmdold;
+      continue;
+    }
+    if (flags.lbell) BELL();
+    MOVABS(ixold, iyold);
+    return;
+  }
+}

@@ -1,0 +1,76 @@
+// The status header at the top left, the plot label above the plot box, the
+// busy notice on the menu bar and the colour of the next curve.
+#include <algorithm>
+#include <string>
+
+#include "app/mbar.h"
+#include "app/rplcel.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "app/uitext.h"
+#include "gterm/gterm.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+
+void TYXHEAD() {
+  SETCOLOR(colors.icolmap(17));
+  HOME();
+  RPLTXT(head_line1());
+  MOVABS(0, txtpos.iyline2);
+  RPLTXT(head_line2());
+  NEWLIN();
+  // Three fixed fields of 17, 12 and 12 cells; a mode that is off is erased.
+  struct Field {
+    bool on;
+    const char* text;
+  };
+  const Field fields[3] = {{flags.lcont, " CONTINUOUS MODE "},
+                           {macst.lmacrec, " MACRO SAVE "},
+                           {macst.lmacrun, " MACRO RUN  "}};
+  for (const Field& f : fields) {
+    std::string t = f.text;
+    if (f.on) SETCOLOR(colors.icolmap(14));
+    else t.assign(t.size(), ' ');
+    RPLCEL(t);
+  }
+  NEWLIN();
+  SETCOLOR(colors.icolmap(17));
+}
+
+void HEADER(std::string_view text) {
+  mbar_ensure();
+  int ixold, iyold, ichw, ichh, ix0, ix1, iy0, isymax, itxmin, itxmax, itymin, itymax;
+  SEELOC(ixold, iyold);
+  CSIZE(ichw, ichh);
+  SEESCN(ix0, ix1, iy0, isymax);
+  SEETW(itxmin, itxmax, itymin, itymax);
+  int x = itxmin;
+  int y = std::min(itymax + ichh / 4, isymax - ichh);
+  MOVABS(x, y);
+  RPLTXT(std::string_view(mbar.blank.c_str(), 63));
+  MOVABS(x, y);
+  std::size_t n = 0;
+  while (n < text.size() && text[n] != '\0') ++n;
+  while (n > 0 && text[n - 1] == ' ') --n;
+  RPLTXT(text.substr(0, n));
+  MOVABS(ixold, iyold);
+}
+
+void WAIT_PLS() {
+  SETCOLOR(colors.icolmap(17));
+  TYXPROMPT();
+  RPLTXT(" ...PLEASE WAIT");
+}
+
+void UNWAIT_PLS() {
+  TYXPROMPT();
+  RPLTXT(std::string(44, ' '));
+  MOVABS(mbar.ixmb, mbar.iymb1);
+}
+
+void GCLR() {
+  if (colors.icurve < 1 || colors.icurve > 16) colors.icurve = 1;
+  SETCOLOR(colors.icolmap(colors.icurve));
+  colors.icurve = static_cast<std::int16_t>(colors.icurve + 1);
+  if (colors.icurve > colors.ncolor) colors.icurve = 1;
+}

@@ -1,0 +1,19 @@
+// Help: the page of the top-level menu on the text screen, one key, then the
+// graphics screen is rebuilt as an empty frequency-response frame.
+#include "app/state.h"
+#include "app/ui.h"
+#include "app/uitext.h"
+#include "gterm/gterm.h"
+#include "pc/console.h"
+#include "pc/keyboard.h"
+#include "plot/axes.h"
+
+void TYXHLP(const Text<2>& code) {
+  if (!(code == "hh") || cmdst.imenu >= 7 || cmdst.imenu < 1) return;
+  FINISH(0, 0);
+  for (const std::string& line : help_page(cmdst.imenu, globals.nfftmax)) pc::console_line(line);
+  if (pc::read_key() == 0) pc::read_key();  // one key, an extended one taken whole
+  INITT(0);
+  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  TYXAX();
+}

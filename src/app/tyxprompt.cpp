@@ -1,0 +1,42 @@
+// The prompt line and the acknowledged message, both on the menu bar.
+#include <string>
+
+#include "app/mbar.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "gterm/gterm.h"
+#include "pc/keyboard.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+
+void TYXPROMPT() {
+  mbar_ensure();
+  MOVABS(mbar.ixmb, mbar.iymb1);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb2);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb1);
+}
+
+void TYXANYKEY(std::string_view message) {
+  mbar_ensure();
+  SETCOLOR(colors.icolmap(17));
+  std::size_t n = 0;
+  while (n < message.size() && n < 76 && message[n] != '\0') ++n;
+  MOVABS(mbar.ixmb, mbar.iymb1);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb1);
+  RPLTXT(message.substr(0, n));
+  MOVABS(mbar.ixmb, mbar.iymb2);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb2);
+  RPLTXT(" Hit any key to continue.");
+  // One key: an extended key is taken whole, so its scan code does not
+  // reach the next reader as a letter.
+  if (pc::read_key() == 0) pc::read_key();
+  MOVABS(mbar.ixmb, mbar.iymb1);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb2);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb1);
+}

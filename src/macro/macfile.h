@@ -1,0 +1,23 @@
+// Unit 25, the macro file: a text file of CR LF lines, connected for writing
+// while a macro is recorded and for reading while one is played, never both.
+// The command reader and the value editors read and write their records
+// through it; starting and stopping a macro opens and closes it.
+#pragma once
+#include <string>
+#include <string_view>
+
+enum class MacRead { ok, end, error };  // a line, end of file, a read failure
+
+bool mac_open_read(const std::string& path);   // false when it cannot be opened
+bool mac_open_write(const std::string& path);  // created, or rewritten from its start
+// Closes the unit; false when closing failed or an earlier write on it did.
+// Closing a unit that is not connected does nothing and succeeds.
+bool mac_close();
+bool mac_is_open();
+bool mac_is_reading();
+
+// Reads the next line without its CR LF (or LF), keeping at most maxlen
+// characters (the rest of a longer line is dropped).
+MacRead mac_read_line(std::string& line, int maxlen);
+// Writes text and CR LF. A failure is remembered and reported by mac_close.
+bool mac_write_line(std::string_view text);

@@ -1,0 +1,23 @@
+// Magnitude of a spectrum; only the bins of the visible frequency range.
+#include <cmath>
+
+#include "gterm/gterm.h"
+#include "plot/axes.h"
+#include "plot/curves.h"
+
+void PLTFAST(const float* z, int n, float dt) {
+  int ix0, iy0;
+  ALPHCUR(ix0, iy0);
+  float xmin, xmax, ymin, ymax;
+  SEEDW(xmin, xmax, ymin, ymax);
+  int i1, i2;
+  FASTBINS(n, dt, xmin, xmax, i1, i2);
+  if (i1 <= i2) {  // a window above the Nyquist frequency shows no bin
+    float df = 0.5f / dt / static_cast<float>(n / 2);
+    auto mag = [z](int k) { return std::hypot(z[2 * (k - 1)], z[2 * (k - 1) + 1]) + 1.0e-35f; };
+    MOVEA(static_cast<float>(i1 - 1) * df, mag(i1));
+    for (int k = i1; k <= i2; ++k) DRAWA(static_cast<float>(k - 1) * df, mag(k));
+  }
+  MOVABS(ix0, iy0);
+  ANMODE();
+}

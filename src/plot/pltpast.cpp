@@ -1,0 +1,21 @@
+// Unwrapped phase of a spectrum. It always starts at DC, since unwrapping
+// needs every bin from there; the window clips what lies outside.
+#include "gterm/gterm.h"
+#include "plot/axes.h"
+#include "plot/curves.h"
+
+void PLTPAST(const float* z, int n, float dt) {
+  int ix0, iy0;
+  ALPHCUR(ix0, iy0);
+  float xmin, xmax, ymin, ymax;
+  SEEDW(xmin, xmax, ymin, ymax);
+  float df = 0.5f / dt / static_cast<float>(n / 2);
+  std::vector<float> ph = PASTPH(z, n, dt, xmax);
+  for (std::size_t i = 0; i < ph.size(); ++i) {
+    float f = static_cast<float>(i) * df + 1.0e-34f;  // finite on a log axis
+    if (i == 0) MOVEA(f, ph[i]);
+    else DRAWA(f, ph[i]);
+  }
+  MOVABS(ix0, iy0);
+  ANMODE();
+}

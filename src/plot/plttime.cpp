@@ -1,0 +1,19 @@
+// A sampled signal against time, from the left window edge.
+#include "gterm/gterm.h"
+#include "plot/axes.h"
+#include "plot/curves.h"
+
+void PLTTIME(const float* y, int n, float dt) {
+  if (n <= 0) return;
+  float xmin, xmax, ymin, ymax;
+  SEEDW(xmin, xmax, ymin, ymax);
+  int i1, i2;
+  TIMEBINS(n, dt, xmin, xmax, i1, i2);
+  if (i1 > i2) return;
+  int ix0, iy0;
+  ALPHCUR(ix0, iy0);
+  MOVEA(xmin, y[i1 - 1]);
+  for (int k = i1; k <= i2; ++k) DRAWA(static_cast<float>(k - 1) * dt, y[k - 1]);
+  MOVABS(ix0, iy0);
+  ANMODE();
+}

@@ -1,0 +1,50 @@
+// The frequency-response page. The grid is drawn on a kilohertz axis (dB or
+// volts), the curves go into a window of hertz and volts with the same
+// proportions; in dB mode a log volt axis from yl to yh puts every level at
+// the height of its dB value on the linear dB grid.
+#include <cmath>
+#include <string>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "common/fmt.h"
+#include "gterm/gterm.h"
+#include "plot/axes.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+
+void TYXAX() {
+  colors.icurve = 1;
+  SETCOLOR(colors.icolmap(17));
+  pltst.iplot = 1;
+  int nx = -1;
+  paxes.ntics = -1;
+
+  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  NEWPAG();
+  TYXHEAD();
+  HEAD("Tyrax");
+  GWINDO(1, 1, 1, 1);
+  HEADER(plabel.title.view());
+
+  float fklo = paxes.flo / 1000.0f, fkhi = paxes.fhi / 1000.0f;
+  bool logx = paxes.lgt == 1 || paxes.lgt == 3;
+  std::string ylab;
+  if (paxes.idb > 0) {
+    paxes.ayl = 20.0f * std::log10(std::fabs(paxes.yl / paxes.dbref));
+    paxes.ayh = 20.0f * std::log10(std::fabs(paxes.yh / paxes.dbref));
+    DWINDO(fklo, fkhi, paxes.ayl, paxes.ayh);
+    LOGTRN(logx ? 1 : 0);
+    if (nsgnl.iadflag >= 4) ylab = "dB re A or B";
+    else ylab = "dB re " + fmt_G(paxes.dbref, 9, 3, 2);
+    GRIDL(nx, paxes.ntics, globals.igrd, "frequency (kHz)", ylab);
+    DWINDO(paxes.flo, paxes.fhi, paxes.yl, paxes.yh);
+    LOGTRN(logx ? 3 : 2);
+  } else {
+    DWINDO(fklo, fkhi, paxes.yl, paxes.yh);
+    LOGTRN(paxes.lgt);
+    ylab = nsgnl.iadflag == 4 ? "A/B" : nsgnl.iadflag == 5 ? "B/A" : "volts";
+    GRIDL(nx, paxes.ntics, globals.igrd, "frequency (kHz)", ylab);
+    DWINDO(paxes.flo, paxes.fhi, paxes.yl, paxes.yh);
+  }
+}
