@@ -1,6 +1,8 @@
-// The macro state at start-up and after a break: nothing recorded or played.
+// The macro state at start-up and after a break: nothing recorded or played,
+// the macro file closed.
 #include "app/commands.h"
 #include "app/state.h"
+#include "macro/macfile.h"
 #include "pc/system.h"
 
 void TYXMAC_INIT() {
@@ -8,4 +10,5 @@ void TYXMAC_INIT() {
   macst.lfkeys = pc::file_exists("tyxkeys.sav");
   macst.lmacrec = false;
   macst.lmacrun = false;
+  mac_close();
 }
