@@ -65,23 +65,27 @@ const pc::Rgb kGreen = pc::kStdColors[2];   // icolmap(2)
 
 // The loop answers with the output level in every bin: a flat line at 5 V on
 // the logarithmic axis from 1e-4 to 10 V, across the whole frequency range.
+// The same with the longest record (FFT LENGTH I_16384).
 TEST(FreqRspPlot, FlatCurveInTheFirstCurveColour) {
-  Result r = e2e::run(" m<Shot before>f<Shot after><Esc>q");
-  ASSERT_EQ(r.status, 0) << r.dump();
-  pc::Image before = r.shot("before"), after = r.shot("after");
-  Box b = frame(after, kWhite);
-  ASSERT_GT(b.x1 - b.x0, after.width / 2) << "no frame found";
-  ASSERT_GT(b.y1 - b.y0, after.height / 3) << "no frame found";
-  EXPECT_EQ(pixels(before, kBlue, b).n, 0);
-  Curve k = pixels(after, kBlue, b);
-  ASSERT_GT(k.n, (b.x1 - b.x0) / 2);
-  EXPECT_EQ(k.outside, 0);
-  EXPECT_LT(k.xmin - b.x0, (b.x1 - b.x0) / 10);
-  EXPECT_LT(b.x1 - k.xmax, 3);
-  double want = b.y1 - (b.y1 - b.y0) * (std::log10(5.0) + 4.0) / 5.0;
-  EXPECT_NEAR(k.ys[k.ys.size() / 2], want, 2.0);
-  EXPECT_LE(k.ys.back() - k.ys.front(), 2);  // flat
-  e2e::cleanup(r);
+  for (const char* to_measure : {" m", " afim"}) {
+    SCOPED_TRACE(to_measure);
+    Result r = e2e::run(std::string(to_measure) + "<Shot before>f<Shot after><Esc>q");
+    ASSERT_EQ(r.status, 0) << r.dump();
+    pc::Image before = r.shot("before"), after = r.shot("after");
+    Box b = frame(after, kWhite);
+    ASSERT_GT(b.x1 - b.x0, after.width / 2) << "no frame found";
+    ASSERT_GT(b.y1 - b.y0, after.height / 3) << "no frame found";
+    EXPECT_EQ(pixels(before, kBlue, b).n, 0);
+    Curve k = pixels(after, kBlue, b);
+    ASSERT_GT(k.n, (b.x1 - b.x0) / 2);
+    EXPECT_EQ(k.outside, 0);
+    EXPECT_LT(k.xmin - b.x0, (b.x1 - b.x0) / 10);
+    EXPECT_LT(b.x1 - k.xmax, 3);
+    double want = b.y1 - (b.y1 - b.y0) * (std::log10(5.0) + 4.0) / 5.0;
+    EXPECT_NEAR(k.ys[k.ys.size() / 2], want, 2.0);
+    EXPECT_LE(k.ys.back() - k.ys.front(), 2);  // flat
+    e2e::cleanup(r);
+  }
 }
 
 // Stereo: channel A, then channel B in the next colour; on the loop they are
