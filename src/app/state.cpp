@@ -1,6 +1,10 @@
 #include "app/state.h"
 
+#include "app/mbar.h"
 #include "gterm/gterm.h"
+#include "macro/macfile.h"
+#include "measure/backend.h"
+#include "measure/scratch.h"
 
 Paxes paxes;
 Nsgnl nsgnl;
@@ -32,6 +36,10 @@ void reset_program_state() {
   for (float& v : sigbuf.xchirp_store) v = 0.0f;
   globals = Globals{};
   reset_gterm_state();
+  reset_menubar();
+  reset_acquisition();
+  scratch_close_all();
+  mac_close();
 }
 
 void TYXDT() {
