@@ -2,6 +2,7 @@
 // gives back its exit status, trace, screenshots and files.
 #pragma once
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +94,7 @@ struct Options {
   std::map<std::string, std::string> files;  // written into the directory first
   std::map<std::string, std::string> env;    // added to the environment
   std::string esi = "vga";
+  int sigint_after_ms = 0;  // > 0: send SIGINT to the program once, this long after its start
 };
 
 inline Options with_file(const std::string& name, const std::string& text) {
@@ -144,6 +146,10 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
     _exit(127);
   }
   int st = 0;
+  if (opt.sigint_after_ms > 0) {
+    ::usleep(static_cast<useconds_t>(opt.sigint_after_ms) * 1000);
+    ::kill(pid, SIGINT);
+  }
   ::waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   std::ifstream t(r.dir / "trace.txt");
