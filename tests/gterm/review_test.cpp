@@ -1,0 +1,33 @@
+// Texts that carry a NUL: blanks before it count, what follows it does not.
+#include <string>
+
+#include "fixture.h"
+#include "plot/text.h"
+
+using namespace std::string_literals;
+using TextLength = GtermTest;
+
+TEST_F(TextLength, BlanksBeforeANulCountTrailingBlanksDoNot) {
+  open("vga", "on");  // chw 208, chh 350
+  MOVABS(1000, 5000);
+  PHOR("ab \0zz"s);  // three cells
+  EXPECT_EQ(gterm.ixcur, 1000 + 3 * 208);
+  MOVABS(1000, 5000);
+  PHOR("ab   ");  // two
+  EXPECT_EQ(gterm.ixcur, 1000 + 2 * 208);
+  MOVABS(1000, 5000);
+  PVER("a \0b"s);  // 'a' and the blank
+  EXPECT_EQ(gterm.iycur, 5000 - 2 * 350);
+  TWINDO(2000, 12000, 2000, 12000);
+  TITLE("t \0"s);
+  FINITT(0, 0);
+  auto r = records();
+  const std::vector<std::string> expected = {
+      "  1000  5000 m", "(ab ) hstring", "  1624  5000 m",
+      "  1000  5000 m", "(ab) hstring", "  1416  5000 m",
+      "  1000  5000 m", "  1000  4650 m", "(a) vstring", "  1000  4300 m", "( ) vstring",
+      " 11584 12087 m", "(t ) hstring", " 12000 12087 m", "  1000  4300 m", "showgraf",
+  };
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.end()), expected);
+}
