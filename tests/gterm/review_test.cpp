@@ -2,6 +2,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "pc/console.h"
 #include "plot/text.h"
 
 using namespace std::string_literals;
@@ -30,4 +31,18 @@ TEST_F(TextLength, BlanksBeforeANulCountTrailingBlanksDoNot) {
   };
   ASSERT_GE(r.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(r.begin() + 3, r.end()), expected);
+}
+
+using Closing = GtermTest;
+
+// The program's end closes the terminal once more after an error path has
+// already closed it and written its message: the message stays readable.
+TEST_F(Closing, SecondFinittKeepsTheTextScreen) {
+  open("vga");
+  FINITT(0, 0);
+  pc::console_line("Error text");
+  ASSERT_EQ(pc::video.text_ch[0][0], 'E');
+  FINISH(0, 0);
+  EXPECT_EQ(pc::video.text_ch[0][0], 'E');
+  EXPECT_EQ(pc::video_mode(), 3);
 }
