@@ -46,3 +46,23 @@ TEST_F(Closing, SecondFinittKeepsTheTextScreen) {
   EXPECT_EQ(pc::video.text_ch[0][0], 'E');
   EXPECT_EQ(pc::video_mode(), 3);
 }
+
+using Overwrite = GtermTest;
+
+// Menus and prompts are replaced by writing over them: the background box of
+// RPLTXT must take every pixel of the text that was there, on every display.
+TEST_F(Overwrite, BlanksOverTextLeaveNoInk) {
+  for (const char* esi : {"vga", "ega", "cga", "herc", "orda"}) {
+    SCOPED_TRACE(esi);
+    reset_gterm_state();
+    open(esi);
+    for (int y : {8000, 8000 + gterm.iypix / 2, 123}) {
+      MOVABS(1000, y);
+      RPLTXT("MENU Aq|gy_^");
+      ASSERT_GT(ink(), 40);
+      MOVABS(1000, y);
+      RPLTXT(std::string(12, ' '));
+      EXPECT_EQ(ink(), 0) << y;
+    }
+  }
+}
