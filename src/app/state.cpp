@@ -33,3 +33,9 @@ void reset_program_state() {
   globals = Globals{};
   reset_gterm_state();
 }
+
+void TYXDT() {
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.fmax = 0.5f / nsgnl.dt;
+  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+}

@@ -1,4 +1,38 @@
 // Scratch directory (TMP) and the scratch units 26, 27, 28.
+//
+// TYXTMP decides once, at program start, where the scratch files go: the
+// directory named by TMP (cut to 16 characters, a "/" appended unless it
+// ends in "\", ":" or "/") when a scratch file can be made there, otherwise
+// the current directory. The choice is left in scrdir (src/app/state.h).
+//
+// A scratch unit is a file without a name: it is created exclusively (an
+// existing file or link of that name is never followed or overwritten; a
+// unique name beside it is taken instead) and its name is removed at once,
+// so it disappears when it is closed or the program ends.
+//
+// Contents are sequential records, as the users read and write them: a
+// count record (one integer) and a value record (reals). Writing a record
+// ends the file after it. A failing read or write ends the program.
 #pragma once
 
 void TYXTMP();
+
+enum : int {
+  kUnitChirp = 26,  // the chirp waveform, open for the whole run
+  kUnitXa = 27,     // copy of xa (time view, editor, MATLAB export)
+  kUnitXb = 28,     // copy of xb
+};
+
+// Opens the unit as a scratch file in the scratch directory; an open unit
+// is closed first. False when no file can be created (nothing is open).
+bool scratch_open(int unit);
+void scratch_close(int unit);  // deletes it; nothing when not open
+bool scratch_is_open(int unit);
+void scratch_close_all();
+void scratch_rewind(int unit);
+
+// The count record n, then the value record x[0..n-1].
+void scratch_write(int unit, const float* x, int n);
+// The count record, then the first n values of the value record into x
+// (n < 0: as many as the count says). Returns the count read.
+int scratch_read(int unit, float* x, int n);

@@ -15,3 +15,14 @@ void IZERO(std::int16_t* ix, int n);
 // volts, averaged over navg records; ierr is the status (>= 3: failure).
 void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
             std::int16_t& ierr, int iadflag);
+
+// The stimulus records of the measurement commands, on the state blocks.
+// make_chirp: DFSWEEP for nsgnl.nfft into sigbuf.xchirp (peak 32767, unscaled
+// peak in nsgnl.cpeak), then the stimulus scratch file (unit 26, open) is
+// rewritten with nfft and the nfft values.
+void make_chirp();
+// Chirp output record: xchirp reloaded from unit 26, then
+// idac(i) = trunc(xchirp(i) volt/10); fscal = cpeak.
+void chirp_record();
+// Impulse output record: idac cleared, idac(1) = trunc(volt 32767/10); fscal = 1.
+void impulse_record();

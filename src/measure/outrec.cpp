@@ -1,0 +1,28 @@
+// The chirp and impulse output records.
+#include <cmath>
+
+#include "app/state.h"
+#include "measure/scratch.h"
+#include "measure/stimulus.h"
+
+void make_chirp() {
+  int n = nsgnl.nfft;
+  DFSWEEP(sigbuf.xchirp.data(), n, 32767.0f, nsgnl.cpeak);
+  scratch_rewind(kUnitChirp);
+  scratch_write(kUnitChirp, sigbuf.xchirp.data(), n);
+}
+
+void chirp_record() {
+  int n = nsgnl.nfft;
+  scratch_rewind(kUnitChirp);
+  scratch_read(kUnitChirp, sigbuf.xchirp.data(), n);
+  for (int i = 1; i <= n; ++i)
+    sigbuf.idac(i) = static_cast<std::int16_t>(std::trunc(sigbuf.xchirp(i) * nsgnl.volt / 10.0f));
+  nsgnl.fscal = nsgnl.cpeak;
+}
+
+void impulse_record() {
+  IZERO(sigbuf.idac.data(), nsgnl.nfft);
+  sigbuf.idac(1) = static_cast<std::int16_t>(std::trunc(nsgnl.volt * 32767.0f / 10.0f));
+  nsgnl.fscal = 1.0f;
+}

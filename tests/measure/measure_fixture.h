@@ -1,0 +1,64 @@
+// Shared by the measure tests: a fresh program state, a private working
+// directory, and a headless PC whose console lines are traced to a file.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "measure/backend.h"
+#include "measure/scratch.h"
+#include "pc/session.h"
+
+class MeasureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program_state();
+    reset_acquisition();
+    scratch_close_all();
+    unsetenv("TMP");
+    char tmpl[] = "/tmp/tyxmeasXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    scratch_close_all();
+    pc::pc_finish();
+    unsetenv("TMP");
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    if (!trace_.empty()) std::filesystem::remove(trace_);
+  }
+
+  // A headless PC with these keys; console lines go to the trace file
+  // (outside the working directory, so that it does not count as content).
+  void start_pc(const std::string& keys) {
+    trace_ = dir_.string() + ".trace";
+    pc::SessionConfig cfg;
+    cfg.script = keys;
+    cfg.trace_path = trace_;
+    pc::pc_start_with(cfg);
+  }
+  std::vector<std::string> trace() {
+    std::vector<std::string> v;
+    std::ifstream f(trace_);
+    for (std::string s; std::getline(f, s);) v.push_back(s);
+    return v;
+  }
+  // Entries of a directory (relative to the working directory).
+  static std::vector<std::string> entries(const std::string& d = ".") {
+    std::vector<std::string> v;
+    for (auto& e : std::filesystem::directory_iterator(d)) v.push_back(e.path().filename().string());
+    return v;
+  }
+
+  std::filesystem::path dir_, old_;
+  std::string trace_;
+};

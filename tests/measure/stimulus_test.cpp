@@ -1,0 +1,153 @@
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "common/program_end.h"
+#include "dsp/fft.h"
+#include "dsp/sminmx.h"
+#include "measure/stimulus.h"
+#include "measure_fixture.h"
+#include "pc/keyboard.h"
+
+using Stimulus = MeasureTest;
+
+TEST_F(Stimulus, ChirpIsUnitMagnitudeQuadraticPhaseScaledToPeak) {
+  for (int n : {64, 1024, 16384}) {
+    std::vector<float> w(n + 2, 7.0f);
+    float peak = 0.0f;
+    DFSWEEP(w.data(), n, 32767.0f, peak);
+    float lo, hi;
+    SMINMX(w.data(), n, lo, hi);
+    EXPECT_NEAR(std::max(-lo, hi), 32767.0f, 0.01f) << n;
+    ASSERT_GT(peak, 0.0f);
+
+    // Undo the scaling: the spectrum that was designed comes back.
+    FAST(w.data(), n);
+    double back = peak / 32767.0;
+    EXPECT_NEAR(w[0] * back, 0.0, 1e-4) << n;
+    for (int k = 1; k < n / 2; ++k) {
+      std::complex<double> X(w[2 * k] * back, w[2 * k + 1] * back);
+      double want = -2.0 * M_PI * double(k) * k / n;
+      double err = std::remainder(std::arg(X) - want, 2.0 * M_PI);
+      ASSERT_NEAR(std::abs(X), 1.0, 1e-3) << "n = " << n << " k = " << k;
+      // the phase is formed in single precision: allow its rounding
+      ASSERT_NEAR(err, 0.0, 1e-3 + 3e-7 * std::abs(want)) << "n = " << n << " k = " << k;
+    }
+    EXPECT_NEAR(std::abs(w[n] * back), 1.0, 1e-3) << n;
+  }
+}
+
+TEST_F(Stimulus, ChirpAndImpulseOutputRecords) {
+  ASSERT_TRUE(scratch_open(kUnitChirp));
+  nsgnl.nfft = 4096;
+  make_chirp();
+  float cpeak = nsgnl.cpeak;
+  std::vector<float> chirp(sigbuf.xchirp.data(), sigbuf.xchirp.data() + 4096);
+  sigbuf.xchirp[5] = 99.0f;  // the record comes from the scratch file, not the buffer
+
+  nsgnl.volt = 10.0f;
+  chirp_record();
+  EXPECT_EQ(nsgnl.fscal, cpeak);
+  EXPECT_EQ(sigbuf.xchirp[5], chirp[5]);
+  int big = 0;
+  for (int i = 1; i <= 4096; ++i) big = std::max(big, std::abs(int(sigbuf.idac(i))));
+  EXPECT_EQ(big, 32767);
+
+  nsgnl.volt = 2.5f;
+  chirp_record();
+  for (int i = 1; i <= 4096; ++i)
+    ASSERT_EQ(sigbuf.idac(i), std::int16_t(std::trunc(chirp[i - 1] * 0.25))) << i;
+
+  for (int i = 1; i <= 4096; ++i) sigbuf.idac(i) = 5;
+  nsgnl.volt = 5.0f;
+  impulse_record();
+  EXPECT_EQ(sigbuf.idac(1), 16383);
+  for (int i = 2; i <= 4096; ++i) ASSERT_EQ(sigbuf.idac(i), 0) << i;
+  EXPECT_EQ(sigbuf.idac(4097), 0);  // beyond nfft: untouched, and zero from the reset
+  EXPECT_EQ(nsgnl.fscal, 1.0f);
+}
+
+TEST_F(Stimulus, ToneOnExactBins) {
+  std::int16_t out[64];
+  DFSINE(out, 64, 1, 1234.9f);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], 1234) << i;
+
+  // kb = 2: one period; the first sample is already one step on.
+  DFSINE(out, 64, 2, -20000.0f);
+  int crossings = 0;
+  for (int i = 1; i <= 64; ++i) {
+    double want = -20000.0 * std::cos(2.0 * M_PI * i / 64);
+    ASSERT_NEAR(out[i - 1], want, 1.0) << i;
+    if (i > 1 && (out[i - 1] > 0) != (out[i - 2] > 0)) ++crossings;
+  }
+  EXPECT_EQ(crossings, 2);
+  EXPECT_LE(out[63], -19999);
+  EXPECT_GE(out[31], 19999);
+
+  try {
+    DFSINE(out, 64, 3, 32768.0f);
+    ADD_FAILURE() << "an amplitude beyond full scale was accepted";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.message, "dfsine overflow error");
+  }
+}
+
+TEST_F(Stimulus, HammingWeights) {
+  float x3[3] = {1.0f, 1.0f, 1.0f};
+  HAM(x3, 3);
+  EXPECT_NEAR(x3[0], 0.08f, 1e-6f);
+  EXPECT_NEAR(x3[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(x3[2], 0.08f, 1e-6f);
+  float x5[5] = {2.0f, 2.0f, 2.0f, 2.0f, -2.0f};
+  HAM(x5, 5);
+  const float want[5] = {0.16f, 1.08f, 2.0f, 1.08f, -0.16f};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(x5[i], want[i], 1e-6f) << i;
+  float x1[1] = {3.0f};
+  HAM(x1, 1);
+  EXPECT_EQ(x1[0], 3.0f);
+}
+
+TEST_F(Stimulus, SimulatedLoopFirstCallShowsNoticeThenLoopsBack) {
+  start_pc("x");
+  for (int i = 1; i <= 64; ++i) sigbuf.idac(i) = std::int16_t(i * 1000 - 32000);
+  sigbuf.xa[0] = 1.5f;
+  sigbuf.xb[0] = 2.5f;
+  std::int16_t ierr = 1;
+  GETDAT(1, 25, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 0);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(sigbuf.xa[0], 1.5f);
+  EXPECT_EQ(sigbuf.xb[0], 2.5f);
+  std::vector<std::string> notice = {
+      "C This version of Tyrax is a demo version.",
+      "C It assumes that you do not have the QRM-40 Velmar Board.",
+      "C It simulates a DAC-ADC looped condition.",
+      "C Hit any key to continue...",
+  };
+  EXPECT_EQ(trace(), notice);
+
+  // Later calls: no notice, no key, both channels = output * 10/32768.
+  for (int n : {64, 16384}) {
+    for (int i = 1; i <= n; ++i) sigbuf.idac(i) = std::int16_t((i * 37) % 65535 - 32767);
+    ierr = 1;
+    GETDAT(4, 25, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(), n, ierr, 3);
+    EXPECT_EQ(ierr, 0);
+    for (int i = 1; i <= n; ++i) {
+      float v = float(sigbuf.idac(i)) * 10.0f / 32768.0f;
+      ASSERT_EQ(sigbuf.xa(i), v) << "n = " << n << " i = " << i;
+      // with 16384 samples xb is the second half of xa's record
+      if (n < 16384) {
+        ASSERT_EQ(sigbuf.xb(i), v) << i;
+      }
+    }
+  }
+  EXPECT_EQ(trace(), notice);
+  EXPECT_THROW(pc::key_waiting(), ProgramEnd);  // the one key was taken, nothing more
+}
+
+TEST_F(Stimulus, FirstCallTakesAnExtendedKeyWhole) {
+  start_pc("<Up>z");
+  std::int16_t ierr = 1;
+  GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 0);
+  EXPECT_EQ(pc::read_key(), 'z');
+}
