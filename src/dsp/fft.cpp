@@ -151,11 +151,17 @@ static std::uint32_t fft_bitrev(std::uint32_t i, int bits) {
   return r;
 }
 
-// Portable bit reversal in tiles of 2^kTile x 2^kTile values: index (a, m, b)
-// with a and b of kTile bits goes to (rev b, rev m, rev a), so the values of
-// one tile come from 2^kTile short runs and go to as many.
-constexpr int kTile = 3;
-constexpr std::uint8_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The last radix-2^2 stage and the bit reversal run together on tiles of
+// 4 x 4 values (both paths, N >= 16): index (a, m, b), a and b of two bits,
+// goes to (rev b, rev m, rev a). The tile pairs (m, rev m), each once, are
+// kept as offsets m << 2.
+static void fft_put_tiles(FftPlan& p) {
+  const int mid = p.lg - 4;
+  for (std::uint32_t t = 0; t < (1u << mid); ++t) {
+    std::uint32_t r = fft_bitrev(t, mid);
+    if (t <= r) p.rev.insert(p.rev.end(), {t << 2, r << 2});
+  }
+}
 
 // Wide path: stages of blocks up to kBlock complex values (16 KB) run block
 // by block.
@@ -173,13 +179,8 @@ static void fft_make_portable(FftPlan& p, int m) {
     for (int j = 0; j < L / 4; j += 2)
       for (int q = 1; q <= 3; ++q) fft_put_pair(p.tw, -tau * q * j / L, -tau * q * (j + 1) / L);
   }
-  if (lg >= 2 * kTile) {
-    // Tiles: the middle bits m and their reverse, each pair once.
-    int mid = lg - 2 * kTile;
-    for (std::uint32_t t = 0; t < (1u << mid); ++t) {
-      std::uint32_t r = fft_bitrev(t, mid);
-      if (t <= r) p.rev.insert(p.rev.end(), {t << kTile, r << kTile});
-    }
+  if (lg >= 4) {
+    fft_put_tiles(p);
   } else {
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(N); ++i) {
       std::uint32_t r = fft_bitrev(i, lg);
@@ -214,11 +215,7 @@ static void fft_make_wide(FftPlan& p, int m) {
           im = -std::sin(tau * e * (j + q) / L);
         });
   }
-  const int mid = lg - 4;
-  for (std::uint32_t t = 0; t < (1u << mid); ++t) {
-    std::uint32_t r = fft_bitrev(t, mid);
-    if (t <= r) p.rev.insert(p.rev.end(), {t << 2, r << 2});
-  }
+  fft_put_tiles(p);
   for (int k = 1; k + 3 < N / 2; k += 4)
     fft_put_quad(p.hw, [&](int q, double& re, double& im) {
       // -i W^k / 2 with W^k = cos - i sin: (-sin/2, -cos/2)
@@ -255,6 +252,42 @@ static inline void fft_swap_c(float* z, std::uint32_t i, std::uint32_t j) {
   std::memcpy(&tb, z + 2 * j, 8);
   std::memcpy(z + 2 * i, &tb, 8);
   std::memcpy(z + 2 * j, &ta, 8);
+}
+
+// The last radix-2^2 stage (blocks of 4, no twiddles) of one tile and its
+// bit reversal: row a of the tile (four values b = 0..3, at a << hi | m)
+// becomes column rev a of row rev b of the partner tile. The rows are
+// transposed in the order a = 0, 2, 1, 3, so lane q of every result is
+// column q already; the butterflies then work across the vectors. A row is
+// two vectors here: out[2q], out[2q + 1] are row q.
+template <bool Inv>
+static inline void fft_tile4(const float* z, std::uint32_t m, int hi, V4 out[8]) {
+  const float* q0 = z + 2 * ((0u << hi) | m);
+  const float* q1 = z + 2 * ((1u << hi) | m);
+  const float* q2 = z + 2 * ((2u << hi) | m);
+  const float* q3 = z + 2 * ((3u << hi) | m);
+  V4 r0l = load(q0), r0h = load(q0 + 4), r1l = load(q1), r1h = load(q1 + 4);
+  V4 r2l = load(q2), r2h = load(q2 + 4), r3l = load(q3), r3h = load(q3 + 4);
+  // value b of rows 0, 2 in the first vector, of rows 1, 3 in the second
+  V4 x0[2] = {lo_lo(r0l, r2l), lo_lo(r1l, r3l)};
+  V4 x1[2] = {hi_hi(r0l, r2l), hi_hi(r1l, r3l)};
+  V4 x2[2] = {lo_lo(r0h, r2h), lo_lo(r1h, r3h)};
+  V4 x3[2] = {hi_hi(r0h, r2h), hi_hi(r1h, r3h)};
+  for (int h = 0; h < 2; ++h) {
+    V4 a = x0[h] + x2[h], b = x1[h] + x3[h], c = x0[h] - x2[h], d = fft_mul_mi<Inv>(x1[h] - x3[h]);
+    // the block's outputs in place b = 0, 1, 2, 3 go to rows rev b = 0, 2, 1, 3
+    out[0 + h] = a + b;
+    out[2 + h] = c + d;
+    out[4 + h] = a - b;
+    out[6 + h] = c - d;
+  }
+}
+
+static inline void fft_put4(float* z, std::uint32_t m, int hi, const V4 v[8]) {
+  for (std::uint32_t q = 0; q < 4; ++q) {
+    store(z + 2 * ((q << hi) | m), v[2 * q]);
+    store(z + 2 * ((q << hi) | m) + 4, v[2 * q + 1]);
+  }
 }
 
 // Complex FFT of the N values z (interleaved), in place, natural order:
@@ -304,7 +337,24 @@ static void fft_cfft4(float* z, const FftPlan& p) {
     }
     w += 24 * (s / 2);
   }
-  if (L == 4) {  // last radix-2^2 stage, no twiddles
+  const std::uint32_t* r = p.rev.data();
+  const std::size_t nr = p.rev.size();
+  if (p.lg >= 4) {  // last stage and bit reversal, tile pair by tile pair
+    const int hi = p.lg - 2;
+    for (std::size_t k = 0; k < nr; k += 2) {
+      V4 u[8], v[8];
+      fft_tile4<Inv>(z, r[k], hi, u);
+      if (r[k] == r[k + 1]) {
+        fft_put4(z, r[k], hi, u);
+      } else {
+        fft_tile4<Inv>(z, r[k + 1], hi, v);
+        fft_put4(z, r[k + 1], hi, u);
+        fft_put4(z, r[k], hi, v);
+      }
+    }
+    return;
+  }
+  if (L == 4) {  // N = 4 or 8: last radix-2^2 stage, no twiddles
     for (int base = 0; base < N; base += 4) {
       float* q = z + 2 * base;
       V4 v0 = load(q), v1 = load(q + 4);
@@ -317,23 +367,7 @@ static void fft_cfft4(float* z, const FftPlan& p) {
       store(q + 4, hi_hi(S, D));
     }
   }
-  const std::uint32_t* r = p.rev.data();
-  const std::size_t nr = p.rev.size();
-  if (p.lg < 2 * kTile) {
-    for (std::size_t k = 0; k < nr; k += 2) fft_swap_c(z, r[k], r[k + 1]);
-    return;
-  }
-  const int hi = p.lg - kTile;
-  for (std::size_t k = 0; k < nr; k += 2) {
-    std::uint32_t mi = r[k], mj = r[k + 1];
-    for (std::uint32_t a = 0; a < 8; ++a) {
-      for (std::uint32_t b = 0; b < 8; ++b) {
-        std::uint32_t i = (a << hi) | mi | b;
-        std::uint32_t j = (std::uint32_t(kRev3[b]) << hi) | mj | kRev3[a];
-        if (mi != mj || i < j) fft_swap_c(z, i, j);
-      }
-    }
-  }
+  for (std::size_t k = 0; k < nr; k += 2) fft_swap_c(z, r[k], r[k + 1]);
 }
 
 // Forward split of Z into X for the bins the vector loops left, k = k0..N/2.
