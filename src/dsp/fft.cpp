@@ -9,12 +9,12 @@
 // inverse complex transform. Twiddles come from tables made once per length
 // and code path (in double precision, rounded to single); no data work array.
 //
+// From N = 16 on, the last radix-4 stage runs inside the tiled bit reversal.
 // Two code paths compute the same thing:
 //  - portable: vectors of two complex values (SSE2, or plain C++ elsewhere);
 //  - wide: vectors of four complex values with AVX2 and FMA, chosen at run
-//    time when the processor has them. Its last radix-4 stage runs inside the
-//    tiled bit reversal, and the stages below kBlock values run block by block
-//    while the block is in the first-level cache.
+//    time when the processor has them (n >= 32); its stages below kBlock
+//    values run block by block while the block is in the first-level cache.
 // The pass formulation in fft_passes.cpp computes the same transform.
 #include "dsp/fft.h"
 
@@ -119,7 +119,7 @@ struct FftPlan {
   int lg = 0;                      // log2 N
   std::vector<float> tw;           // the stages' twiddles, largest block first
   int tw_at[16] = {};              // wide: offset in tw of the stage of block length 2^i
-  std::vector<std::uint32_t> rev;  // bit-reversal swaps (i, j), i < j, or tile pairs
+  std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
   std::vector<float> hw;           // split twiddles for the vector loop
 };
