@@ -7,6 +7,7 @@
 #include "app/ui.h"
 #include "app/ui_screen.h"
 #include "pc/video.h"
+#include "plot/text.h"
 
 namespace {
 
@@ -186,6 +187,49 @@ TEST_F(UiScreen, MenuKeyLettersInTheirOwnColour) {
     }
   EXPECT_GT(key_ink, 0);
   EXPECT_GT(text_ink, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Ink in the character cells [c0, c1) of the text line whose beam is at iy.
+int ink_in_cells(int iy, int c0, int c1) {
+  int ixs, iys, ix0, ix1, iy0, iy1, chw, chh;
+  SEESCL(ixs, iys);
+  SEESCN(ix0, ix1, iy0, iy1);
+  CSIZE(chw, chh);
+  const int wp = chw / ixs, hp = chh / iys, row = (iy1 - iy) / iys;
+  int n = 0;
+  for (int py = row - hp + 1; py <= row; ++py)
+    for (int px = c0 * wp; px < c1 * wp; ++px) n += pc::get_pixel(px, py) != 0;
+  return n;
+}
+
+TEST_F(UiScreen, FieldsOfBlanksEraseExactlyTheirCells) {
+  start("");
+  // The third header line with every mode off: 41 cells erased, no more.
+  MOVABS(0, txtpos.iyline3);
+  RPLTXT(std::string(50, 'X'));
+  TYXHEAD();
+  EXPECT_EQ(ink_in_cells(txtpos.iyline3, 0, 41), 0);
+  EXPECT_GT(ink_in_cells(txtpos.iyline3, 41, 42), 0);
+
+  // An all-blank label erases the 63 cells of the label area only.
+  TWINDO(0, 15000, 2000, 12000);
+  const int y = 12000 + chh_ / 4;
+  MOVABS(0, y);
+  RPLTXT(std::string(70, 'X'));
+  HEADER(std::string(40, ' '));
+  EXPECT_EQ(ink_in_cells(y, 0, 63), 0);
+  EXPECT_GT(ink_in_cells(y, 63, 64), 0);
+
+  // The busy notice removed: 44 cells of the first menu line.
+  start("");
+  WAIT_PLS();
+  EXPECT_GT(ink_in_cells(mbar.iymb1, 0, 15), 0);
+  UNWAIT_PLS();
+  EXPECT_EQ(ink_in_cells(mbar.iymb1, 0, 75), 0);
 }
 
 }  // namespace
