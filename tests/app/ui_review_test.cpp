@@ -233,3 +233,22 @@ TEST_F(UiScreen, FieldsOfBlanksEraseExactlyTheirCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiScreen, PlayedRealsTakeEveryExponentLetterOfTheirField) {
+  // A real record may come from an edited macro: "D" exponents as well as "E".
+  start("");
+  play("#r  0.15D+04\r\n#r    2.5d-1\r\n");
+  int iflag;
+  float x = 0.0f;
+  NEWX(iflag, "x", x);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_FLOAT_EQ(x, 1500.0f);
+  NEWX(iflag, "x", x);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_FLOAT_EQ(x, 0.25f);
+  EXPECT_TRUE(macst.lmacrun);
+}
+
+}  // namespace
