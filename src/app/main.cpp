@@ -1,2 +1,35 @@
-// Placeholder entry until the command loop lands.
-int main() { return 0; }
+// tyrax: the measurement program.
+#include <cstdio>
+#include <exception>
+
+#include "app/tyxid.h"
+#include "common/program_end.h"
+#include "gterm/gterm.h"
+#include "pc/console.h"
+#include "pc/session.h"
+#include "pc/video.h"
+
+int main() {
+  int status = 0;
+  try {
+    pc::pc_start();
+    TYXID();
+  } catch (const ProgramEnd& end) {
+    try {
+      if (pc::in_graphics()) FINISH(0, 0);
+      if (!end.message.empty()) pc::console_line(end.message);
+    } catch (...) {
+      std::fprintf(stderr, "tyrax: %s\n", end.message.c_str());
+    }
+    status = end.status;
+  } catch (const BreakRestart&) {
+    // A break before the restart entry exists ends the program.
+    status = 1;
+  } catch (const std::exception& e) {
+    if (pc::in_graphics()) FINISH(0, 0);
+    pc::console_line(e.what());
+    status = 1;
+  }
+  pc::pc_finish();
+  return status;
+}

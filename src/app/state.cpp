@@ -1,6 +1,10 @@
 #include "app/state.h"
 
+#include "app/mbar.h"
 #include "gterm/gterm.h"
+#include "macro/macfile.h"
+#include "measure/backend.h"
+#include "measure/scratch.h"
 
 Paxes paxes;
 Nsgnl nsgnl;
@@ -32,4 +36,14 @@ void reset_program_state() {
   for (float& v : sigbuf.xchirp_store) v = 0.0f;
   globals = Globals{};
   reset_gterm_state();
+  reset_menubar();
+  reset_acquisition();
+  scratch_close_all();
+  mac_close();
+}
+
+void TYXDT() {
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.fmax = 0.5f / nsgnl.dt;
+  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
 }

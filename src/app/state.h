@@ -97,19 +97,22 @@ struct Scrdir {
 extern Scrdir scrdir;
 
 // Signal arrays, laid out one after another: xa runs on into xb, xb into xs.
+// xs has room for a whole 16384-point spectrum (16386 values) of its own, so
+// the stimulus of the longest record never spills into the output records.
 constexpr long kNbuf = 8194;
+constexpr long kNbig = 16386;  // nfft 16384 + 2
 struct Sigbuf {
-  float store[3 * kNbuf];                // xa | xb | xs
+  float store[2 * kNbuf + kNbig];        // xa | xb | xs
   std::int16_t idac2_store[16384];
   std::int16_t idac_store[16384];
-  float xchirp_store[16386];
+  float xchirp_store[kNbig];
 
-  Vec<float> xa{store, 3 * kNbuf};       // may run on into xb and xs
-  Vec<float> xb{store + kNbuf, 2 * kNbuf};
-  Vec<float> xs{store + 2 * kNbuf, kNbuf};
+  Vec<float> xa{store, 2 * kNbuf + kNbig};  // may run on into xb and xs
+  Vec<float> xb{store + kNbuf, kNbuf + kNbig};
+  Vec<float> xs{store + 2 * kNbuf, kNbig};
   Vec<std::int16_t> idac2{idac2_store, 16384};
   Vec<std::int16_t> idac{idac_store, 16384};
-  Vec<float> xchirp{xchirp_store, 16386};
+  Vec<float> xchirp{xchirp_store, kNbig};
 };
 extern Sigbuf sigbuf;
 
@@ -123,6 +126,10 @@ struct Globals {
   std::int16_t nfftmax;  // largest FFT length offered (16384)
 };
 extern Globals globals;
+
+// Derived sampling values from iclk and nfft: dt = iclk*1e-6 s,
+// fmax = 0.5/dt Hz, df = fmax/(nfft/2) Hz.
+void TYXDT();
 
 // Puts every block back to its program-start (zero) state; tests call it
 // before each case.

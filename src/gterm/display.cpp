@@ -103,8 +103,10 @@ int disp_text(int slot, std::string_view text, int dir, int colour, int /*rot*/)
   for (char ch : text) {
     if (ch == '\0') break;
     const std::uint8_t* g = pc::glyph(static_cast<std::uint8_t>(ch));
-    // The cell's bottom row lies on the cursor row.
-    int top = disp.ty - (pc::kFontH - 1);
+    // The glyphs' base row (the one above the descender row) lies on the
+    // cursor row, the descender row just below it: the cell is then exactly
+    // what the background box of a replaced text covers on every display.
+    int top = disp.ty - (pc::kFontH - 2);
     for (int r = 0; r < pc::kFontH; ++r)
       for (int c = 0; c < pc::kFontW; ++c)
         if ((g[r] >> (7 - c)) & 1) disp_pixel(disp.tx + c, top + r, colour);

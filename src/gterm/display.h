@@ -12,7 +12,7 @@ struct DisplayState {
   int idev = 0;                        // device selected by disp_init
   int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // pixel clip rectangle (inclusive)
   bool clip = false;                   // clipping to that rectangle is on
-  int tx = 0, ty = 0;                  // text cursor: left column, bottom row of the next cell
+  int tx = 0, ty = 0;                  // text cursor: left column, base row of the next cell (descenders one below)
   bool font[8] = {};                   // font slots 0..7: loaded or empty
   // crosshair cursor
   int xw = 0, xh = 0, xcol = 0;        // bar lengths (odd, 1..31) and colour; 0 while undefined

@@ -132,9 +132,9 @@ void FINITT(int /*ix*/, int /*iy*/) {
     ps_line("showgraf");
     ps_close();
   }
-  // A terminal that never entered graphics leaves the text screen as it is
-  // (the device error screen stays readable).
-  if (disp.mode != 0) disp_set_mode(gtmod.ivmode0, 0, 0);
+  // A terminal that is not in graphics (never entered, or already closed)
+  // leaves the text screen as it is, so a message written there stays readable.
+  if (disp.mode != 0 && !pc::is_text_mode(disp.mode)) disp_set_mode(gtmod.ivmode0, 0, 0);
 }
 
 void FINISH(int ix, int iy) { FINITT(ix, iy); }

@@ -4,18 +4,8 @@
 
 #include "gterm/gterm.h"
 #include "pc/system.h"
+#include "plot/axes.h"
 #include "plot/text.h"
-
-namespace {
-
-int head_len(std::string_view t) {
-  std::size_t k = t.find('\0');
-  if (k == std::string_view::npos) k = t.size();
-  while (k > 0 && t[k - 1] == ' ') --k;
-  return static_cast<int>(k);
-}
-
-}  // namespace
 
 // Three lines 12 character widths from the right edge, from one line below the top.
 void HEAD(std::string_view name) {
@@ -39,7 +29,7 @@ void HEAD(std::string_view name) {
 
 // Right-aligned with the frame, a quarter line above it.
 void TITLE(std::string_view text) {
-  int n = head_len(text);
+  int n = LENSTR(text);
   int chw, chh, ixmin, ixmax, iymin, iymax, bx, by;
   CSIZE(chw, chh);
   SEETW(ixmin, ixmax, iymin, iymax);

@@ -5,26 +5,15 @@
 #include "gterm/display.h"
 #include "gterm/gterm.h"
 #include "gterm/module.h"
+#include "plot/axes.h"
 #include "plot/text.h"
 #include "pc/trace.h"
-
-namespace {
-
-// Length of a text as drawn: up to a NUL, trailing blanks removed.
-int phor_len(std::string_view t) {
-  std::size_t k = t.find('\0');
-  if (k == std::string_view::npos) k = t.size();
-  while (k > 0 && t[k - 1] == ' ') --k;
-  return static_cast<int>(k);
-}
-
-}  // namespace
 
 void PHOR(std::string_view text) {
   int chw, chh;
   CSIZE(chw, chh);
   ANMODE();
-  int n = phor_len(text);
+  int n = LENSTR(text);
   std::string_view s = text.substr(0, n);
   int ix = gterm.ixcur, iy = gterm.iycur;
   pc::trace_graphics(ix, iy, s);
@@ -38,7 +27,7 @@ void PVER(std::string_view text) {
   ANMODE();
   int chw, chh;
   CSIZE(chw, chh);
-  int n = std::min(phor_len(text), 70);
+  int n = std::min(LENSTR(text), 70);
   std::string_view s = text.substr(0, n);
   pc::trace_graphics(gterm.ixcur, gterm.iycur, s);
   for (int i = 0; i < n; ++i) {

@@ -77,11 +77,11 @@ TEST_F(Display, TextDrawsTheGlyphsAtTheCursorOnlyFromALoadedSlot) {
   EXPECT_EQ(ink(), 0);
   EXPECT_EQ(disp_text(0, std::string_view("Hb\0x", 4), 0, 7, 0), 0);
   EXPECT_EQ(disp_text(0, "Q", 2, 4, 0), 0);  // after "Hb": at column 116, then down
-  auto expect_glyph = [](std::uint8_t code, int left, int bottom, int colour) {
+  auto expect_glyph = [](std::uint8_t code, int left, int base, int colour) {
     const std::uint8_t* g = pc::glyph(code);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c)
-        ASSERT_EQ(pc::get_pixel(left + c, bottom - 7 + r), ((g[r] >> (7 - c)) & 1) ? colour : 0)
+        ASSERT_EQ(pc::get_pixel(left + c, base - 6 + r), ((g[r] >> (7 - c)) & 1) ? colour : 0)
             << code << " " << c << "," << r;
   };
   expect_glyph('H', 100, 50, 7);

@@ -87,7 +87,7 @@ TEST_F(Picture, SameDrawingOnEveryDisplay) {
     int tx = px_of(p.ixmin), ty = py_of(p.iymin - 2 * gterm.ichh);
     for (int row = 0; row < 8; ++row)
       for (int c = 0; c < 8; ++c)
-        ASSERT_EQ(pc::get_pixel(tx + c, ty - 7 + row), ((g[row] >> (7 - c)) & 1) ? r.frame : 0);
+        ASSERT_EQ(pc::get_pixel(tx + c, ty - 6 + row), ((g[row] >> (7 - c)) & 1) ? r.frame : 0);
     if (shots) pc::write_png(std::string(shots) + "/" + r.esi + ".png", pc::screen_image());
   }
 }

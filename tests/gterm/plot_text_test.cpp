@@ -99,7 +99,7 @@ TEST_F(PlotText, TextOnTheScreenAndRpltxtBackground) {
     const std::uint8_t* g = pc::glyph("Hi"[c]);
     for (int r = 0; r < 8; ++r)
       for (int x = 0; x < 8; ++x)
-        ASSERT_EQ(pc::get_pixel(px + 8 * c + x, py - 7 + r), ((g[r] >> (7 - x)) & 1) ? 7 : 0) << c << x << r;
+        ASSERT_EQ(pc::get_pixel(px + 8 * c + x, py - 6 + r), ((g[r] >> (7 - x)) & 1) ? 7 : 0) << c << x << r;
   }
   EXPECT_EQ(py - py_line, 3);  // the line ran through the cell ...
   EXPECT_EQ(pc::get_pixel(px + 16, py_line), 0);  // ... and is blanked to the box's right edge

@@ -114,7 +114,8 @@ TEST(Lenstr, TrailingBlanksAndNul) {
   using namespace std::string_literals;
   EXPECT_EQ(LENSTR("abc   "), 3);
   EXPECT_EQ(LENSTR("ab\0cd"s), 2);
-  EXPECT_EQ(LENSTR("ab \0cd"s), 2);
+  EXPECT_EQ(LENSTR("ab \0cd"s), 3);  // the blank before the NUL counts
+  EXPECT_EQ(LENSTR("   \0  "s), 3);
   EXPECT_EQ(LENSTR("    "), 0);
   EXPECT_EQ(LENSTR(""), 0);
   EXPECT_EQ(LENSTR(" a b"), 4);

@@ -1,0 +1,28 @@
+// Label and dOs.
+#include "app/commands.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "gterm/gterm.h"
+#include "pc/system.h"
+#include "plot/axes.h"
+#include "plot/text.h"
+
+void LABEL() {
+  int ix = 0, iy = 0;
+  SEELOC(ix, iy);
+  int iflag = 0;
+  TYXPROMPT();
+  NEWST(iflag, "label: ", plabel.title);
+  if (iflag == 0) return;
+  HEADER(plabel.title.view());
+  HEAD("Tyrax");
+  MOVABS(ix, iy);
+}
+
+void DOSSHL() {
+  FINISH(0, 0);
+  pc::run_shell();
+  INITT(0);
+  TYXAX();
+  cmdst.cmd = "rp";  // the frame is empty; Replot draws the data again
+}

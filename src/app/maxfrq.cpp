@@ -1,0 +1,60 @@
+// max_frQ and the change of FFT length: both change the sampling grid, so the
+// data in the buffers are no longer valid.
+#include <cmath>
+
+#include "app/commands.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "gterm/gterm.h"
+#include "measure/stimulus.h"
+#include "plot/axes.h"
+
+void MAXFRQ() {
+  float fmax0 = nsgnl.fmax;
+  MOVABS(0, txtpos.iyline3);
+  nsgnl.fmax = nsgnl.fmax / 1000.0f;
+  int iflag = 0;
+  TYXPROMPT();
+  NEWX(iflag, " Enter maximum frequency in kHz ", nsgnl.fmax);
+  if (iflag == 0) {
+    nsgnl.fmax = fmax0;
+    return;
+  }
+  if (nsgnl.fmax < 1.0f || nsgnl.fmax > 25.0f) {
+    TYXANYKEY(" ERROR: Maximum frequency must be between 1 and 25 kHz.");
+    nsgnl.fmax = fmax0;
+    return;
+  }
+  // The value offered, entered again, changes nothing (kHz and back to Hz
+  // does not always give the same single-precision number).
+  if (nsgnl.fmax == fmax0 / 1000.0f) {
+    nsgnl.fmax = fmax0;
+    return;
+  }
+  nsgnl.fmax = nsgnl.fmax * 1000.0f;
+  if (nsgnl.fmax == fmax0) return;
+  if (nsgnl.fmax < 1000.0f) nsgnl.fmax = 1000.0f;
+  if (nsgnl.fmax > 25000.0f) nsgnl.fmax = 25000.0f;
+  nsgnl.dt = 0.5f / nsgnl.fmax;
+  nsgnl.iclk = static_cast<std::int16_t>(std::lround(nsgnl.dt * 1.0e6f));  // halves away from zero
+  TYXDT();
+  paxes.flo = nsgnl.df;
+  paxes.fhi = nsgnl.fmax;
+  nsgnl.fscal = 0.0f;
+  ZERO(sigbuf.xa.data(), nsgnl.nfft);
+  ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  cmdst.cmd = "ax";
+  pltst.iplot = 1;
+}
+
+void FFTLEN() {
+  WAIT_PLS();
+  nsgnl.fscal = 0.0f;
+  ZERO(sigbuf.xa.data(), nsgnl.nfft);
+  if (nsgnl.iadflag != 1) ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+  paxes.flo = nsgnl.df;
+  make_chirp();
+  UNWAIT_PLS();
+  TYXAX();
+}

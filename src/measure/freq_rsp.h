@@ -1,0 +1,21 @@
+// The frequency-response pipeline behind Freq_rsp and dElay, also run by the
+// tone commands without the division by the stimulus.
+//
+// After a Freq_rsp pass xa (and xb in stereo) hold packed spectra (nfft + 2
+// values) of the transfer function from the output to each channel, times
+// volt, with DC cleared and the phase corrected by tcor ms; in the ratio
+// modes xa holds A/B or B/A. xs holds the stimulus spectrum (modes 1-3).
+#pragma once
+
+// The Freq_rsp output record for the noise type (chirp or impulse) in idac,
+// and its spectrum scale in fscal.
+void FRSTIM();
+// One measurement pass on the record in idac: acquisition, spectra, the
+// plot of channels ich1..ich2 in the next curve colours, and (lfr) the
+// division by the stimulus with the delay correction.
+void FRPASS(bool lfr);
+
+// The steps of a pass around the plot.
+void FRSCAL();         // records scaled by fscal, stimulus in volts, transforms, ratio modes
+void FRPLOT();         // each channel ich1..ich2 in the next curve colour
+void FRDIV(bool lfr);  // stimulus spectrum, division, delay correction, DC cleared

@@ -1,0 +1,167 @@
+// Runs the real program headless in a fresh directory with a key script, and
+// gives back its exit status, trace, screenshots and files.
+#pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/video.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  fs::path dir;
+  std::vector<std::string> trace;  // lines of TYRAX_TRACE
+  std::string out;                 // standard output
+
+  // Texts drawn on the graphics screen, in order ("G x y text" -> text).
+  std::vector<std::string> gtexts() const {
+    std::vector<std::string> t;
+    for (const auto& l : trace) {
+      if (l.rfind("G ", 0) != 0) continue;
+      std::size_t a = l.find(' ', 2);
+      std::size_t b = a == std::string::npos ? a : l.find(' ', a + 1);
+      if (b != std::string::npos) t.push_back(l.substr(b + 1));
+    }
+    return t;
+  }
+  // Console lines, in order ("C text" -> text, "C" -> "").
+  std::vector<std::string> ctexts() const {
+    std::vector<std::string> t;
+    for (const auto& l : trace)
+      if (l == "C") t.push_back("");
+      else if (l.rfind("C ", 0) == 0) t.push_back(l.substr(2));
+    return t;
+  }
+  int count_g(const std::string& text) const {
+    int n = 0;
+    for (const auto& t : gtexts()) n += t == text;
+    return n;
+  }
+  int count_g_containing(const std::string& text) const {
+    int n = 0;
+    for (const auto& t : gtexts()) n += t.find(text) != std::string::npos;
+    return n;
+  }
+  int count_c(const std::string& text) const {
+    int n = 0;
+    for (const auto& t : ctexts()) n += t == text;
+    return n;
+  }
+  std::string file(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Line n (1-based) of a text file with CR LF line ends.
+  std::string line(const std::string& name, int n) const {
+    std::string text = file(name);
+    std::size_t at = 0;
+    for (int i = 1; i < n && at != std::string::npos; ++i) {
+      at = text.find("\r\n", at);
+      if (at != std::string::npos) at += 2;
+    }
+    if (at == std::string::npos || at >= text.size()) return "<none>";
+    return text.substr(at, text.find("\r\n", at) - at);
+  }
+  pc::Image shot(const std::string& name) const {
+    pc::Image img;
+    std::string err;
+    EXPECT_TRUE(pc::read_png((dir / "shots" / (name + ".png")).string(), img, &err)) << name << ": " << err;
+    return img;
+  }
+  std::string dump() const {
+    std::string s = "exit " + std::to_string(status) + "\n";
+    for (const auto& l : trace) s += l + "\n";
+    return s;
+  }
+};
+
+struct Options {
+  std::map<std::string, std::string> files;  // written into the directory first
+  std::map<std::string, std::string> env;    // added to the environment
+  std::string esi = "vga";
+  int sigint_after_ms = 0;  // > 0: send SIGINT to the program once, this long after its start
+};
+
+inline Options with_file(const std::string& name, const std::string& text) {
+  Options o;
+  o.files[name] = text;
+  return o;
+}
+inline Options with_env(const std::string& name, const std::string& value) {
+  Options o;
+  o.env[name] = value;
+  return o;
+}
+
+inline Result run(const std::string& keys, const Options& opt = {}) {
+  static std::atomic<int> seq{0};
+  Result r;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  r.dir = fs::temp_directory_path() /
+          ("tyrax_e2e_" + std::to_string(::getpid()) + "_" + info->name() + "_" + std::to_string(seq++));
+  fs::remove_all(r.dir);
+  fs::create_directories(r.dir / "shots");
+  for (const auto& [name, text] : opt.files) std::ofstream(r.dir / name, std::ios::binary) << text;
+  std::ofstream(r.dir / "keys.txt", std::ios::binary) << keys;
+
+  std::vector<std::string> env = {
+      "PATH=/usr/bin:/bin",
+      "HOME=" + r.dir.string(),
+      "TYRAX_UI=headless",
+      "TYRAX_KEYS=" + (r.dir / "keys.txt").string(),
+      "TYRAX_TRACE=" + (r.dir / "trace.txt").string(),
+      "TYRAX_SHOTS=" + (r.dir / "shots").string(),
+      "SOURCE_DATE_EPOCH=607093200",
+      "ESI=" + opt.esi,
+  };
+  for (const auto& [k, v] : opt.env) env.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::string out_path = (r.dir / "stdout.txt").string();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(r.dir.c_str()) != 0) _exit(126);
+    FILE* o = std::freopen(out_path.c_str(), "w", stdout);
+    if (!o) _exit(126);
+    std::freopen("/dev/null", "r", stdin);
+    char* argv[] = {const_cast<char*>(TYRAX_BIN), nullptr};
+    ::execve(TYRAX_BIN, argv, envp.data());
+    _exit(127);
+  }
+  int st = 0;
+  if (opt.sigint_after_ms > 0) {
+    ::usleep(static_cast<useconds_t>(opt.sigint_after_ms) * 1000);
+    ::kill(pid, SIGINT);
+  }
+  ::waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  std::ifstream t(r.dir / "trace.txt");
+  for (std::string l; std::getline(t, l);) r.trace.push_back(l);
+  r.out = r.file("stdout.txt");
+  return r;
+}
+
+// Removes the run's directory unless the test failed (then it is kept for a look).
+inline void cleanup(const Result& r) {
+  if (!::testing::Test::HasFailure()) fs::remove_all(r.dir);
+  else std::fprintf(stderr, "kept %s\n", r.dir.c_str());
+}
+
+}  // namespace e2e
