@@ -175,9 +175,9 @@ TEST_F(UiScreen, MenuKeyLettersInTheirOwnColour) {
   SEESCN(ix0, ix1, iy0, iy1);
   const std::string line = "MAIN: Measure Process Screen pArameters disK_i/o";
   const int wp = chw_ / ixs, hp = chh_ / iys;
-  const int row = (iy1 - mbar.iymb1) / iys;  // the first line's glyphs end on this pixel row
+  const int bottom = (iy1 - mbar.iymb1) / iys + 1;  // the first line's cells, descenders included
   int key_ink = 0, text_ink = 0;
-  for (int py = row - hp + 1; py <= row; ++py)
+  for (int py = bottom - (hp - hp / 4) + 1; py <= bottom; ++py)
     for (int px = 0; px < static_cast<int>(line.size()) * wp; ++px) {
       int c = pc::get_pixel(px, py);
       if (c == 0) continue;
@@ -193,15 +193,16 @@ TEST_F(UiScreen, MenuKeyLettersInTheirOwnColour) {
 
 namespace {
 
-// Ink in the character cells [c0, c1) of the text line whose beam is at iy.
+// Ink in the character cells [c0, c1) of the text line whose beam is at iy:
+// the rows a text drawn there clears.
 int ink_in_cells(int iy, int c0, int c1) {
   int ixs, iys, ix0, ix1, iy0, iy1, chw, chh;
   SEESCL(ixs, iys);
   SEESCN(ix0, ix1, iy0, iy1);
   CSIZE(chw, chh);
-  const int wp = chw / ixs, hp = chh / iys, row = (iy1 - iy) / iys;
+  const int wp = chw / ixs, hp = chh / iys, bottom = (iy1 - iy) / iys + 1;
   int n = 0;
-  for (int py = row - hp + 1; py <= row; ++py)
+  for (int py = bottom - (hp - hp / 4) + 1; py <= bottom; ++py)
     for (int px = c0 * wp; px < c1 * wp; ++px) n += pc::get_pixel(px, py) != 0;
   return n;
 }
