@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-asan bench clean
 
 all: build
 
@@ -21,10 +21,16 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
+# The same tests with the address and undefined-behaviour sanitizers.
+test-asan: deps
+	cmake -S . -B build-asan -G Ninja -DTYRAX_SANITIZE=ON
+	cmake --build build-asan
+	cd build-asan && ctest --output-on-failure -j2
+
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYRAX_BOUNDS=OFF
 	cmake --build build-bench
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench build-asan

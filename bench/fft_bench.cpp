@@ -4,7 +4,12 @@
 // half-complex array) and start each iteration by copying the same input
 // into the buffer. FFTW's inverse is unscaled, so its timed step includes
 // the division by n that FSST does. The summary at the end gives, per n,
-// our time over FFTW's (the fastest repetition when there are several).
+// our time over FFTW's (the fastest repetition when there are several), also
+// for the portable code path of FAST / FSST and for the pass formulation.
+// On a shared machine run it as
+//   bench_fft_bench --benchmark_repetitions=25 --benchmark_min_time=0.01
+//                   --benchmark_enable_random_interleaving=true
+// so that a disturbance hits both sides of a ratio alike.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -67,6 +72,14 @@ void BM_Ours(benchmark::State& st) {
   }
 }
 
+// FAST / FSST held to the portable path.
+template <void (*F)(float*, int), bool Inverse>
+void BM_Portable(benchmark::State& st) {
+  bool was = fft_portable(true);
+  BM_Ours<F, Inverse>(st);
+  fft_portable(was);
+}
+
 template <bool Inverse>
 void BM_Fftw(benchmark::State& st) {
   int n = static_cast<int>(st.range(0));
@@ -89,6 +102,7 @@ void BM_Fftw(benchmark::State& st) {
 
 void lengths(benchmark::internal::Benchmark* b) {
   for (int n = 64; n <= 16384; n *= 2) b->Arg(n);
+  b->MinWarmUpTime(0.02);  // the first benchmark of a run would otherwise start on a cold core
   // the fastest repetition is the least disturbed one on a shared machine
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
@@ -97,6 +111,8 @@ BENCHMARK_TEMPLATE(BM_Ours, FAST, false)->Name("FAST")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Fftw, false)->Name("fftw_r2c")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Ours, FSST, true)->Name("FSST")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Fftw, true)->Name("fftw_c2r")->Apply(lengths);
+BENCHMARK_TEMPLATE(BM_Portable, FAST, false)->Name("FAST_portable")->Apply(lengths);
+BENCHMARK_TEMPLATE(BM_Portable, FSST, true)->Name("FSST_portable")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Ours, fast_passes, false)->Name("fast_passes")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Ours, fsst_passes, true)->Name("fsst_passes")->Apply(lengths);
 
@@ -116,12 +132,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%7s %10s %10s %7s %10s %10s %7s %9s %9s\n", "n", "FAST ns", "r2c ns", "ratio",
-                "FSST ns", "c2r ns", "ratio", "passes/F", "passes/I");
+    std::printf("\n%7s %10s %10s %7s %10s %10s %7s %9s %9s %9s %9s\n", "n", "FAST ns", "r2c ns", "ratio",
+                "FSST ns", "c2r ns", "ratio", "port./F", "port./I", "passes/F", "passes/I");
     for (auto& [n, fast] : t["FAST"]) {
       double r2c = t["fftw_r2c"][n].first, fsst = t["FSST"][n].first, c2r = t["fftw_c2r"][n].first;
-      std::printf("%7d %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %9.2f %9.2f\n", n, fast.first, r2c,
-                  fast.first / r2c, fsst, c2r, fsst / c2r, t["fast_passes"][n].first / r2c,
+      std::printf("%7d %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %9.2f %9.2f %9.2f %9.2f\n", n, fast.first,
+                  r2c, fast.first / r2c, fsst, c2r, fsst / c2r, t["FAST_portable"][n].first / r2c,
+                  t["FSST_portable"][n].first / c2r, t["fast_passes"][n].first / r2c,
                   t["fsst_passes"][n].first / c2r);
     }
   }

@@ -1,13 +1,21 @@
 // FAST / FSST (layout and scaling in fft.h), in place on the caller's array.
 //
-// The n real samples are read as n/2 complex values z_j = x_2j + i x_2j+1,
-// transformed by a complex FFT of length N = n/2 (radix-2^2 decimation in
-// frequency, then a bit-reversal permutation), and split into the half
-// spectrum of the real record:
+// The n real samples are read as N = n/2 complex values z_j = x_2j + i x_2j+1,
+// transformed by a complex FFT of length N (radix-2^2 decimation in frequency,
+// one radix-2 stage first when log2 N is odd, then a bit-reversal
+// permutation), and split into the half spectrum of the real record:
 //   X_k = (Z_k + conj Z_N-k)/2 - i W^k (Z_k - conj Z_N-k)/2,  W = e^(-2 pi i/n).
-// The inverse runs the split backwards, then the inverse complex transform. Twiddles come from tables made once per
-// length (in double precision, rounded to single); no data work array.
-// The pass formulation in fft_passes.cpp computes the same thing.
+// The inverse runs the split backwards (with the 1/n folded in), then the
+// inverse complex transform. Twiddles come from tables made once per length
+// and code path (in double precision, rounded to single); no data work array.
+//
+// From N = 16 on, the last radix-4 stage runs inside the tiled bit reversal.
+// Two code paths compute the same thing:
+//  - portable: vectors of two complex values (SSE2, or plain C++ elsewhere);
+//  - wide: vectors of four complex values with AVX2 and FMA, chosen at run
+//    time when the processor has them (n >= 32); its stages below kBlock
+//    values run block by block while the block is in the first-level cache.
+// The pass formulation in fft_passes.cpp computes the same transform.
 #include "dsp/fft.h"
 
 #include <cmath>
@@ -21,10 +29,18 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define FFT_HAVE_WIDE 1
+#define FFT_WIDE __attribute__((target("avx2,fma")))
+#else
+#define FFT_HAVE_WIDE 0
+#endif
 
 namespace {
 
-// Four floats: two complex values (re, im, re, im).
+// ---------------------------------------------------------------------------
+// Portable vectors: four floats, two complex values (re, im, re, im).
 #if defined(__SSE2__)
 struct V4 {
   __m128 v;
@@ -78,34 +94,159 @@ inline V4 neg_3(V4 a) { return {{a.v[0], a.v[1], a.v[2], -a.v[3]}}; }
 inline V4 neg_2(V4 a) { return {{a.v[0], a.v[1], -a.v[2], a.v[3]}}; }
 #endif
 
+}  // namespace
+
 // x times a twiddle pair held as wr = (c0, c0, c1, c1), wi = (-s0, s0, -s1, s1),
 // or (Inv) times its conjugate.
 template <bool Inv>
-inline V4 cmul(V4 x, const float* w) {
+static inline V4 fft_cmul(V4 x, const float* w) {
   if (Inv) return x * load(w) - swap_ri(x) * load(w + 4);
   return x * load(w) + swap_ri(x) * load(w + 4);
 }
 // x times -i, or (Inv) times +i
 template <bool Inv>
-inline V4 mul_mi(V4 x) {
+static inline V4 fft_mul_mi(V4 x) {
   V4 t = neg_im(swap_ri(x));
   return Inv ? neg_all(t) : t;
 }
 
-void put_twiddle_pair(float* w, double a0, double a1) {
+// ---------------------------------------------------------------------------
+// Tables.
+
+// Everything one length needs on one code path, made on first use.
+struct FftPlan {
+  int N = 0;                       // complex length n/2
+  int lg = 0;                      // log2 N
+  std::vector<float> tw;           // the stages' twiddles, largest block first
+  int tw_at[16] = {};              // wide: offset in tw of the stage of block length 2^i
+  std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
+  std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
+  std::vector<float> hw;           // split twiddles for the vector loop
+};
+
+// Portable twiddle pair W0, W1 = e^(i a0), e^(i a1): (c0, c0, c1, c1), (-s0, s0, -s1, s1).
+static void fft_put_pair(std::vector<float>& t, double a0, double a1) {
   float c0 = static_cast<float>(std::cos(a0)), s0 = static_cast<float>(std::sin(a0));
   float c1 = static_cast<float>(std::cos(a1)), s1 = static_cast<float>(std::sin(a1));
-  float t[8] = {c0, c0, c1, c1, -s0, s0, -s1, s1};
-  for (int i = 0; i < 8; ++i) w[i] = t[i];
+  t.insert(t.end(), {c0, c0, c1, c1, -s0, s0, -s1, s1});
 }
 
-// Bit reversal in tiles of 2^kTile x 2^kTile values: index (a, m, b) with a
-// and b of kTile bits goes to (rev b, rev m, rev a), so the values of one
-// tile come from 2^kTile short runs and go to as many.
-constexpr int kTile = 3;
-constexpr std::uint8_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// Wide twiddle quad: the complex values w(0..3) as (c, c) x 4 then (s, s) x 4.
+template <class F>
+static void fft_put_quad(std::vector<float>& t, F w) {
+  float c[4], s[4];
+  for (int q = 0; q < 4; ++q) {
+    double re, im;
+    w(q, re, im);
+    c[q] = static_cast<float>(re);
+    s[q] = static_cast<float>(im);
+  }
+  for (int q = 0; q < 4; ++q) t.insert(t.end(), {c[q], c[q]});
+  for (int q = 0; q < 4; ++q) t.insert(t.end(), {s[q], s[q]});
+}
 
-inline void swap_c(float* z, std::uint32_t i, std::uint32_t j) {
+static std::uint32_t fft_bitrev(std::uint32_t i, int bits) {
+  std::uint32_t r = 0;
+  for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
+  return r;
+}
+
+// The last radix-2^2 stage and the bit reversal run together on tiles of
+// 4 x 4 values (both paths, N >= 16): index (a, m, b), a and b of two bits,
+// goes to (rev b, rev m, rev a). The tile pairs (m, rev m), each once, are
+// kept as offsets m << 2.
+static void fft_put_tiles(FftPlan& p) {
+  const int mid = p.lg - 4;
+  for (std::uint32_t t = 0; t < (1u << mid); ++t) {
+    std::uint32_t r = fft_bitrev(t, mid);
+    if (t <= r) p.rev.insert(p.rev.end(), {t << 2, r << 2});
+  }
+}
+
+// Wide path: stages of blocks up to kBlock complex values (16 KB) run block
+// by block.
+constexpr int kBlock = 2048;
+
+static void fft_make_portable(FftPlan& p, int m) {
+  const int n = 1 << m, N = n / 2, lg = m - 1;
+  const double tau = 2.0 * M_PI;
+  int L = N;
+  if (lg % 2 == 1 && N >= 4) {  // radix-2 stage: W_N^j
+    for (int j = 0; j < N / 2; j += 2) fft_put_pair(p.tw, -tau * j / N, -tau * (j + 1) / N);
+  }
+  if (lg % 2 == 1) L = N / 2;
+  for (; L >= 8; L /= 4) {  // radix-4 stages: W_L^j, W_L^2j, W_L^3j
+    for (int j = 0; j < L / 4; j += 2)
+      for (int q = 1; q <= 3; ++q) fft_put_pair(p.tw, -tau * q * j / L, -tau * q * (j + 1) / L);
+  }
+  if (lg >= 4) {
+    fft_put_tiles(p);
+  } else {
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(N); ++i) {
+      std::uint32_t r = fft_bitrev(i, lg);
+      if (i < r) p.rev.insert(p.rev.end(), {i, r});
+    }
+  }
+  for (int k = 1; k + 1 < N / 2; k += 2) fft_put_pair(p.hw, -tau * k / n, -tau * (k + 1) / n);
+}
+
+// Wide tables, for N >= 16: the radix-2 stage W_N^j and the radix-4 stages
+// W_L^j, W_L^2j, W_L^3j in quads of j; the tile pairs (m, rev m) of the
+// 4 x 4 tiles as offsets m << 2; the split twiddles -i W^k / 2, k = 1, 5, ...
+static void fft_make_wide(FftPlan& p, int m) {
+  const int n = 1 << m, N = n / 2, lg = m - 1;
+  const double tau = 2.0 * M_PI;
+  int L = N;
+  if (lg % 2 == 1) {
+    p.tw_at[lg] = static_cast<int>(p.tw.size());
+    for (int j = 0; j < N / 2; j += 4)
+      fft_put_quad(p.tw, [&](int q, double& re, double& im) {
+        re = std::cos(tau * (j + q) / N);
+        im = -std::sin(tau * (j + q) / N);
+      });
+    L = N / 2;
+  }
+  for (int lgL = (lg % 2 == 1) ? lg - 1 : lg; L >= 16; L /= 4, lgL -= 2) {
+    p.tw_at[lgL] = static_cast<int>(p.tw.size());
+    for (int j = 0; j < L / 4; j += 4)
+      for (int e = 1; e <= 3; ++e)
+        fft_put_quad(p.tw, [&](int q, double& re, double& im) {
+          re = std::cos(tau * e * (j + q) / L);
+          im = -std::sin(tau * e * (j + q) / L);
+        });
+  }
+  fft_put_tiles(p);
+  for (int k = 1; k + 3 < N / 2; k += 4)
+    fft_put_quad(p.hw, [&](int q, double& re, double& im) {
+      // -i W^k / 2 with W^k = cos - i sin: (-sin/2, -cos/2)
+      re = -0.5 * std::sin(tau * (k + q) / n);
+      im = -0.5 * std::cos(tau * (k + q) / n);
+    });
+}
+
+static const FftPlan& fft_plan_for(int m, bool wide) {
+  static std::unique_ptr<FftPlan> plans[2][16];
+  std::unique_ptr<FftPlan>& p = plans[wide][m];
+  if (p) return *p;
+  p = std::make_unique<FftPlan>();
+  const int n = 1 << m, N = n / 2;
+  p->N = N;
+  p->lg = m - 1;
+  if (wide)
+    fft_make_wide(*p, m);
+  else
+    fft_make_portable(*p, m);
+  for (int k = 0; k <= N / 2; ++k) {
+    p->half.push_back(static_cast<float>(std::cos(2.0 * M_PI * k / n)));
+    p->half.push_back(static_cast<float>(std::sin(2.0 * M_PI * k / n)));
+  }
+  return *p;
+}
+
+// ---------------------------------------------------------------------------
+// Portable kernels.
+
+static inline void fft_swap_c(float* z, std::uint32_t i, std::uint32_t j) {
   std::uint64_t ta, tb;
   std::memcpy(&ta, z + 2 * i, 8);
   std::memcpy(&tb, z + 2 * j, 8);
@@ -113,84 +254,46 @@ inline void swap_c(float* z, std::uint32_t i, std::uint32_t j) {
   std::memcpy(z + 2 * j, &ta, 8);
 }
 
-// Everything one length needs, made on first use.
-struct Plan {
-  int N = 0;                // complex length n/2
-  int lg = 0;               // log2 N
-  std::vector<float> tw;    // the stages' twiddle pairs, largest block first
-  std::vector<std::uint32_t> rev;  // bit-reversal swaps (i, j), i < j, or tile pairs
-  std::vector<float> half;  // cos, sin of 2 pi k/n, k = 0..N/2
-  std::vector<float> hw;    // e^(-2 pi i k/n) as twiddle pairs k, k+1 for k = 1, 3, ...
-};
+// The last radix-2^2 stage (blocks of 4, no twiddles) of one tile and its
+// bit reversal: row a of the tile (four values b = 0..3, at a << hi | m)
+// becomes column rev a of row rev b of the partner tile. The rows are
+// transposed in the order a = 0, 2, 1, 3, so lane q of every result is
+// column q already; the butterflies then work across the vectors. A row is
+// two vectors here: out[2q], out[2q + 1] are row q.
+template <bool Inv>
+static inline void fft_tile4(const float* z, std::uint32_t m, int hi, V4 out[8]) {
+  const float* q0 = z + 2 * ((0u << hi) | m);
+  const float* q1 = z + 2 * ((1u << hi) | m);
+  const float* q2 = z + 2 * ((2u << hi) | m);
+  const float* q3 = z + 2 * ((3u << hi) | m);
+  V4 r0l = load(q0), r0h = load(q0 + 4), r1l = load(q1), r1h = load(q1 + 4);
+  V4 r2l = load(q2), r2h = load(q2 + 4), r3l = load(q3), r3h = load(q3 + 4);
+  // value b of rows 0, 2 in the first vector, of rows 1, 3 in the second
+  V4 x0[2] = {lo_lo(r0l, r2l), lo_lo(r1l, r3l)};
+  V4 x1[2] = {hi_hi(r0l, r2l), hi_hi(r1l, r3l)};
+  V4 x2[2] = {lo_lo(r0h, r2h), lo_lo(r1h, r3h)};
+  V4 x3[2] = {hi_hi(r0h, r2h), hi_hi(r1h, r3h)};
+  for (int h = 0; h < 2; ++h) {
+    V4 a = x0[h] + x2[h], b = x1[h] + x3[h], c = x0[h] - x2[h], d = fft_mul_mi<Inv>(x1[h] - x3[h]);
+    // the block's outputs in place b = 0, 1, 2, 3 go to rows rev b = 0, 2, 1, 3
+    out[0 + h] = a + b;
+    out[2 + h] = c + d;
+    out[4 + h] = a - b;
+    out[6 + h] = c - d;
+  }
+}
 
-const Plan& plan_for(int m) {
-  static std::unique_ptr<Plan> plans[16];
-  std::unique_ptr<Plan>& p = plans[m];
-  if (p) return *p;
-  p = std::make_unique<Plan>();
-  int n = 1 << m;
-  int N = n / 2, lg = m - 1;
-  p->N = N;
-  p->lg = lg;
-  const double tau = 2.0 * M_PI;
-  int L = N;
-  if (lg % 2 == 1 && N >= 4) {  // radix-2 stage: W_N^j
-    for (int j = 0; j < N / 2; j += 2) {
-      float w[8];
-      put_twiddle_pair(w, -tau * j / N, -tau * (j + 1) / N);
-      p->tw.insert(p->tw.end(), w, w + 8);
-    }
+static inline void fft_put4(float* z, std::uint32_t m, int hi, const V4 v[8]) {
+  for (std::uint32_t q = 0; q < 4; ++q) {
+    store(z + 2 * ((q << hi) | m), v[2 * q]);
+    store(z + 2 * ((q << hi) | m) + 4, v[2 * q + 1]);
   }
-  if (lg % 2 == 1) L = N / 2;
-  for (; L >= 8; L /= 4) {  // radix-4 stages: W_L^j, W_L^2j, W_L^3j
-    for (int j = 0; j < L / 4; j += 2) {
-      for (int q = 1; q <= 3; ++q) {
-        float w[8];
-        put_twiddle_pair(w, -tau * q * j / L, -tau * q * (j + 1) / L);
-        p->tw.insert(p->tw.end(), w, w + 8);
-      }
-    }
-  }
-  auto bitrev = [](std::uint32_t i, int bits) {
-    std::uint32_t r = 0;
-    for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
-    return r;
-  };
-  if (lg >= 2 * kTile) {
-    // Tiles: the middle bits m and their reverse, each pair once.
-    int mid = lg - 2 * kTile;
-    for (std::uint32_t m = 0; m < (1u << mid); ++m) {
-      std::uint32_t r = bitrev(m, mid);
-      if (m <= r) {
-        p->rev.push_back(m << kTile);
-        p->rev.push_back(r << kTile);
-      }
-    }
-  } else {
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(N); ++i) {
-      std::uint32_t r = bitrev(i, lg);
-      if (i < r) {
-        p->rev.push_back(i);
-        p->rev.push_back(r);
-      }
-    }
-  }
-  for (int k = 0; k <= N / 2; ++k) {
-    p->half.push_back(static_cast<float>(std::cos(tau * k / n)));
-    p->half.push_back(static_cast<float>(std::sin(tau * k / n)));
-  }
-  for (int k = 1; k + 1 < N / 2; k += 2) {
-    float w[8];
-    put_twiddle_pair(w, -tau * k / n, -tau * (k + 1) / n);
-    p->hw.insert(p->hw.end(), w, w + 8);
-  }
-  return *p;
 }
 
 // Complex FFT of the N values z (interleaved), in place, natural order:
 // kernel e^(-2 pi i jk/N), or (Inv) e^(+2 pi i jk/N); unscaled.
 template <bool Inv>
-void cfft(float* z, const Plan& p) {
+static void fft_cfft4(float* z, const FftPlan& p) {
   const int N = p.N;
   if (N < 2) return;
   const float* w = p.tw.data();
@@ -207,7 +310,7 @@ void cfft(float* z, const Plan& p) {
       for (int j = 0; j < h; j += 2, w += 8) {
         V4 a = load(z + 2 * j), b = load(z + 2 * (j + h));
         store(z + 2 * j, a + b);
-        store(z + 2 * (j + h), cmul<Inv>(a - b, w));
+        store(z + 2 * (j + h), fft_cmul<Inv>(a - b, w));
       }
     }
     L = h;
@@ -225,79 +328,51 @@ void cfft(float* z, const Plan& p) {
       for (int j = 0; j < s; j += 2, wj += 24) {
         V4 x0 = load(p0 + 2 * j), x1 = load(p1 + 2 * j);
         V4 x2 = load(p2 + 2 * j), x3 = load(p3 + 2 * j);
-        V4 a = x0 + x2, b = x1 + x3, c = x0 - x2, d = mul_mi<Inv>(x1 - x3);
+        V4 a = x0 + x2, b = x1 + x3, c = x0 - x2, d = fft_mul_mi<Inv>(x1 - x3);
         store(p0 + 2 * j, a + b);
-        store(p1 + 2 * j, cmul<Inv>(a - b, wj + 8));
-        store(p2 + 2 * j, cmul<Inv>(c + d, wj));
-        store(p3 + 2 * j, cmul<Inv>(c - d, wj + 16));
+        store(p1 + 2 * j, fft_cmul<Inv>(a - b, wj + 8));
+        store(p2 + 2 * j, fft_cmul<Inv>(c + d, wj));
+        store(p3 + 2 * j, fft_cmul<Inv>(c - d, wj + 16));
       }
     }
     w += 24 * (s / 2);
   }
-  if (L == 4) {  // last radix-2^2 stage, no twiddles
+  const std::uint32_t* r = p.rev.data();
+  const std::size_t nr = p.rev.size();
+  if (p.lg >= 4) {  // last stage and bit reversal, tile pair by tile pair
+    const int hi = p.lg - 2;
+    for (std::size_t k = 0; k < nr; k += 2) {
+      V4 u[8], v[8];
+      fft_tile4<Inv>(z, r[k], hi, u);
+      if (r[k] == r[k + 1]) {
+        fft_put4(z, r[k], hi, u);
+      } else {
+        fft_tile4<Inv>(z, r[k + 1], hi, v);
+        fft_put4(z, r[k + 1], hi, u);
+        fft_put4(z, r[k], hi, v);
+      }
+    }
+    return;
+  }
+  if (L == 4) {  // N = 4 or 8: last radix-2^2 stage, no twiddles
     for (int base = 0; base < N; base += 4) {
-      float* p = z + 2 * base;
-      V4 v0 = load(p), v1 = load(p + 4);
+      float* q = z + 2 * base;
+      V4 v0 = load(q), v1 = load(q + 4);
       V4 ab = v0 + v1, cd = v0 - v1;  // (a, b), (c, d)
       V4 A = lo_lo(ab, cd);           // (a, c)
       V4 B = swap_hi(hi_hi(ab, cd));  // (b, -i d), or (Inv) (b, i d)
       B = Inv ? neg_2(B) : neg_3(B);
       V4 S = A + B, D = A - B;        // (y0, y2), (y1, y3)
-      store(p, lo_lo(S, D));
-      store(p + 4, hi_hi(S, D));
+      store(q, lo_lo(S, D));
+      store(q + 4, hi_hi(S, D));
     }
   }
-  const std::uint32_t* r = p.rev.data();
-  const std::size_t nr = p.rev.size();
-  if (p.lg < 2 * kTile) {
-    for (std::size_t k = 0; k < nr; k += 2) swap_c(z, r[k], r[k + 1]);
-    return;
-  }
-  const int hi = p.lg - kTile;
-  for (std::size_t k = 0; k < nr; k += 2) {
-    std::uint32_t mi = r[k], mj = r[k + 1];
-    for (std::uint32_t a = 0; a < 8; ++a) {
-      for (std::uint32_t b = 0; b < 8; ++b) {
-        std::uint32_t i = (a << hi) | mi | b;
-        std::uint32_t j = (std::uint32_t(kRev3[b]) << hi) | mj | kRev3[a];
-        if (mi != mj || i < j) swap_c(z, i, j);
-      }
-    }
-  }
+  for (std::size_t k = 0; k < nr; k += 2) fft_swap_c(z, r[k], r[k + 1]);
 }
 
-int log2_of(int n) {
-  for (int m = 1; m <= 15; ++m)
-    if ((1 << m) == n) return m;
-  return 0;
-}
-
-}  // namespace
-
-void FAST(float* b, int n) {
-  int m = log2_of(n);
-  if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
-  const Plan& p = plan_for(m);
+// Forward split of Z into X for the bins the vector loops left, k = k0..N/2.
+static void fft_split_tail(float* b, const FftPlan& p, int k) {
   const int N = p.N;
-  cfft<false>(b, p);
-  // Split Z into X: pairs k, N - k share their inputs.
-  float z0r = b[0], z0i = b[1];
-  b[0] = z0r + z0i;
-  b[1] = 0.0f;
-  b[n] = z0r - z0i;
-  b[n + 1] = 0.0f;
-  // Two bins at a time: (k, k+1) with (N-k, N-k-1).
-  const float* hw = p.hw.data();
-  int k = 1;
-  for (; k + 1 < N / 2; k += 2, hw += 8) {
-    float* u = b + 2 * k;
-    float* v = b + 2 * (N - k - 1);
-    V4 U = load(u), Vc = neg_im(swap_halves(load(v)));
-    V4 E = splat(0.5f) * (U + Vc);
-    V4 T = cmul<false>(mul_mi<false>(splat(0.5f) * (U - Vc)), hw);
-    store(u, E + T);
-    store(v, swap_halves(neg_im(E - T)));
-  }
   const float* h = p.half.data();
   for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
@@ -311,7 +386,7 @@ void FAST(float* b, int n) {
     float tr = c * or_ + s * oi, ti = c * oi - s * or_;
     u[0] = er + tr;
     u[1] = ei + ti;
-    // X_N-k = conj(E) - conj(W^k O)... as W^(N-k) = -conj(W^k)
+    // X_N-k = conj(E - W^k O), as W^(N-k) = -conj(W^k)
     if (k != N - k) {
       v[0] = er - tr;
       v[1] = ti - ei;
@@ -319,29 +394,9 @@ void FAST(float* b, int n) {
   }
 }
 
-void FSST(float* b, int n) {
-  int m = log2_of(n);
-  if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
-  const Plan& p = plan_for(m);
+// Inverse join for k = k0..N/2, scaled by sc.
+static void fft_join_tail(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
-  const float sc = 1.0f / static_cast<float>(n);
-  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
-  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
-  float x0 = b[0], xn = b[n];
-  b[0] = (x0 + xn) * sc;
-  b[1] = (x0 - xn) * sc;
-  const float* hw = p.hw.data();
-  const V4 vs = splat(sc);
-  int k = 1;
-  for (; k + 1 < N / 2; k += 2, hw += 8) {
-    float* u = b + 2 * k;
-    float* v = b + 2 * (N - k - 1);
-    V4 U = load(u), Vc = neg_im(swap_halves(load(v)));
-    V4 E = U + Vc;
-    V4 T = mul_mi<true>(cmul<true>(U - Vc, hw));  // i W^-k D
-    store(u, (E + T) * vs);
-    store(v, swap_halves(neg_im(E - T)) * vs);
-  }
   const float* h = p.half.data();
   for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
@@ -360,5 +415,281 @@ void FSST(float* b, int n) {
       v[1] = (ti - ei) * sc;
     }
   }
-  cfft<true>(b, p);
+}
+
+// Split pairs (k, k+1) with (N-k, N-k-1); returns the first bin left.
+static int fft_split4(float* b, const FftPlan& p) {
+  const int N = p.N;
+  const float* hw = p.hw.data();
+  int k = 1;
+  for (; k + 1 < N / 2; k += 2, hw += 8) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 1);
+    V4 U = load(u), Vc = neg_im(swap_halves(load(v)));
+    V4 E = splat(0.5f) * (U + Vc);
+    V4 T = fft_cmul<false>(fft_mul_mi<false>(splat(0.5f) * (U - Vc)), hw);
+    store(u, E + T);
+    store(v, swap_halves(neg_im(E - T)));
+  }
+  return k;
+}
+
+static int fft_join4(float* b, const FftPlan& p, float sc) {
+  const int N = p.N;
+  const float* hw = p.hw.data();
+  const V4 vs = splat(sc);
+  int k = 1;
+  for (; k + 1 < N / 2; k += 2, hw += 8) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 1);
+    V4 U = load(u), Vc = neg_im(swap_halves(load(v)));
+    V4 E = U + Vc;
+    V4 T = fft_mul_mi<true>(fft_cmul<true>(U - Vc, hw));  // i W^-k D
+    store(u, (E + T) * vs);
+    store(v, swap_halves(neg_im(E - T)) * vs);
+  }
+  return k;
+}
+
+// ---------------------------------------------------------------------------
+// Wide kernels: __m256 holds four complex values.
+#if FFT_HAVE_WIDE
+
+// (re, im) -> (im, re) in every value
+FFT_WIDE static inline __m256 fft_w_swap(__m256 x) { return _mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)); }
+// x times w, or (Inv) times conj w, with w held as (c, c) x 4 at t, (s, s) x 4 at t + 8
+template <bool Inv>
+FFT_WIDE static inline __m256 fft_w_cmul(__m256 x, const float* t) {
+  __m256 u = _mm256_mul_ps(fft_w_swap(x), _mm256_loadu_ps(t + 8));
+  if (Inv) return _mm256_fmsubadd_ps(x, _mm256_loadu_ps(t), u);
+  return _mm256_fmaddsub_ps(x, _mm256_loadu_ps(t), u);
+}
+// x times -i, or (Inv) times +i
+template <bool Inv>
+FFT_WIDE static inline __m256 fft_w_mul_mi(__m256 x) {
+  const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+  const __m256 even = _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
+  return _mm256_xor_ps(fft_w_swap(x), Inv ? even : odd);
+}
+FFT_WIDE static inline __m256 fft_w_conj(__m256 x) {
+  const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+  return _mm256_xor_ps(x, odd);
+}
+// values (0, 1, 2, 3) -> (3, 2, 1, 0)
+FFT_WIDE static inline __m256 fft_w_reverse(__m256 x) {
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(x), _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
+// Radix-2 stage over all N values: z_j + z_j+N/2, (z_j - z_j+N/2) W_N^j.
+template <bool Inv>
+FFT_WIDE static void fft_w_r2(float* z, int N, const float* w) {
+  const int h = N / 2;
+  for (int j = 0; j < h; j += 4, w += 16) {
+    __m256 a = _mm256_loadu_ps(z + 2 * j), b = _mm256_loadu_ps(z + 2 * (j + h));
+    _mm256_storeu_ps(z + 2 * j, _mm256_add_ps(a, b));
+    _mm256_storeu_ps(z + 2 * (j + h), fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w));
+  }
+}
+
+// Radix-2^2 stage on the blocks of length L >= 16 in z[0..len): outputs to
+// 0, L/4, L/2, 3L/4 with twiddles 1, W_L^2j, W_L^j, W_L^3j.
+template <bool Inv>
+FFT_WIDE static void fft_w_r4(float* z, int len, int L, const float* w) {
+  const int s = L / 4;
+  for (int base = 0; base < len; base += L) {
+    const float* wj = w;
+    float* p0 = z + 2 * base;
+    float* p1 = p0 + 2 * s;
+    float* p2 = p1 + 2 * s;
+    float* p3 = p2 + 2 * s;
+    for (int j = 0; j < s; j += 4, wj += 48) {
+      __m256 x0 = _mm256_loadu_ps(p0 + 2 * j), x1 = _mm256_loadu_ps(p1 + 2 * j);
+      __m256 x2 = _mm256_loadu_ps(p2 + 2 * j), x3 = _mm256_loadu_ps(p3 + 2 * j);
+      __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
+      __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
+      _mm256_storeu_ps(p0 + 2 * j, _mm256_add_ps(a, b));
+      _mm256_storeu_ps(p1 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16));
+      _mm256_storeu_ps(p2 + 2 * j, fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj));
+      _mm256_storeu_ps(p3 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32));
+    }
+  }
+}
+
+// The last radix-2^2 stage (blocks of 4, no twiddles) of one 4 x 4 tile and
+// its bit reversal. Index (a, m, b), a and b of two bits, goes to
+// (rev b, rev m, rev a): row a of the tile (four values b = 0..3, at a << hi
+// | m) becomes column rev a of row rev b of the partner tile. The rows are
+// transposed in the order a = 0, 2, 1, 3, so lane q of every result vector
+// is column q already; the butterflies then work across the vectors.
+template <bool Inv>
+FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
+  __m256d r0 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)));
+  __m256d r2 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((1u << hi) | m)));
+  __m256d r1 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((2u << hi) | m)));
+  __m256d r3 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((3u << hi) | m)));
+  __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+  __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+  __m256 x0 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));  // b = 0
+  __m256 x1 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20));  // b = 1
+  __m256 x2 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));  // b = 2
+  __m256 x3 = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));  // b = 3
+  __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
+  __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
+  // the block's outputs in place b = 0, 1, 2, 3 go to rows rev b = 0, 2, 1, 3
+  out[0] = _mm256_add_ps(a, b);
+  out[1] = _mm256_add_ps(c, d);
+  out[2] = _mm256_sub_ps(a, b);
+  out[3] = _mm256_sub_ps(c, d);
+}
+
+FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const __m256 v[4]) {
+  for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
+}
+
+// Complex FFT of the N >= 16 values z, in place, natural order (as fft_cfft4).
+template <bool Inv>
+FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
+  const int N = p.N;
+  int L = N, lgL = p.lg;
+  if (lgL % 2 == 1) {
+    fft_w_r2<Inv>(z, N, p.tw.data() + p.tw_at[lgL]);
+    L /= 2;
+    --lgL;
+  }
+  for (; L > kBlock && L >= 16; L /= 4, lgL -= 2) fft_w_r4<Inv>(z, N, L, p.tw.data() + p.tw_at[lgL]);
+  // The smaller stages one block at a time, while it stays in cache.
+  for (int base = 0; base < N && L >= 16; base += L)
+    for (int l = L, lgl = lgL; l >= 16; l /= 4, lgl -= 2)
+      fft_w_r4<Inv>(z + 2 * base, L, l, p.tw.data() + p.tw_at[lgl]);
+  // Last stage and bit reversal, tile pair by tile pair.
+  const int hi = p.lg - 2;
+  const std::uint32_t* r = p.rev.data();
+  const std::size_t nr = p.rev.size();
+  for (std::size_t k = 0; k < nr; k += 2) {
+    __m256 u[4], v[4];
+    fft_w_tile<Inv>(z, r[k], hi, u);
+    if (r[k] == r[k + 1]) {
+      fft_w_put(z, r[k], hi, u);
+    } else {
+      fft_w_tile<Inv>(z, r[k + 1], hi, v);
+      fft_w_put(z, r[k + 1], hi, u);
+      fft_w_put(z, r[k], hi, v);
+    }
+  }
+}
+
+// Split pairs (k..k+3) with (N-k..N-k-3), k = 1, 5, ...; returns the first bin left.
+FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
+  const int N = p.N;
+  const float* hw = p.hw.data();
+  const __m256 half = _mm256_set1_ps(0.5f);
+  int k = 1;
+  for (; k + 3 < N / 2; k += 4, hw += 16) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 3);
+    __m256 U = _mm256_loadu_ps(u), Vc = fft_w_conj(fft_w_reverse(_mm256_loadu_ps(v)));
+    __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
+    __m256 T = fft_w_cmul<false>(_mm256_sub_ps(U, Vc), hw);  // -i W^k (U - Vc) / 2
+    _mm256_storeu_ps(u, _mm256_add_ps(E, T));
+    _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+  }
+  return k;
+}
+
+// Inverse join: E = U + Vc and T = i W^-k (U - Vc), both times sc; the table
+// holds -i W^k / 2, whose conjugate is i W^-k / 2.
+FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
+  const int N = p.N;
+  const float* hw = p.hw.data();
+  const __m256 vs = _mm256_set1_ps(sc), vs2 = _mm256_set1_ps(2.0f * sc);
+  int k = 1;
+  for (; k + 3 < N / 2; k += 4, hw += 16) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 3);
+    __m256 U = _mm256_loadu_ps(u), Vc = fft_w_conj(fft_w_reverse(_mm256_loadu_ps(v)));
+    __m256 E = _mm256_mul_ps(vs, _mm256_add_ps(U, Vc));
+    __m256 T = fft_w_cmul<true>(_mm256_mul_ps(vs2, _mm256_sub_ps(U, Vc)), hw);
+    _mm256_storeu_ps(u, _mm256_add_ps(E, T));
+    _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+  }
+  return k;
+}
+
+#endif  // FFT_HAVE_WIDE
+
+// ---------------------------------------------------------------------------
+// Path choice and the two routines.
+
+static bool fft_force_portable = false;
+
+// The wide path where the processor has AVX2 and FMA and N >= 16.
+static bool fft_wide_for(int m) {
+#if FFT_HAVE_WIDE
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has && !fft_force_portable && m >= 5;
+#else
+  (void)m;
+  return false;
+#endif
+}
+
+static int fft_log2_of(int n) {
+  for (int m = 1; m <= 15; ++m)
+    if ((1 << m) == n) return m;
+  return 0;
+}
+
+bool fft_portable(bool on) {
+  bool was = fft_force_portable;
+  fft_force_portable = on;
+  return was;
+}
+
+void FAST(float* b, int n) {
+  int m = fft_log2_of(n);
+  if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
+  const bool wide = fft_wide_for(m);
+  const FftPlan& p = fft_plan_for(m, wide);
+  int k;
+#if FFT_HAVE_WIDE
+  if (wide) {
+    fft_cfft8<false>(b, p);
+    k = fft_split8(b, p);
+  } else
+#endif
+  {
+    fft_cfft4<false>(b, p);
+    k = fft_split4(b, p);
+  }
+  fft_split_tail(b, p, k);
+  // Z_0 gives X_0 and X_N.
+  float z0r = b[0], z0i = b[1];
+  b[0] = z0r + z0i;
+  b[1] = 0.0f;
+  b[n] = z0r - z0i;
+  b[n + 1] = 0.0f;
+}
+
+void FSST(float* b, int n) {
+  int m = fft_log2_of(n);
+  if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
+  const bool wide = fft_wide_for(m);
+  const FftPlan& p = fft_plan_for(m, wide);
+  const float sc = 1.0f / static_cast<float>(n);
+  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
+  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
+  float x0 = b[0], xn = b[n];
+#if FFT_HAVE_WIDE
+  if (wide) {
+    fft_join_tail(b, p, fft_join8(b, p, sc), sc);
+    b[0] = (x0 + xn) * sc;
+    b[1] = (x0 - xn) * sc;
+    fft_cfft8<true>(b, p);
+    return;
+  }
+#endif
+  fft_join_tail(b, p, fft_join4(b, p, sc), sc);
+  b[0] = (x0 + xn) * sc;
+  b[1] = (x0 - xn) * sc;
+  fft_cfft4<true>(b, p);
 }

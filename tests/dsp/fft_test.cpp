@@ -49,7 +49,30 @@ struct Pair {
   void (*fwd)(float*, int);
   void (*inv)(float*, int);
 };
-const Pair kPairs[] = {{"FAST/FSST", FAST, FSST}, {"passes", fast_passes, fsst_passes}};
+// FAST/FSST on the portable path, whatever the processor offers.
+void fast_portable(float* b, int n) {
+  bool was = fft_portable(true);
+  try {
+    FAST(b, n);
+  } catch (...) {
+    fft_portable(was);
+    throw;
+  }
+  fft_portable(was);
+}
+void fsst_portable(float* b, int n) {
+  bool was = fft_portable(true);
+  try {
+    FSST(b, n);
+  } catch (...) {
+    fft_portable(was);
+    throw;
+  }
+  fft_portable(was);
+}
+const Pair kPairs[] = {{"FAST/FSST", FAST, FSST},
+                       {"FAST/FSST portable", fast_portable, fsst_portable},
+                       {"passes", fast_passes, fsst_passes}};
 
 }  // namespace
 

@@ -139,3 +139,14 @@ TEST_F(Scratch, RecordsRewriteAndReadBack) {
   EXPECT_THROW(scratch_rewind(kUnitXa), ProgramEnd);
   EXPECT_EQ(entries().size(), 0u);
 }
+
+// The value is shown as its 16 characters, blanks included, on the console.
+TEST_F(Scratch, ShortMissingDirectoryIsShownPaddedToSixteen) {
+  setenv("TMP", "nodir", 1);
+  start_pc("<Enter>");
+  ::testing::internal::CaptureStdout();
+  TYXTMP();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\nTMP = nodir           \nPress Enter to Continue.\n"), std::string::npos) << out;
+  EXPECT_EQ(scrdir.ltmp, 0);
+}

@@ -151,3 +151,107 @@ TEST_F(Stimulus, FirstCallTakesAnExtendedKeyWhole) {
   GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 0);
   EXPECT_EQ(pc::read_key(), 'z');
 }
+
+// The rotation runs in double precision over the whole record: every sample of
+// the longest record is the truncated (toward zero) exact cosine. Samples whose
+// exact value lies within 1e-6 of an integer are left out (either side is fair).
+TEST_F(Stimulus, ToneMatchesTruncatedExactCosineOverTheLongestRecord) {
+  static std::int16_t out[16384];
+  const long double twopi = 6.283185307179586476925286766559L;
+  for (int kb : {2, 1001, 8192}) {
+    for (float amp : {32767.0f, -12345.6f}) {
+      DFSINE(out, 16384, kb, amp);
+      int checked = 0;
+      for (int i = 1; i <= 16384; ++i) {
+        long double e = (long double)amp * cosl(twopi * (kb - 1) * i / 16384);
+        if (fabsl(e - roundl(e)) < 1e-6L) continue;
+        ++checked;
+        ASSERT_EQ(out[i - 1], (int)truncl(e)) << "kb = " << kb << " amp = " << amp << " i = " << i;
+      }
+      EXPECT_GT(checked, 16000);
+    }
+  }
+  DFSINE(out, 8, 1, -1234.9f);  // toward zero, not down
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(out[i], -1234) << i;
+
+  DFSINE(out, 64, 17, 32767.0f);  // full scale itself is allowed
+  EXPECT_EQ(out[63], 32767);
+  EXPECT_THROW(DFSINE(out, 64, 17, std::nextafter(32767.0f, 1e9f)), ProgramEnd);
+}
+
+// With the chirp at full level every length gives a record within the output
+// word whose peak is full scale, and the loop hands it back at 10/32768 V.
+TEST_F(Stimulus, FullLevelChirpForEveryLengthThroughTheLoop) {
+  ASSERT_TRUE(scratch_open(kUnitChirp));
+  start_pc("x");
+  std::int16_t ierr = 1;
+  GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 0);
+  nsgnl.volt = 10.0f;
+  for (int n = 64; n <= 16384; n *= 2) {
+    nsgnl.nfft = static_cast<std::int16_t>(n);
+    make_chirp();
+    chirp_record();
+    int big = 0;
+    for (int i = 1; i <= n; ++i) big = std::max(big, std::abs(int(sigbuf.idac(i))));
+    EXPECT_EQ(big, 32767) << n;
+    ierr = 1;
+    GETDAT(1, 25, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(), n, ierr, 1);
+    EXPECT_EQ(ierr, 0);
+    for (int i = 1; i <= n; ++i)
+      ASSERT_EQ(sigbuf.xa(i), float(sigbuf.idac(i)) * (10.0f / 32768.0f)) << "n = " << n << " i = " << i;
+  }
+}
+
+namespace {
+
+// A back end that records what GETDAT hands it and answers a chosen status.
+struct Recorder : AcqBackend {
+  int starts = 0, plays = 0;
+  int navg = 0, iclk = 0, n = 0, iadflag = 0, ierr_in = -1;
+  std::int16_t answer = 0;
+  void start(std::int16_t& ierr) override {
+    ++starts;
+    ierr = answer;
+  }
+  void play_record(int a, int c, const std::int16_t*, float* xa, float*, int nn, std::int16_t& ierr,
+                   int flag) override {
+    ++plays;
+    navg = a, iclk = c, n = nn, iadflag = flag, ierr_in = ierr;
+    xa[0] = 42.0f;
+    ierr = answer;
+  }
+};
+
+}  // namespace
+
+TEST_F(Stimulus, AnotherBackEndTakesTheSameCallsWithoutTheNotice) {
+  start_pc("");
+  Recorder rec;
+  set_acq_backend(&rec);
+  std::int16_t ierr = 1;
+  GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 0);
+  EXPECT_EQ(rec.starts, 1);
+  EXPECT_EQ(rec.plays, 0);
+  EXPECT_EQ(ierr, 0);
+
+  rec.answer = 3;
+  ierr = 2;  // the noise floor's later passes
+  GETDAT(8, 40, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(), 2048, ierr, 5);
+  EXPECT_EQ(rec.starts, 1);
+  EXPECT_EQ(rec.plays, 1);
+  EXPECT_EQ(rec.navg, 8);
+  EXPECT_EQ(rec.iclk, 40);
+  EXPECT_EQ(rec.n, 2048);
+  EXPECT_EQ(rec.iadflag, 5);
+  EXPECT_EQ(rec.ierr_in, 2);
+  EXPECT_EQ(ierr, 3);
+  EXPECT_EQ(sigbuf.xa[0], 42.0f);
+  EXPECT_EQ(trace(), std::vector<std::string>{});  // no notice, no key taken
+
+  set_acq_backend(nullptr);  // the simulated loop again, past its first call
+  sigbuf.idac(1) = 16384;
+  GETDAT(1, 25, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 1);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(sigbuf.xa(1), 5.0f);
+  EXPECT_EQ(&acq_backend(), &simulated_loop());
+}
