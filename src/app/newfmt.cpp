@@ -15,7 +15,7 @@ std::string newx_default(float x) {
 std::string newi_default(std::int16_t i) { return "[" + fmt_I(i, 8) + "]"; }
 
 // A real field: [sign] digits [. digits] or [sign] . digits, then optionally an
-// exponent "E" [sign] digits, "e" [sign] digits or sign digits. At least one
+// exponent letter (E, e, D or d) [sign] digits, or sign digits. At least one
 // digit in the mantissa; a value beyond the single-precision range is refused.
 bool read_real(std::string_view text, float& x) {
   std::string s;
@@ -32,7 +32,7 @@ bool read_real(std::string_view text, float& x) {
   }
   if (digits == 0) return false;
   if (k < n) {
-    bool letter = s[k] == 'E' || s[k] == 'e';
+    bool letter = s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd';
     if (letter) ++k;
     std::string ex;
     if (k < n && (s[k] == '+' || s[k] == '-')) ex.push_back(s[k++]);
