@@ -96,8 +96,10 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
   // Escape leaves the text as it was before the question.
   if (iflag == 0) std::memcpy(text, saved.data(), n);
 
+  // Everything drawn goes, also a default longer than the entry line (a
+  // label read from the setup file can be).
   MOVABS(ix0, iy0);
-  RPLTXT(std::string(std::min<int>(70, static_cast<int>(p.size()) + (cleared ? most : lt)), ' '));
+  RPLTXT(std::string(static_cast<int>(p.size()) + (cleared ? most : lt), ' '));
   MOVABS(ix0, iy0);
 
   if (macst.lmacrec) mac_write_line(iflag == 1 ? "#s" + std::string(text, n) : std::string("#e"));

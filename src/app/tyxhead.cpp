@@ -52,7 +52,8 @@ void HEADER(std::string_view text) {
   std::size_t n = 0;
   while (n < text.size() && text[n] != '\0') ++n;
   while (n > 0 && text[n - 1] == ' ') --n;
-  RPLTXT(text.substr(0, n));
+  // The label stays within the 63 cells the next label erases.
+  RPLTXT(text.substr(0, std::min<std::size_t>(n, 63)));
   MOVABS(ixold, iyold);
 }
 

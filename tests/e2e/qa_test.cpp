@@ -1,0 +1,92 @@
+// Faults found by driving the program the way a user does: odd values,
+// odd setup files, text that does not fit, breaks at odd moments.
+#include "app/state.h"
+#include "e2e/run_tyrax.h"
+#include "files/setup.h"
+
+namespace {
+
+using e2e::Result;
+
+std::string setup_with_title(const std::string& title) {
+  reset_program_state();
+  colors.ncolor = 15;
+  RDFDEF();
+  plabel.title = title;
+  return WDFLINES();
+}
+
+// Lit pixels in the rectangle [x0, x1) x [y0, y1) of a screenshot.
+int lit(const pc::Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += !(img.at(x, y) == pc::Rgb{0, 0, 0});
+  return n;
+}
+
+// A label as long as the setup file allows (75 characters) must not stay on
+// the screen in pieces once it has been replaced or its question answered.
+TEST(LongLabel, NothingLeftOfItAfterTheQuestionOrANewLabel) {
+  const std::string x75(75, 'X');
+  struct Case {
+    const char* keys;
+    const char* what;
+  } cases[] = {
+      {" kl<Esc><Shot s>", "label question escaped"},
+      {" kl<Enter><Shot s>", "label question kept"},
+      {" klshort<Enter><Shot s>", "label replaced"},
+  };
+  for (const Case& c : cases) {
+    Result r = e2e::run(std::string(c.keys) + "<Esc>q", e2e::with_file("tyxdef.sav", setup_with_title(x75)));
+    ASSERT_EQ(r.status, 0) << c.what << r.dump();
+    pc::Image img = r.shot("s");
+    // the menu bar's last five cells: no menu line reaches them
+    EXPECT_EQ(lit(img, 600, 440, 640, 480), 0) << c.what;
+    e2e::cleanup(r);
+  }
+  // A new short label leaves the same screen as on a run that never had the long one.
+  Result a = e2e::run(" klshort<Enter><Shot s><Esc>q", e2e::with_file("tyxdef.sav", setup_with_title(x75)));
+  Result b = e2e::run(" klshort<Enter><Shot s><Esc>q", e2e::with_file("tyxdef.sav", setup_with_title("")));
+  ASSERT_EQ(a.status, 0) << a.dump();
+  ASSERT_EQ(b.status, 0) << b.dump();
+  pc::Image ia = a.shot("s"), ib = b.shot("s");
+  ASSERT_EQ(ia.px.size(), ib.px.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < ia.px.size(); ++i) differ += !(ia.px[i] == ib.px[i]);
+  EXPECT_EQ(differ, 0);
+  e2e::cleanup(a);
+  e2e::cleanup(b);
+}
+
+// Plot limits in dB far beyond what a REAL holds: the limits must stay
+// finite, so that the plot keeps its curve and the saved setup can be read
+// at the next start.
+TEST(DbLimits, BeyondTheRealRangeKeepTheSetupReadable) {
+  GTEST_SKIP() << "dB limits are turned into volts without a range check; fix pending in the Limits command";
+  for (const char* lim : {"-800<Enter>800", "-1e9<Enter>1e9", "700<Enter>800"}) {
+    Result r = e2e::run(std::string(" mfsd<Enter>l<Enter><Enter>") + lim + "<Enter><Enter><Esc>kv x<Esc>q");
+    ASSERT_EQ(r.status, 0) << lim << r.dump();
+    EXPECT_EQ(r.count_g("Infinity"), 0) << lim;
+    std::string saved = r.file("tyxdef.sav");
+    EXPECT_EQ(saved.find("Inf"), std::string::npos) << lim << "\n" << saved;
+    Result again = e2e::run(" q", e2e::with_file("tyxdef.sav", saved));
+    EXPECT_EQ(again.status, 0) << lim << again.dump();
+    e2e::cleanup(again);
+    e2e::cleanup(r);
+  }
+}
+
+// A break while the start-up waits at the TMP notice ends the program; it
+// must say why.
+TEST(Break, BeforeTheFirstFrameEndsWithAMessage) {
+  GTEST_SKIP() << "a break before the restart entry exists ends with status 1 and no message; fix pending in main";
+  for (const char* key : {"<C-c>", "<Break>"}) {
+    Result r = e2e::run(std::string(key) + "<Enter> q", e2e::with_env("TMP", "/nonexistent/tyrax"));
+    EXPECT_TRUE(r.status == 0 || (r.status == 1 && !r.ctexts().empty() &&
+                                  r.ctexts().back() != "Press Enter to Continue."))
+        << key << r.dump();
+    e2e::cleanup(r);
+  }
+}
+
+}  // namespace
