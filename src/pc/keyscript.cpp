@@ -1,6 +1,7 @@
 #include "pc/keyscript.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -42,6 +43,17 @@ bool valid_shot_name(const std::string& s) {
   return true;
 }
 
+// "U+20AC" for the UTF-8 text of one character: the message shows the
+// character on a console that may have no glyph for it.
+std::string code_point(const std::string& ch) {
+  unsigned char c = static_cast<unsigned char>(ch[0]);
+  char32_t u = ch.size() == 4 ? c & 0x07 : ch.size() == 3 ? c & 0x0F : ch.size() == 2 ? c & 0x1F : c;
+  for (std::size_t k = 1; k < ch.size(); ++k) u = (u << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(u));
+  return buf;
+}
+
 }  // namespace
 
 bool parse_key_script(std::string_view text, std::vector<Input>& out, std::string& error) {
@@ -65,7 +77,7 @@ bool parse_key_script(std::string_view text, std::vector<Input>& out, std::strin
       Input in;
       in.kind = Input::Key;
       in.bytes = u < 0x80 ? ch : utf8_to_cp437(ch);
-      if (u >= 0x80 && in.bytes == "?") return fail("character without a keyboard code: " + ch);
+      if (u >= 0x80 && in.bytes == "?") return fail("character without a keyboard code: " + ch + " (" + code_point(ch) + ")");
       out.push_back(in);
       i += len;
       continue;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/program_end.h"
+#include "pc/console.h"
 #include "pc/internal.h"
 #include "pc/system.h"
 #include "pc/video.h"
@@ -25,7 +26,9 @@ std::string shots;
 std::optional<Image> last_graphics;  // the last graphics screen before a switch to text
 bool started = false;
 
-[[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{msg, 2}; }
+// The message goes to the console, which shows PC character codes; names and
+// values from the environment and the key script are UTF-8.
+[[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{utf8_to_cp437(msg), 2}; }
 
 bool is_directory(const std::string& p) {
   struct stat st;

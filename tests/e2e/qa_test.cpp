@@ -89,4 +89,19 @@ TEST(Break, BeforeTheFirstFrameEndsWithAMessage) {
   }
 }
 
+// Usage errors name what was wrong as the user wrote it, also outside ASCII.
+TEST(UsageError, NamesTheOffendingTextReadably) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+  } cases[] = {{" \xE2\x82\xAC q", "character without a keyboard code: ? (U+20AC)"},
+               {" <\xC3\xA9> q", "unknown input <\xC3\xA9>"}};
+  for (const Case& c : cases) {
+    Result r = e2e::run(c.keys);
+    EXPECT_EQ(r.status, 2) << r.dump();
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    e2e::cleanup(r);
+  }
+}
+
 }  // namespace
