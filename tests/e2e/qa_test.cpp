@@ -104,4 +104,19 @@ TEST(UsageError, NamesTheOffendingTextReadably) {
   }
 }
 
+// The key that ends continuous mode is only a stop, also when it is an
+// extended key: its scan code must not arrive as a letter (72 'H' help,
+// 75 'K' disK_i/o, 77 'M', 80 'P' Process). dElay checks that the bar is
+// still at MEASURE.
+TEST(ContMode, ExtendedStopKeyChoosesNoCommand) {
+  GTEST_SKIP() << "the stop reads only the first byte of an extended key; fix pending in the measurement end";
+  for (const char* key : {"<Up>", "<Left>", "<Right>", "<Down>", "<F1>", "<Home>"}) {
+    Result r = e2e::run(std::string(" acmf<Idle 3>") + key + "e<Esc><Esc>q");
+    EXPECT_EQ(r.status, 0) << key << r.dump();
+    EXPECT_EQ(r.count_g(" phase delay correction (ms):"), 1) << key;
+    EXPECT_EQ(r.count_c("Measurement collection"), 0) << key;
+    e2e::cleanup(r);
+  }
+}
+
 }  // namespace
