@@ -115,7 +115,14 @@ bool dispatch() {
   if (is("re")) not_yet("Rd_data");
   if (is("wd")) TYXWDF();
   if (is("rd")) {
+    // Data measured on another sampling grid are no longer valid.
+    std::int16_t nfft0 = nsgnl.nfft, iclk0 = nsgnl.iclk;
     setup_entry();
+    if (nsgnl.nfft != nfft0 || nsgnl.iclk != iclk0) {
+      nsgnl.fscal = 0.0f;
+      ZERO(sigbuf.xa.data(), nsgnl.nfft);
+      ZERO(sigbuf.xb.data(), nsgnl.nfft);
+    }
     return true;
   }
   if (is("co")) LABEL();
