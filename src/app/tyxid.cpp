@@ -50,7 +50,9 @@ void measure(bool lfr) {
     UNWAIT_PLS();
     if (!flags.lcont) return;
     if (pc::key_waiting()) {
-      pc::read_key();
+      // The whole key: an extended key's scan code would otherwise be read
+      // as a command letter.
+      if (pc::read_key() == 0) pc::read_key();
       return;
     }
     WAIT_PLS();
