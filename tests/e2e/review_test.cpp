@@ -23,6 +23,21 @@ TEST(ReadSetup, OtherGridDropsTheData) {
   }
 }
 
+// max_frQ with the offered value accepted as it stands changes nothing; any
+// other maximum frequency drops the data.
+TEST(MaxFrq, OfferedValueKeepsTheData) {
+  struct Case {
+    const char* entry;
+    int refused;
+  } cases[] = {{"", 0}, {"10", 1}};
+  for (const Case& c : cases) {
+    Result r = e2e::run(std::string(" mfxaq") + c.entry + "<Enter>xp x<Esc>q");
+    EXPECT_EQ(r.status, 0) << c.entry << r.dump();
+    EXPECT_EQ(r.count_g(kNoData), c.refused) << c.entry << r.dump();
+    e2e::cleanup(r);
+  }
+}
+
 // The key that stops continuous mode is used up whole: an arrow key (0 and
 // its scan code, 72 for Up, which is also the code of "H") must not leave
 // half of itself behind to be read as a command.
