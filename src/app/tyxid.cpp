@@ -50,7 +50,9 @@ void measure(bool lfr) {
     UNWAIT_PLS();
     if (!flags.lcont) return;
     if (pc::key_waiting()) {
-      pc::read_key();
+      // The whole key: an extended key's scan code would otherwise be read
+      // as a command letter.
+      if (pc::read_key() == 0) pc::read_key();
       return;
     }
     WAIT_PLS();
@@ -115,7 +117,14 @@ bool dispatch() {
   if (is("re")) not_yet("Rd_data");
   if (is("wd")) TYXWDF();
   if (is("rd")) {
+    // Data measured on another sampling grid are no longer valid.
+    std::int16_t nfft0 = nsgnl.nfft, iclk0 = nsgnl.iclk;
     setup_entry();
+    if (nsgnl.nfft != nfft0 || nsgnl.iclk != iclk0) {
+      nsgnl.fscal = 0.0f;
+      ZERO(sigbuf.xa.data(), nsgnl.nfft);
+      ZERO(sigbuf.xb.data(), nsgnl.nfft);
+    }
     return true;
   }
   if (is("co")) LABEL();

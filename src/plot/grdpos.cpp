@@ -9,7 +9,8 @@ std::vector<float> GRDPOS(int n, float a, float b) {
     NUM_TICS(a, b, t0, dt);
     // more than 19 lines would crowd the frame: one line at t0 then
     float c = (b - (t0 - dt)) / dt + 1.0f;
-    int count = c > 19.0f ? 1 : (c > 0.0f ? static_cast<int>(c) : 0);
+    int count = c > 0.0f ? (c < 1000.0f ? static_cast<int>(c) : 1000) : 0;
+    if (count > 19) count = 1;
     for (int i = 0; i < count; ++i) pos.push_back(t0 + static_cast<float>(i) * dt);
     return pos;
   }

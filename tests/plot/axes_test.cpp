@@ -41,6 +41,10 @@ TEST(GridPositions, EqualAutomaticAndNone) {
   expect_positions(GRDPOS(-1, -40, 20), {-35, -30, -25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25});
   // 0 .. 1.9 steps by 0.1 and would need 20 lines: a single one at the first tick
   expect_positions(GRDPOS(-1, 0, 1.9f), {0.1f});
+  // 19.5 counts as 19 lines (the count is truncated before it is compared): 0.1 .. 1.9
+  std::vector<float> nineteen;
+  for (int i = 1; i <= 19; ++i) nineteen.push_back(0.1f * i);
+  expect_positions(GRDPOS(-1, 0, 1.85f), nineteen);
   EXPECT_TRUE(GRDPOS(0, 0, 100).empty());
 }
 

@@ -297,4 +297,43 @@ TEST_F(PlotDraw, EmptyTimeSignalLeavesBeamAndMode) {
   EXPECT_EQ(gterm.imode, mode);
 }
 
+TEST_F(PlotDraw, GridTypeOutsideTheMenuRange) {
+  GWINDO(1, 1, 1, 1);
+  auto frame = [](int igrd) {
+    NEWPAG();
+    DWINDO(20, 20000, -80, 20);
+    LOGTRN(1);
+    GRIDL(-1, -1, igrd, "f", "y");
+    return pc::video.fb;
+  };
+  auto dotted = frame(4);
+  EXPECT_EQ(frame(7), dotted);
+  EXPECT_NE(frame(3), dotted);
+  auto ticks = frame(0);
+  EXPECT_EQ(frame(-2), ticks);
+  EXPECT_NE(frame(1), ticks);
+}
+
+TEST_F(PlotDraw, RightHandLabels) {
+  GWINDO(1, 1, 1, 1);
+  DWINDO(0, 10, -1, 1);
+  GRIDR(0, 0, 0, "f", "phase");
+  int a, b, c, d, chw, chh;
+  SEETW(a, b, c, d);
+  CSIZE(chw, chh);
+  std::vector<Txt> t = texts();
+  const Txt* ymin = find(t, "-1.0");
+  const Txt* ymax = find(t, "1.0");
+  const Txt* ylab = find(t, "|phase");
+  const Txt* xmax = find(t, "10.0");
+  ASSERT_TRUE(ymin && ymax && ylab && xmax);
+  EXPECT_EQ(ymin->ix, b + chw);  // starts one character right of the frame
+  EXPECT_EQ(ymin->iy, c - chh / 4);
+  EXPECT_EQ(ymax->ix, b + chw);
+  EXPECT_EQ(ymax->iy, d - chh / 4);
+  EXPECT_EQ(ylab->ix, b + chw + chw / 2);
+  EXPECT_EQ(xmax->ix, b - chw / 4 - 2 * chw);  // centred under the right end
+  EXPECT_EQ(xmax->iy, c - chh - chh / 4);
+}
+
 }  // namespace

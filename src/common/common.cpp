@@ -1,1 +1,0 @@
-// Shared helpers live in the headers of this folder.
