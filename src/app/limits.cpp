@@ -1,5 +1,6 @@
 // Limits: frequency range, magnitude range (in dB or volts) and the scaling
 // of both axes, then the frame is drawn again for a replot.
+#include <cfloat>
 #include <cmath>
 
 #include "app/commands.h"
@@ -64,8 +65,16 @@ bool decibels() {
       TYXANYKEY(" Max value must be greater than min.");
       continue;  // both come back from yl and yh, which are unchanged
     }
-    paxes.yh = std::pow(10.0f, hi / 20.0f) * paxes.dbref;
-    paxes.yl = std::pow(10.0f, lo / 20.0f) * paxes.dbref;
+    float yh = std::pow(10.0f, hi / 20.0f) * paxes.dbref;
+    float yl = std::pow(10.0f, lo / 20.0f) * paxes.dbref;
+    // Limits whose voltages a REAL cannot hold would give an infinite or
+    // zero axis end, and a setup file that cannot be read back.
+    if (!std::isfinite(yh) || !(yl >= FLT_MIN)) {
+      TYXANYKEY(" ERROR: dB value out of range.");
+      continue;
+    }
+    paxes.yh = yh;
+    paxes.yl = yl;
     return iflag != 0;
   }
 }

@@ -24,6 +24,7 @@ int main() {
     status = end.status;
   } catch (const BreakRestart&) {
     // A break before the restart entry exists ends the program.
+    pc::console_line("Program interrupted.");
     status = 1;
   } catch (const std::exception& e) {
     if (pc::in_graphics()) FINISH(0, 0);

@@ -62,11 +62,11 @@ TEST(LongLabel, NothingLeftOfItAfterTheQuestionOrANewLabel) {
 // finite, so that the plot keeps its curve and the saved setup can be read
 // at the next start.
 TEST(DbLimits, BeyondTheRealRangeKeepTheSetupReadable) {
-  GTEST_SKIP() << "dB limits are turned into volts without a range check; fix pending in the Limits command";
   for (const char* lim : {"-800<Enter>800", "-1e9<Enter>1e9", "700<Enter>800"}) {
     Result r = e2e::run(std::string(" mfsd<Enter>l<Enter><Enter>") + lim + "<Enter><Enter><Esc>kv x<Esc>q");
     ASSERT_EQ(r.status, 0) << lim << r.dump();
     EXPECT_EQ(r.count_g("Infinity"), 0) << lim;
+    EXPECT_EQ(r.count_g(" ERROR: dB value out of range."), 1) << lim << r.dump();
     std::string saved = r.file("tyxdef.sav");
     EXPECT_EQ(saved.find("Inf"), std::string::npos) << lim << "\n" << saved;
     Result again = e2e::run(" q", e2e::with_file("tyxdef.sav", saved));
@@ -79,7 +79,6 @@ TEST(DbLimits, BeyondTheRealRangeKeepTheSetupReadable) {
 // A break while the start-up waits at the TMP notice ends the program; it
 // must say why.
 TEST(Break, BeforeTheFirstFrameEndsWithAMessage) {
-  GTEST_SKIP() << "a break before the restart entry exists ends with status 1 and no message; fix pending in main";
   for (const char* key : {"<C-c>", "<Break>"}) {
     Result r = e2e::run(std::string(key) + "<Enter> q", e2e::with_env("TMP", "/nonexistent/tyrax"));
     EXPECT_TRUE(r.status == 0 || (r.status == 1 && !r.ctexts().empty() &&
@@ -109,7 +108,6 @@ TEST(UsageError, NamesTheOffendingTextReadably) {
 // 75 'K' disK_i/o, 77 'M', 80 'P' Process). dElay checks that the bar is
 // still at MEASURE.
 TEST(ContMode, ExtendedStopKeyChoosesNoCommand) {
-  GTEST_SKIP() << "the stop reads only the first byte of an extended key; fix pending in the measurement end";
   for (const char* key : {"<Up>", "<Left>", "<Right>", "<Down>", "<F1>", "<Home>"}) {
     Result r = e2e::run(std::string(" acmf<Idle 3>") + key + "e<Esc><Esc>q");
     EXPECT_EQ(r.status, 0) << key << r.dump();

@@ -38,15 +38,4 @@ TEST(MaxFrq, OfferedValueKeepsTheData) {
   }
 }
 
-// The key that stops continuous mode is used up whole: an arrow key (0 and
-// its scan code, 72 for Up, which is also the code of "H") must not leave
-// half of itself behind to be read as a command.
-TEST(ContMode, ExtendedKeyStopsWithoutACommand) {
-  Result r = e2e::run(" acmf<Idle 1><Up>x<Esc>q");
-  EXPECT_EQ(r.status, 0) << r.dump();
-  EXPECT_EQ(r.count_g(" ...PLEASE WAIT"), 2) << r.dump();
-  EXPECT_EQ(r.count_c("Measurement collection"), 0) << r.dump();
-  e2e::cleanup(r);
-}
-
 }  // namespace
