@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "pc/internal.h"
@@ -71,6 +72,7 @@ int run_shell() {
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
     execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "cannot run %s: %s\n", shell.c_str(), std::strerror(errno));
     _exit(127);
   }
   int status = -1;
