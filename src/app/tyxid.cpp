@@ -32,13 +32,7 @@ void setup_entry() {
   make_chirp();
   INITT(0);
   SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
-  int ichw = 0, ichh = 0, ix = 0, iy = 0;
-  CSIZE(ichw, ichh);
-  HOME();
-  SEELOC(ix, iy);
-  txtpos.iyline2 = static_cast<std::int16_t>(iy - ichh);
-  txtpos.iyline3 = static_cast<std::int16_t>(iy - 2 * ichh);
-  txtpos.iyline4 = static_cast<std::int16_t>(iy - 3 * ichh);
+  TYXLINES();
   TYXAX();
 }
 
@@ -166,4 +160,14 @@ void TYXID() {
       restart = true;
     }
   }
+}
+
+void TYXLINES() {
+  int ichw = 0, ichh = 0, ix = 0, iy = 0;
+  CSIZE(ichw, ichh);
+  HOME();
+  SEELOC(ix, iy);
+  txtpos.iyline2 = static_cast<std::int16_t>(iy - ichh);
+  txtpos.iyline3 = static_cast<std::int16_t>(iy - 2 * ichh);
+  txtpos.iyline4 = static_cast<std::int16_t>(iy - 3 * ichh);
 }

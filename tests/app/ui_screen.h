@@ -14,6 +14,7 @@
 
 #include "app/mbar.h"
 #include "app/state.h"
+#include "app/tyxid.h"
 #include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
@@ -84,13 +85,9 @@ class UiScreen : public ::testing::Test {
     globals.inoise = 1;
     flags.lkeys = true;
     cmdst.imenu = 1;
-    int ichw, ichh, ix, iy;
+    TYXLINES();
+    int ichw, ichh;
     CSIZE(ichw, ichh);
-    HOME();
-    SEELOC(ix, iy);
-    txtpos.iyline2 = static_cast<std::int16_t>(iy - ichh);
-    txtpos.iyline3 = static_cast<std::int16_t>(iy - 2 * ichh);
-    txtpos.iyline4 = static_cast<std::int16_t>(iy - 3 * ichh);
     chw_ = ichw;
     chh_ = ichh;
   }
