@@ -15,6 +15,7 @@
 #include "app/mbar.h"
 #include "app/state.h"
 #include "app/tyxid.h"
+#include "files/setup.h"
 #include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
@@ -53,34 +54,11 @@ class UiScreen : public ::testing::Test {
     cfg.trace_path = (dir_ / "trace.txt").string();
     pc::pc_start_with(cfg);
     INITT(0);
+    // The settings a fresh start has without a setup file, on a 16-colour display.
     colors.ncolor = 15;
-    for (int i = 1; i <= 18; ++i) colors.icolmap(i) = static_cast<std::int16_t>((i - 1) % 15 + 1);
-    colors.icolmap(17) = 15;
-    colors.icolmap(18) = 0;
-    colors.icolmap(19) = 14;
-    colors.icolmap(20) = 4;
+    RDFDEF();
+    cmdst.cmd = "  ";
     colors.icurve = 1;
-    // The settings a fresh start has without a setup file.
-    nsgnl.iclk = 20;
-    nsgnl.dt = 20.0e-6f;
-    nsgnl.fmax = 25000.0f;
-    nsgnl.df = 25000.0f / 256.0f;
-    paxes.flo = nsgnl.df;
-    paxes.fhi = nsgnl.fmax;
-    paxes.yh = 10.0f;
-    paxes.yl = 1.0e-4f;
-    paxes.lgt = 3;
-    paxes.ntics = 10;
-    paxes.idb = -1;
-    paxes.dbref = 1.0f;
-    paxes.dmax = 5.0f;
-    paxes.feemin = -10.0f;
-    paxes.feemax = 1.0f;
-    nsgnl.volt = 5.0f;
-    nsgnl.navg = 20;
-    nsgnl.nfft = 512;
-    nsgnl.iadflag = 1;
-    nsgnl.ich1 = nsgnl.ich2 = 1;
     globals.nfftmax = 16384;
     globals.inoise = 1;
     flags.lkeys = true;
