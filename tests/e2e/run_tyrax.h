@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pc/video.h"
+#include "support.h"
 
 namespace e2e {
 
@@ -26,46 +27,13 @@ struct Result {
   std::vector<std::string> trace;  // lines of TYRAX_TRACE
   std::string out;                 // standard output
 
-  // Texts drawn on the graphics screen, in order ("G x y text" -> text).
-  std::vector<std::string> gtexts() const {
-    std::vector<std::string> t;
-    for (const auto& l : trace) {
-      if (l.rfind("G ", 0) != 0) continue;
-      std::size_t a = l.find(' ', 2);
-      std::size_t b = a == std::string::npos ? a : l.find(' ', a + 1);
-      if (b != std::string::npos) t.push_back(l.substr(b + 1));
-    }
-    return t;
-  }
-  // Console lines, in order ("C text" -> text, "C" -> "").
-  std::vector<std::string> ctexts() const {
-    std::vector<std::string> t;
-    for (const auto& l : trace)
-      if (l == "C") t.push_back("");
-      else if (l.rfind("C ", 0) == 0) t.push_back(l.substr(2));
-    return t;
-  }
-  int count_g(const std::string& text) const {
-    int n = 0;
-    for (const auto& t : gtexts()) n += t == text;
-    return n;
-  }
-  int count_g_containing(const std::string& text) const {
-    int n = 0;
-    for (const auto& t : gtexts()) n += t.find(text) != std::string::npos;
-    return n;
-  }
-  int count_c(const std::string& text) const {
-    int n = 0;
-    for (const auto& t : ctexts()) n += t == text;
-    return n;
-  }
-  std::string file(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  support::Trace traced() const { return support::Trace(trace); }
+  std::vector<std::string> gtexts() const { return traced().gtexts(); }
+  std::vector<std::string> ctexts() const { return traced().ctexts(); }
+  int count_g(const std::string& text) const { return traced().count_g(text); }
+  int count_g_containing(const std::string& text) const { return traced().count_g_containing(text); }
+  int count_c(const std::string& text) const { return traced().count_c(text); }
+  std::string file(const std::string& name) const { return support::slurp(dir / name); }
   // Line n (1-based) of a text file with CR LF line ends.
   std::string line(const std::string& name, int n) const {
     std::string text = file(name);
@@ -152,8 +120,7 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
   }
   ::waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  std::ifstream t(r.dir / "trace.txt");
-  for (std::string l; std::getline(t, l);) r.trace.push_back(l);
+  r.trace = support::read_lines(r.dir / "trace.txt");
   r.out = r.file("stdout.txt");
   return r;
 }

@@ -5,6 +5,7 @@
 #include "common/program_end.h"
 #include "fixture.h"
 #include "gterm/display.h"
+#include "pc/console.h"
 #include "pc/session.h"
 
 using Core = GtermTest;
@@ -371,4 +372,16 @@ TEST_F(Core, DashesAndPointsOnTheScreen) {
   EXPECT_EQ(ink(), n);
   EXPECT_EQ(gterm.vxlast, 3);
   EXPECT_EQ(gterm.idash, 1);
+}
+
+// The program's end closes the terminal once more after an error path has
+// already closed it and written its message: the message stays readable.
+TEST_F(Core, SecondFinittKeepsTheTextScreen) {
+  open("vga");
+  FINITT(0, 0);
+  pc::console_line("Error text");
+  ASSERT_EQ(pc::video.text_ch[0][0], 'E');
+  FINISH(0, 0);
+  EXPECT_EQ(pc::video.text_ch[0][0], 'E');
+  EXPECT_EQ(pc::video_mode(), 3);
 }

@@ -13,6 +13,7 @@
 
 #include "gterm/gterm.h"
 #include "pc/video.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -21,18 +22,14 @@ class GtermTest : public ::testing::Test {
   void SetUp() override {
     reset_gterm_state();
     pc::set_video_mode(3);
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/gterm_test_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::current_path(dir_);
+    scratch_.enter();
+    dir_ = scratch_.path();
     fs::copy_file(fs::path(TYRAX_SOURCE_DIR) / "data/header.ps", dir_ / "header.ps");
     setenv("ESI", "vga", 1);
     unsetenv("ESI_PS");
   }
   void TearDown() override {
     reset_gterm_state();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
     unsetenv("ESI_PS");
   }
 
@@ -43,18 +40,8 @@ class GtermTest : public ::testing::Test {
     INITT(0);
   }
 
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> v;
-    std::stringstream ss(s);
-    for (std::string l; std::getline(ss, l);) v.push_back(l);
-    return v;
-  }
+  static std::string slurp(const fs::path& p) { return support::slurp(p); }
+  static std::vector<std::string> lines_of(const std::string& s) { return support::lines_of(s); }
   // The records of a plot file: the lines after the copy of the prolog.
   std::vector<std::string> records(const std::string& name = "plt.out") const {
     std::string all = slurp(dir_ / name), head = slurp(dir_ / "header.ps");
@@ -69,5 +56,6 @@ class GtermTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_, old_;
+  support::ScratchDir scratch_{"gterm_test"};
+  fs::path dir_;
 };

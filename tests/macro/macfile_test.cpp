@@ -8,15 +8,11 @@
 #include <string>
 
 #include "macro/macfile.h"
+#include "support.h"
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using support::slurp;
 
 TEST(MacFile, WriteAndReadBack) {
   const std::string path = ::testing::TempDir() + "macfile_test.mac";

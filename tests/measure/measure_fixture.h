@@ -14,6 +14,7 @@
 #include "measure/backend.h"
 #include "measure/scratch.h"
 #include "pc/session.h"
+#include "support.h"
 
 class MeasureTest : public ::testing::Test {
  protected:
@@ -22,18 +23,13 @@ class MeasureTest : public ::testing::Test {
     reset_acquisition();
     scratch_close_all();
     unsetenv("TMP");
-    char tmpl[] = "/tmp/tyxmeasXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    scratch_.enter();
+    dir_ = scratch_.path();
   }
   void TearDown() override {
     scratch_close_all();
     pc::pc_finish();
     unsetenv("TMP");
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
     if (!trace_.empty()) std::filesystem::remove(trace_);
   }
 
@@ -46,12 +42,7 @@ class MeasureTest : public ::testing::Test {
     cfg.trace_path = trace_;
     pc::pc_start_with(cfg);
   }
-  std::vector<std::string> trace() {
-    std::vector<std::string> v;
-    std::ifstream f(trace_);
-    for (std::string s; std::getline(f, s);) v.push_back(s);
-    return v;
-  }
+  std::vector<std::string> trace() { return support::read_lines(trace_); }
   // Entries of a directory (relative to the working directory).
   static std::vector<std::string> entries(const std::string& d = ".") {
     std::vector<std::string> v;
@@ -59,6 +50,7 @@ class MeasureTest : public ::testing::Test {
     return v;
   }
 
-  std::filesystem::path dir_, old_;
+  support::ScratchDir scratch_{"tyxmeas"};
+  std::filesystem::path dir_;
   std::string trace_;
 };

@@ -19,10 +19,7 @@ const std::vector<std::string> kInvalid = {
     "C The current directory will be used for scratch arrays.",
 };
 
-std::string slurp(const std::string& p) {
-  std::ifstream f(p);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using support::slurp;
 
 // Unit 26 holds what is written, survives a rewind, and leaves no name behind.
 void check_unit_works(const std::string& where) {

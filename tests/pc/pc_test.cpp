@@ -15,27 +15,13 @@
 #include "pc/system.h"
 #include "pc/trace.h"
 #include "pc/video.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A temporary directory per test, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/tyrax-pc-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using support::slurp;
 
 std::string bytes_of(const pc::Input& in) { return in.bytes; }
 
@@ -190,10 +176,10 @@ TEST(Mouse, CountersSinceLastQuery) {
 }
 
 TEST(Screen, ScreenshotEqualsFramebufferThroughPalette) {
-  TempDir dir;
+  support::ScratchDir dir("tyrax-pc");
   pc::SessionConfig cfg;
   cfg.script = "<Shot pic>";
-  cfg.shots_dir = dir.path.string();
+  cfg.shots_dir = dir.path().string();
   pc::pc_start_with(cfg);
   // EGA: 16 colours, palette entry 0 (background) set to blue.
   pc::set_video_mode(pc::kModeEga);
@@ -204,7 +190,7 @@ TEST(Screen, ScreenshotEqualsFramebufferThroughPalette) {
   EXPECT_THROW(pc::key_waiting(), ProgramEnd);  // takes the shot, then the script is spent
   pc::Image img;
   std::string err;
-  ASSERT_TRUE(pc::read_png((dir.path / "pic.png").string(), img, &err)) << err;
+  ASSERT_TRUE(pc::read_png((dir.path() / "pic.png").string(), img, &err)) << err;
   ASSERT_EQ(img.width, 640);
   ASSERT_EQ(img.height, 350);
   for (int x = 0; x < 640; ++x) {
@@ -227,7 +213,7 @@ TEST(Screen, ScreenshotEqualsFramebufferThroughPalette) {
   pc::pc_finish();
   // final.png: the last graphics screen of the run.
   pc::Image fin;
-  ASSERT_TRUE(pc::read_png((dir.path / "final.png").string(), fin, &err)) << err;
+  ASSERT_TRUE(pc::read_png((dir.path() / "final.png").string(), fin, &err)) << err;
   EXPECT_EQ(fin.height, 200);
   EXPECT_EQ(fin.at(5, 5), pc::kStdColors[7]);
 }
@@ -247,9 +233,9 @@ TEST(Screen, ModeGeometry) {
 }
 
 TEST(Console, TextScreenTraceAndUtf8) {
-  TempDir dir;
+  support::ScratchDir dir("tyrax-pc");
   pc::SessionConfig cfg;
-  cfg.trace_path = (dir.path / "trace.txt").string();
+  cfg.trace_path = (dir.path() / "trace.txt").string();
   pc::pc_start_with(cfg);
   pc::console_clear();
   pc::console_line("\xc9\xcd\xbb frame");   // double-line corner, horizontal, corner
@@ -263,7 +249,7 @@ TEST(Console, TextScreenTraceAndUtf8) {
   EXPECT_EQ(pc::video.text_ch[1][16], 'T');  // two tab stops
   EXPECT_EQ(pc::video.text_row, 4);
   pc::pc_finish();
-  EXPECT_EQ(slurp(dir.path / "trace.txt"),
+  EXPECT_EQ(slurp(dir.path() / "trace.txt"),
             "C \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 frame\n"
             "C \t\tTab\n"
             "C\n"

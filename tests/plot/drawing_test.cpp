@@ -18,6 +18,7 @@
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,8 @@ class PlotDraw : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_program_state();
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/plot_test_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::current_path(dir_);
+    scratch_.enter();
+    dir_ = scratch_.path();
     fs::copy_file(fs::path(TYRAX_SOURCE_DIR) / "data/header.ps", dir_ / "header.ps");
     setenv("ESI", "vga", 1);
     setenv("ESI_PS", "plt.out", 1);
@@ -62,8 +61,6 @@ class PlotDraw : public ::testing::Test {
   void TearDown() override {
     FINITT(0, 0);
     reset_program_state();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
     unsetenv("ESI_PS");
   }
 
@@ -107,7 +104,8 @@ class PlotDraw : public ::testing::Test {
     return nullptr;
   }
 
-  fs::path dir_, old_;
+  support::ScratchDir scratch_{"plot_test"};
+  fs::path dir_;
 };
 
 TEST_F(PlotDraw, FrequencyResponseFrame) {

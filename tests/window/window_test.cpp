@@ -20,6 +20,7 @@
 #include "pc/mouse.h"
 #include "pc/session.h"
 #include "pc/video.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -139,14 +140,6 @@ std::string keys(std::size_t n) {
   return got;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/tyrax-window-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 testing::AssertionResult start_window() {
   pc::SessionConfig cfg;
@@ -179,7 +172,7 @@ void draw_pattern() {
 TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   if (!under_xvfb()) return;
   unsetenv("TYRAX_SCALE");
-  TempDir dir;
+  support::ScratchDir dir("tyrax-window");
   ASSERT_TRUE(start_window());
   std::string id = window_id();
   ASSERT_FALSE(id.empty()) << "no window named Tyrax";
@@ -187,7 +180,7 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   // Graphics: the largest zoom that fits 1280x1024 is 2.
   draw_pattern();
   pc::present();
-  expect_on_screen(id, 2, dir.path);
+  expect_on_screen(id, 2, dir.path());
 
   // Back to the text screen: the window follows the new size (640x400, still 2).
   pc::set_video_mode(pc::kModeText80);
@@ -195,7 +188,7 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   for (int i = 0; msg[i]; ++i) pc::video.text_ch[3][5 + i] = static_cast<std::uint8_t>(msg[i]);
   pc::video.text_attr[3][5] = 0x1E;  // yellow on blue
   pc::present();
-  expect_on_screen(id, 2, dir.path);
+  expect_on_screen(id, 2, dir.path());
 
   // Keys as DOS codes.
   ASSERT_EQ(run("xdotool windowfocus --sync " + id).status, 0);
@@ -265,14 +258,14 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
 
 TEST(Window, ScaleFromTheEnvironment) {
   if (!under_xvfb()) return;
-  TempDir dir;
+  support::ScratchDir dir("tyrax-window");
   setenv("TYRAX_SCALE", "1", 1);
   ASSERT_TRUE(start_window());
   pc::video.text_ch[0][0] = 'A';
   pc::video.dirty = true;
-  expect_on_screen(window_id(), 1, dir.path);
+  expect_on_screen(window_id(), 1, dir.path());
   draw_pattern();
-  expect_on_screen(window_id(), 1, dir.path);
+  expect_on_screen(window_id(), 1, dir.path());
   pc::pc_finish();
   // Larger than the screen: the window is still made as asked.
   setenv("TYRAX_SCALE", "3", 1);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/ui.h"
-#include "app/ui_screen.h"
+#include "app/screen_fixture.h"
 #include "pc/video.h"
 
 namespace {

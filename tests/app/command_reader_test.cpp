@@ -1,7 +1,8 @@
 // The command reader driven by key scripts: menus, codes, the settings menus,
 // special keys, and macro keys recorded and played.
 #include "app/ui.h"
-#include "app/ui_screen.h"
+#include "app/screen_fixture.h"
+#include "plot/text.h"
 #include "pc/video.h"
 
 #include <cstdio>
@@ -163,6 +164,122 @@ TEST_F(UiScreen, KeysArePlayedFromTheMacroFile) {
   EXPECT_FALSE(macst.lmacrun);
   EXPECT_FALSE(mac_is_open());
   EXPECT_EQ(cmdst.cmd.view(), "qu");
+}
+
+int bells(const std::string& out) {
+  int n = 0;
+  for (char c : out) n += c == '\a';
+  return n;
+}
+
+TEST_F(UiScreen, EveryMenuKindLeavesAsItShould) {
+  struct Case {
+    int menu;  // menu shown when the second call starts (cmd "ph" held)
+    const char* keys;
+    const char* cmd;
+    int menu_after;
+  } cases[] = {
+      // Escape in the top menus and the settings menus: MAIN, no command.
+      {2, "<Esc>q", "qu", 1}, {3, "<Esc>q", "qu", 1},  {4, "<Esc>q", "qu", 1},  {5, "<Esc>q", "qu", 1},
+      {6, "<Esc>q", "qu", 1}, {15, "<Esc>q", "qu", 1}, {16, "<Esc>q", "qu", 1}, {17, "<Esc>q", "qu", 1},
+      {18, "<Esc>q", "qu", 1},
+      // Escape in the sub-menus leaves them like "x".
+      {8, "<Esc>", "ph", 3},  {9, "<Esc>", "ph", 8},   {10, "<Esc>", "ph", 8},  {13, "<Esc>", "di", 2},
+      // IMPEDANCE has no Escape of its own.
+      {14, "<Esc>q", "qu", 1},
+      // With data, PROCESS opens its views.
+      {1, "pt", "ti", 8},     {1, "pu", "ts", 8},      {1, "pi", "ez", 14},
+      // Settings menus: x goes back to PARAMETERS / SCREEN.
+      {15, "xq", "mf", 5},    {16, "xq", "mf", 5},     {17, "xq", "mf", 5},     {18, "xc", "ax", 4},
+      // 8192 in stereo is refused only where it is the longest length.
+      {17, "h", "tl", 17},
+  };
+  for (const Case& c : cases) {
+    start(std::string("q") + c.keys);
+    TYXCHR();
+    nsgnl.fscal = 1.0f;
+    nsgnl.iadflag = 3;
+    nsgnl.ich2 = 2;
+    cmdst.imenu = static_cast<std::int16_t>(c.menu);
+    cmdst.cmd = "ph";
+    TYXCHR();
+    EXPECT_EQ(cmdst.cmd.view(), std::string(c.cmd)) << c.menu << " " << c.keys;
+    EXPECT_EQ(cmdst.imenu, c.menu_after) << c.menu << " " << c.keys;
+  }
+}
+
+TEST_F(UiScreen, FftLength8192RefusedWhenItIsTheLongest) {
+  start("qfh.mf");
+  TYXCHR();
+  globals.nfftmax = 8192;
+  nsgnl.iadflag = 3;
+  cmdst.imenu = 5;
+  TYXCHR();
+  EXPECT_EQ(cmdst.cmd.view(), "fr");
+  EXPECT_EQ(nsgnl.nfft, 512);
+  EXPECT_EQ(count_g(" Sorry. This FFT length can only be used when the a/d mode is A mono."), 1);
+}
+
+TEST_F(UiScreen, BellRingsForEveryChosenCommandOnly) {
+  struct Case {
+    int menu;
+    const char* keys;
+    int rings;
+  } cases[] = {{1, "mf", 1}, {1, "h", 0}, {1, "zz<Esc>q", 1}, {11, "x", 0}, {11, "l", 1}, {7, "x", 1}};
+  for (const Case& c : cases) {
+    start(std::string("q") + c.keys);
+    TYXCHR();
+    flags.lbell = true;
+    nsgnl.fscal = 1.0f;
+    cmdst.imenu = static_cast<std::int16_t>(c.menu);
+    cmdst.cmd = "ph";
+    ::testing::internal::CaptureStdout();
+    TYXCHR();
+    EXPECT_EQ(bells(::testing::internal::GetCapturedStdout()), c.rings) << c.menu << " " << c.keys;
+  }
+}
+
+TEST_F(UiScreen, RecordedKeysNameTheirMenuAndPausesAreMarked) {
+  start("qx<C-w>.mf");
+  TYXCHR();
+  ASSERT_TRUE(mac_open_write("rec.mac"));
+  macst.lmacrec = true;
+  nsgnl.fscal = 1.0f;
+  cmdst.imenu = 7;
+  cmdst.cmd = "ph";
+  TYXCHR();  // x: PHASE left
+  EXPECT_EQ(cmdst.cmd.view(), "ph");
+  TYXCHR();  // Ctrl-W: a pause; ".": nothing; m: MEASURE; f
+  EXPECT_EQ(cmdst.cmd.view(), "fr");
+  ASSERT_TRUE(mac_close());
+  EXPECT_EQ(read_file("rec.mac"),
+            " menu: PHASE\r\n.x\r\n&  pause the macro\r\n\r\n menu: PROCESS\r\n.m\r\n menu: MEASURE\r\n.f\r\n");
+  EXPECT_EQ(count_g(" Pause added in macro file."), 1);
+}
+
+TEST_F(UiScreen, MenuKeyLettersInTheirOwnColour) {
+  // Every ink pixel of a capital's cell is icolmap(19), every other icolmap(17).
+  start("q");
+  colors.icolmap(17) = 15;
+  colors.icolmap(19) = 14;
+  TYXCHR();
+  int ixs, iys, ix0, ix1, iy0, iy1;
+  SEESCL(ixs, iys);
+  SEESCN(ix0, ix1, iy0, iy1);
+  const std::string line = "MAIN: Measure Process Screen pArameters disK_i/o";
+  const int wp = chw_ / ixs, hp = chh_ / iys;
+  const int bottom = (iy1 - mbar.iymb1) / iys + 1;  // the first line's cells, descenders included
+  int key_ink = 0, text_ink = 0;
+  for (int py = bottom - (hp - hp / 4) + 1; py <= bottom; ++py)
+    for (int px = 0; px < static_cast<int>(line.size()) * wp; ++px) {
+      int c = pc::get_pixel(px, py);
+      if (c == 0) continue;
+      bool cap = line[px / wp] >= 'A' && line[px / wp] <= 'Z';
+      EXPECT_EQ(c, cap ? 14 : 15) << "cell " << px / wp << " '" << line[px / wp] << "'";
+      (cap ? key_ink : text_ink)++;
+    }
+  EXPECT_GT(key_ink, 0);
+  EXPECT_GT(text_ink, 0);
 }
 
 }  // namespace

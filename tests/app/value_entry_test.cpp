@@ -1,10 +1,13 @@
 // Value entry driven by key scripts: typed values, Backspace, Escape, the
 // retry after an invalid number, the 70-position limit, and the macro
 // records written and read back.
+#include <cstdio>
 #include <string>
 
 #include "app/ui.h"
-#include "app/ui_screen.h"
+#include "app/screen_fixture.h"
+#include "pc/video.h"
+#include "plot/text.h"
 
 namespace {
 
@@ -182,6 +185,133 @@ TEST_F(UiScreen, FileNameFromTheClock) {
   FILENM(shortname, 8);
   unsetenv("SOURCE_DATE_EPOCH");
   EXPECT_EQ(std::string(shortname, 8), "12350703");
+}
+
+int bells(const std::string& out) {
+  int n = 0;
+  for (char c : out) n += c == '\a';
+  return n;
+}
+
+}  // namespace
+
+namespace {
+
+std::string at(int x, int y, const std::string& text) {
+  return "G " + std::to_string(x) + " " + std::to_string(y) + " " + text;
+}
+
+TEST_F(UiScreen, PromptDefaultAndTypedTextFollowEachOther) {
+  // " Enter a value " (15 cells, its last blank kept), "[   1000.00]" (12),
+  // then the typed characters one cell each.
+  start("12<BS>5<Enter>");
+  TYXPROMPT();
+  const int y = mbar.iymb1;
+  int iflag;
+  float x = 1000.0f;
+  NEWX(iflag, " Enter a value ", x);
+  EXPECT_FLOAT_EQ(x, 15.0f);
+  EXPECT_TRUE(traced(at(mbar.ixmb, y, " Enter a value")));
+  EXPECT_TRUE(traced(at(15 * chw_, y, "[   1000.00]")));
+  EXPECT_TRUE(traced(at(27 * chw_, y, "1")));
+  EXPECT_TRUE(traced(at(28 * chw_, y, "2")));
+  EXPECT_TRUE(traced(at(28 * chw_, y, "5")));  // over the erased "2"
+  EXPECT_EQ(gterm.ixcur, mbar.ixmb);
+  EXPECT_EQ(gterm.iycur, y);
+
+  start("7<Enter>");
+  TYXPROMPT();
+  std::int16_t i = 20;
+  NEWI(iflag, "n ", i);
+  EXPECT_TRUE(traced(at(2 * chw_, y, "[      20]")));
+  EXPECT_TRUE(traced(at(12 * chw_, y, "7")));
+
+  start("y");
+  TYXPROMPT();
+  bool yes = false;
+  NEWL(yes, "Go on?");
+  EXPECT_TRUE(yes);
+  EXPECT_TRUE(traced(at(6 * chw_, y, " (y,n)[ n]")));
+}
+
+TEST_F(UiScreen, MessageAndAcknowledgementStandOnTheTwoMenuLines) {
+  start("x");
+  TYXANYKEY(" ERROR: something. ");
+  EXPECT_TRUE(traced(at(mbar.ixmb, mbar.iymb1, " ERROR: something.")));
+  EXPECT_TRUE(traced(at(mbar.ixmb, mbar.iymb2, " Hit any key to continue.")));
+  int ink = 0;
+  for (auto c : pc::video.fb) ink += c != 0;
+  EXPECT_EQ(ink, 0);  // both lines erased after the key
+}
+
+TEST_F(UiScreen, BackspaceAsTheFirstKeyOfATextRings) {
+  start("<BS><Enter>");
+  int iflag;
+  Text<8> t("label");
+  ::testing::internal::CaptureStdout();
+  NEWST(iflag, "Label: ", t);
+  EXPECT_EQ(bells(::testing::internal::GetCapturedStdout()), 1);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_EQ(t.view(), "        ");
+}
+
+// Ink in the character cells [c0, c1) of the text line whose beam is at iy:
+// the rows a text drawn there clears.
+int ink_in_cells(int iy, int c0, int c1) {
+  int ixs, iys, ix0, ix1, iy0, iy1, chw, chh;
+  SEESCL(ixs, iys);
+  SEESCN(ix0, ix1, iy0, iy1);
+  CSIZE(chw, chh);
+  const int wp = chw / ixs, hp = chh / iys, bottom = (iy1 - iy) / iys + 1;
+  int n = 0;
+  for (int py = bottom - (hp - hp / 4) + 1; py <= bottom; ++py)
+    for (int px = c0 * wp; px < c1 * wp; ++px) n += pc::get_pixel(px, py) != 0;
+  return n;
+}
+
+TEST_F(UiScreen, FieldsOfBlanksEraseExactlyTheirCells) {
+  start("");
+  // The third header line with every mode off: 41 cells erased, no more.
+  MOVABS(0, txtpos.iyline3);
+  RPLTXT(std::string(50, 'X'));
+  TYXHEAD();
+  EXPECT_EQ(ink_in_cells(txtpos.iyline3, 0, 41), 0);
+  EXPECT_GT(ink_in_cells(txtpos.iyline3, 41, 42), 0);
+
+  // An all-blank label erases the 63 cells of the label area only.
+  TWINDO(0, 15000, 2000, 12000);
+  const int y = 12000 + chh_ / 4;
+  MOVABS(0, y);
+  RPLTXT(std::string(70, 'X'));
+  HEADER(std::string(40, ' '));
+  EXPECT_EQ(ink_in_cells(y, 0, 63), 0);
+  EXPECT_GT(ink_in_cells(y, 63, 64), 0);
+
+  // The busy notice removed: 44 cells of the first menu line.
+  start("");
+  WAIT_PLS();
+  EXPECT_GT(ink_in_cells(mbar.iymb1, 0, 15), 0);
+  UNWAIT_PLS();
+  EXPECT_EQ(ink_in_cells(mbar.iymb1, 0, 75), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiScreen, PlayedRealsTakeEveryExponentLetterOfTheirField) {
+  // A real record may come from an edited macro: "D" exponents as well as "E".
+  start("");
+  play("#r  0.15D+04\r\n#r    2.5d-1\r\n");
+  int iflag;
+  float x = 0.0f;
+  NEWX(iflag, "x", x);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_FLOAT_EQ(x, 1500.0f);
+  NEWX(iflag, "x", x);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_FLOAT_EQ(x, 0.25f);
+  EXPECT_TRUE(macst.lmacrun);
 }
 
 }  // namespace

@@ -20,16 +20,15 @@
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
 #include "pc/session.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
 class UiScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/ui_screen_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::current_path(dir_);
+    scratch_.enter();
+    dir_ = scratch_.path();
     setenv("ESI", "vga", 1);
     unsetenv("ESI_PS");
     unsetenv("SOURCE_DATE_EPOCH");
@@ -39,8 +38,6 @@ class UiScreen : public ::testing::Test {
     pc::pc_finish();
     reset_program_state();
     reset_menubar();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
 
   // Starts a session whose keys are `script`.
@@ -71,41 +68,15 @@ class UiScreen : public ::testing::Test {
   }
 
   // The trace so far: "G x y text" and "C text" lines.
-  std::vector<std::string> trace() const {
-    std::ifstream in(dir_ / "trace.txt");
-    std::vector<std::string> v;
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-  }
+  std::vector<std::string> trace() const { return support::read_lines(dir_ / "trace.txt"); }
   // The texts drawn on the graphics screen, in order.
-  std::vector<std::string> gtexts() const {
-    std::vector<std::string> t;
-    for (const std::string& l : trace()) {
-      if (l.rfind("G ", 0) != 0) continue;
-      std::size_t a = l.find(' ', 2), b = l.find(' ', a + 1);
-      t.push_back(b == std::string::npos ? std::string() : l.substr(b + 1));
-    }
-    return t;
-  }
-  int count_g(const std::string& text) const {
-    int n = 0;
-    for (const std::string& t : gtexts()) n += t == text;
-    return n;
-  }
-  bool traced(const std::string& line) const {
-    for (const std::string& l : trace())
-      if (l == line) return true;
-    return false;
-  }
+  std::vector<std::string> gtexts() const { return support::Trace(trace()).gtexts(); }
+  int count_g(const std::string& text) const { return support::Trace(trace()).count_g(text); }
+  bool traced(const std::string& line) const { return support::Trace(trace()).has(line); }
   void write_file(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
+    support::write_file(dir_ / name, text);
   }
-  std::string read_file(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read_file(const std::string& name) const { return support::slurp(dir_ / name); }
   // Plays `text` as the macro file.
   void play(const std::string& text) {
     write_file("play.mac", text);
@@ -113,6 +84,7 @@ class UiScreen : public ::testing::Test {
     macst.lmacrun = true;
   }
 
-  fs::path dir_, old_;
+  support::ScratchDir scratch_{"ui_screen"};
+  fs::path dir_;
   int chw_ = 0, chh_ = 0;
 };

@@ -13,3 +13,15 @@ TEST(Break, SigintRestartsAtTheBanner) {
   EXPECT_EQ(r.count_c("Hit any key to continue..."), 1);
   e2e::cleanup(r);
 }
+
+// A break while the start-up waits at the TMP notice ends the program; it
+// must say why.
+TEST(Break, BeforeTheFirstFrameEndsWithAMessage) {
+  for (const char* key : {"<C-c>", "<Break>"}) {
+    e2e::Result r = e2e::run(std::string(key) + "<Enter> q", e2e::with_env("TMP", "/nonexistent/tyrax"));
+    EXPECT_TRUE(r.status == 0 || (r.status == 1 && !r.ctexts().empty() &&
+                                  r.ctexts().back() != "Press Enter to Continue."))
+        << key << r.dump();
+    e2e::cleanup(r);
+  }
+}
