@@ -33,11 +33,17 @@ void DBLIN() {
     }
   } else {
     float dbref0 = paxes.dbref;
+    bool refused = false;
     for (;;) {
       int iflag = 1;
       if (paxes.idb > 0) {
         TYXPROMPT();
         NEWX(iflag, " reference voltage", paxes.dbref);
+      }
+      if (iflag == 0 && refused) {  // no other reference: back to volts as before
+        paxes.dbref = dbref0;
+        paxes.idb = static_cast<std::int16_t>(-paxes.idb);
+        return;
       }
       if (paxes.dbref > 3.4e38f) {
         TYXANYKEY(" Reference voltage too large, set to max.");
@@ -56,6 +62,7 @@ void DBLIN() {
         paxes.idb = static_cast<std::int16_t>(-paxes.idb);
         return;
       }
+      refused = true;
     }
   }
   TYXAX();
