@@ -22,10 +22,12 @@ namespace {
 // The plot file opened for writing on unit 29, at its start (fresh) or at
 // its end. Only a regular file is ever written: the check is made on what was
 // opened, so nothing else that stands at the name is truncated or written to,
-// and a pipe cannot hold the program up.
-std::FILE* ps_open_regular(const std::string& name, bool fresh) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (fresh ? 0 : O_APPEND),
-                  0666);
+// and a pipe cannot hold the program up. `follow`: the name may be a link.
+std::FILE* ps_open_regular(const std::string& name, bool fresh, bool follow) {
+  int how = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  if (!fresh) how |= O_APPEND;
+  if (!follow) how |= O_NOFOLLOW;
+  int fd = ::open(name.c_str(), how, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (fresh && ::ftruncate(fd, 0) != 0)) {
@@ -38,22 +40,24 @@ std::FILE* ps_open_regular(const std::string& name, bool fresh) {
   return f;
 }
 
-// Whether the name may become the plot file: nothing stands there yet, or a
-// regular file does (replaced), or a symbolic link to one (its target is
-// replaced, as the user named it). A directory, a device, a pipe or a link
-// to anything else is never touched.
-bool ps_may_replace(const std::string& name) {
+// What stands at the plot file's name: nothing yet or a regular file (it may
+// be replaced), a symbolic link to a regular file (its target is replaced, as
+// the user named it), or anything else (a directory, a device, a pipe, a link
+// to one of them or to nothing), which is never touched.
+enum class PsName { refused, plain, link };
+PsName ps_name_kind(const std::string& name) {
   struct stat st;
-  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISREG(st.st_mode)) return true;
-  return S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? PsName::plain : PsName::refused;
+  if (S_ISREG(st.st_mode)) return PsName::plain;
+  if (S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return PsName::link;
+  return PsName::refused;
 }
 
 // The next record goes here; after FINITT closed the file, the plot goes on
 // at its end.
 std::FILE* ps_stream() {
   if (!gtmod.psfile && !gtmod.psname.empty() && pc::file_exists(gtmod.psname))
-    gtmod.psfile = ps_open_regular(gtmod.psname, false);
+    gtmod.psfile = ps_open_regular(gtmod.psname, false, true);
   if (!gtmod.psfile) gterm.ipson = 0;  // no file begun with the prolog: output stays off
   return gtmod.psfile;
 }
@@ -83,10 +87,10 @@ std::string ps_find_header() {
 }
 
 // A fresh plot file that starts with the prolog, open on unit 29.
-std::FILE* ps_begin(const std::string& header, const std::string& name) {
+std::FILE* ps_begin(const std::string& header, const std::string& name, bool follow) {
   std::FILE* in = std::fopen(header.c_str(), "rb");
   if (!in) return nullptr;
-  std::FILE* out = ps_open_regular(name, true);
+  std::FILE* out = ps_open_regular(name, true, follow);
   if (!out) {
     std::fclose(in);
     return nullptr;
@@ -203,8 +207,8 @@ void DKON() {
   std::string header = ps_find_header();
   if (header.empty())
     pc::console_line("\"header.ps\" cannot be found");
-  else if (ps_may_replace(name))
-    gtmod.psfile = ps_begin(header, name);
+  else if (PsName kind = ps_name_kind(name); kind != PsName::refused)
+    gtmod.psfile = ps_begin(header, name, kind == PsName::link);
   if (!gtmod.psfile) {
     gterm.ipson = 0;
     HOME();
