@@ -1,11 +1,19 @@
 // Db/lin and Replot: the magnitude axis in dB or volts, and the data drawn
 // again on the frame.
 #include "app/commands.h"
+#include "app/limcheck.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
+
+namespace {
+// The dB axis ends TYXAX will compute stay two values in the setup file.
+bool db_axis_apart() {
+  return limits_apart(db_of(paxes.yl, paxes.dbref), db_of(paxes.yh, paxes.dbref));
+}
+}  // namespace
 
 void DBLIN() {
   SETCOLOR(colors.icolmap(17));
@@ -18,19 +26,43 @@ void DBLIN() {
   }
   if (nsgnl.iadflag >= 4) {
     paxes.dbref = 1.0f;  // a ratio is its own reference
+    if (paxes.idb > 0 && !db_axis_apart()) {
+      TYXANYKEY(kLimitsTooClose);
+      paxes.idb = static_cast<std::int16_t>(-paxes.idb);
+      return;
+    }
   } else {
-    if (paxes.idb > 0) {
-      int iflag = 0;
-      TYXPROMPT();
-      NEWX(iflag, " reference voltage", paxes.dbref);
-    }
-    if (paxes.dbref > 3.4e38f) {
-      TYXANYKEY(" Reference voltage too large, set to max.");
-      paxes.dbref = 3.4e38f;
-    }
-    if (paxes.dbref < 1.18e-38f) {
-      TYXANYKEY(" Reference voltage too small, set to min.");
-      paxes.dbref = 1.18e-38f;
+    float dbref0 = paxes.dbref;
+    bool refused = false;
+    for (;;) {
+      int iflag = 1;
+      if (paxes.idb > 0) {
+        TYXPROMPT();
+        NEWX(iflag, " reference voltage", paxes.dbref);
+      }
+      if (iflag == 0 && refused) {  // no other reference: back to volts as before
+        paxes.dbref = dbref0;
+        paxes.idb = static_cast<std::int16_t>(-paxes.idb);
+        return;
+      }
+      if (paxes.dbref > 3.4e38f) {
+        TYXANYKEY(" Reference voltage too large, set to max.");
+        paxes.dbref = 3.4e38f;
+      }
+      if (paxes.dbref < 1.18e-38f) {
+        TYXANYKEY(" Reference voltage too small, set to min.");
+        paxes.dbref = 1.18e-38f;
+      }
+      // A reference so far from both limits that their dB values come out
+      // alike is refused and asked for again; escaping it stays in volts.
+      if (paxes.idb < 0 || db_axis_apart()) break;
+      TYXANYKEY(kLimitsTooClose);
+      if (iflag == 0) {
+        paxes.dbref = dbref0;
+        paxes.idb = static_cast<std::int16_t>(-paxes.idb);
+        return;
+      }
+      refused = true;
     }
   }
   TYXAX();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/commands.h"
+#include "app/limcheck.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "plot/axes.h"
@@ -45,6 +46,12 @@ bool frequencies() {
       paxes.fhi = fhi0;
       continue;
     }
+    if (!limits_apart(paxes.flo, paxes.fhi)) {
+      TYXANYKEY(kLimitsTooClose);
+      paxes.flo = flo0;
+      paxes.fhi = fhi0;
+      continue;
+    }
     return iflag != 0;
   }
 }
@@ -52,8 +59,8 @@ bool frequencies() {
 // Magnitude range in dB. False when an entry was escaped.
 bool decibels() {
   for (;;) {
-    float lo = 20.0f * std::log10(paxes.yl / paxes.dbref);
-    float hi = 20.0f * std::log10(paxes.yh / paxes.dbref);
+    float lo = db_of(paxes.yl, paxes.dbref);
+    float hi = db_of(paxes.yh, paxes.dbref);
     float hi0 = hi;
     int iflag = 0;
     TYXPROMPT();
@@ -65,12 +72,20 @@ bool decibels() {
       TYXANYKEY(" Max value must be greater than min.");
       continue;  // both come back from yl and yh, which are unchanged
     }
-    float yh = std::pow(10.0f, hi / 20.0f) * paxes.dbref;
-    float yl = std::pow(10.0f, lo / 20.0f) * paxes.dbref;
-    // Limits whose voltages a REAL cannot hold would give an infinite or
-    // zero axis end, and a setup file that cannot be read back.
-    if (!std::isfinite(yh) || !(yl >= FLT_MIN)) {
+    // In double: a large level over a tiny reference must not overflow on
+    // the way. Voltages a REAL cannot hold would give an infinite or zero
+    // axis end, and a setup file that cannot be read back.
+    double yhd = std::pow(10.0, hi / 20.0) * paxes.dbref;
+    double yld = std::pow(10.0, lo / 20.0) * paxes.dbref;
+    if (!(yhd <= FLT_MAX) || !(yld >= FLT_MIN)) {
       TYXANYKEY(" ERROR: dB value out of range.");
+      continue;
+    }
+    float yh = static_cast<float>(yhd), yl = static_cast<float>(yld);
+    // Two levels a REAL (or the setup file) cannot tell apart would give an
+    // axis of no height.
+    if (!limits_apart(yl, yh) || !limits_apart(db_of(yl, paxes.dbref), db_of(yh, paxes.dbref))) {
+      TYXANYKEY(kLimitsTooClose);
       continue;
     }
     paxes.yh = yh;
@@ -94,6 +109,12 @@ bool volts() {
     if (iflag == 0) paxes.yh = yh0;
     if (paxes.yh <= paxes.yl) {
       TYXANYKEY(" Max value must be greater than min.");
+      paxes.yh = yh0;
+      paxes.yl = yl0;
+      continue;
+    }
+    if (!limits_apart(paxes.yl, paxes.yh)) {
+      TYXANYKEY(kLimitsTooClose);
       paxes.yh = yh0;
       paxes.yl = yl0;
       continue;

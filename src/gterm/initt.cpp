@@ -72,9 +72,10 @@ void INITT(int /*ibaud*/) {
   RSET();
 
   if (gterm.ipson == 0) {
-    gtmod.psname = pc::env("ESI_PS").value_or("");
-    if (gtmod.psname.len_trim() > 0) {
-      if (gtmod.psname == "on" || gtmod.psname == "ON") gtmod.psname = "plt.out";
+    std::string ps = pc::env("ESI_PS").value_or("");
+    while (!ps.empty() && ps.back() == ' ') ps.pop_back();
+    gtmod.psname = ps == "on" || ps == "ON" ? "plt.out" : ps;
+    if (!gtmod.psname.empty()) {
       DKON();
     }
   }

@@ -11,7 +11,7 @@
 
 struct GtermModule {
   float cxmin = 0, cymin = 0, cxmax = 0, cymax = 0;  // clip rectangle (ln units on a log axis)
-  Text<15> psname;                                   // plot-file name
+  std::string psname;                                // plot-file name, whole as ESI_PS gives it
   std::FILE* psfile = nullptr;                       // unit 29 while open
   std::int16_t ivmode0 = 2;                          // display mode before the first INITT
   bool first = true;                                 // no INITT has run yet

@@ -1,6 +1,11 @@
 // The PostScript plot file on unit 29: a copy of the prolog "header.ps"
 // followed by one record per drawing step.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,11 +19,45 @@
 
 namespace {
 
+// The plot file opened for writing on unit 29, at its start (fresh) or at
+// its end. Only a regular file is ever written: the check is made on what was
+// opened, so nothing else that stands at the name is truncated or written to,
+// and a pipe cannot hold the program up. `follow`: the name may be a link.
+std::FILE* ps_open_regular(const std::string& name, bool fresh, bool follow) {
+  int how = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  if (!fresh) how |= O_APPEND;
+  if (!follow) how |= O_NOFOLLOW;
+  int fd = ::open(name.c_str(), how, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (fresh && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, fresh ? "wb" : "ab");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// What stands at the plot file's name: nothing yet or a regular file (it may
+// be replaced), a symbolic link to a regular file (its target is replaced, as
+// the user named it), or anything else (a directory, a device, a pipe, a link
+// to one of them or to nothing), which is never touched.
+enum class PsName { refused, plain, link };
+PsName ps_name_kind(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? PsName::plain : PsName::refused;
+  if (S_ISREG(st.st_mode)) return PsName::plain;
+  if (S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return PsName::link;
+  return PsName::refused;
+}
+
 // The next record goes here; after FINITT closed the file, the plot goes on
 // at its end.
 std::FILE* ps_stream() {
-  if (!gtmod.psfile && gtmod.psname.len_trim() > 0 && pc::file_exists(gtmod.psname.trimmed()))
-    gtmod.psfile = std::fopen(gtmod.psname.trimmed().c_str(), "ab");
+  if (!gtmod.psfile && !gtmod.psname.empty() && pc::file_exists(gtmod.psname))
+    gtmod.psfile = ps_open_regular(gtmod.psname, false, true);
   if (!gtmod.psfile) gterm.ipson = 0;  // no file begun with the prolog: output stays off
   return gtmod.psfile;
 }
@@ -47,22 +86,27 @@ std::string ps_find_header() {
   return "";
 }
 
-bool ps_copy(const std::string& from, const std::string& to) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  std::FILE* out = std::fopen(to.c_str(), "wb");
+// A fresh plot file that starts with the prolog, open on unit 29.
+std::FILE* ps_begin(const std::string& header, const std::string& name, bool follow) {
+  std::FILE* in = std::fopen(header.c_str(), "rb");
+  if (!in) return nullptr;
+  std::FILE* out = ps_open_regular(name, true, follow);
   if (!out) {
     std::fclose(in);
-    return false;
+    return nullptr;
   }
   char buf[8192];
   std::size_t n;
   bool ok = true;
   while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
     if (std::fwrite(buf, 1, n, out) != n) ok = false;
+  if (std::ferror(in) || std::fflush(out) != 0) ok = false;
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  if (!ok) {
+    std::fclose(out);
+    return nullptr;
+  }
+  return out;
 }
 
 // The refusal is shown on the screen only, over a cleared box, at the home
@@ -157,15 +201,14 @@ void DKON() {
   if (gterm.ipson == 1) return;
   gterm.ipson = 1;
   if (gtmod.psfile) return;  // output was only suspended
-  std::string name = gtmod.psname.trimmed();
-  if (pc::file_exists(name)) std::remove(name.c_str());
+  // The name is used whole; what stands there is replaced only when it is a
+  // file, and only by a plot that has its prolog.
+  const std::string& name = gtmod.psname;
   std::string header = ps_find_header();
   if (header.empty())
     pc::console_line("\"header.ps\" cannot be found");
-  else
-    ps_copy(header, name);
-  // The plot goes on after the prolog; without a prolog there is no file.
-  if (pc::file_exists(name)) gtmod.psfile = std::fopen(name.c_str(), "ab");
+  else if (PsName kind = ps_name_kind(name); kind != PsName::refused)
+    gtmod.psfile = ps_begin(header, name, kind == PsName::link);
   if (!gtmod.psfile) {
     gterm.ipson = 0;
     HOME();

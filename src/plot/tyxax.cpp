@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/limcheck.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "common/fmt.h"
@@ -31,8 +32,8 @@ void TYXAX() {
   bool logx = paxes.lgt == 1 || paxes.lgt == 3;
   std::string ylab;
   if (paxes.idb > 0) {
-    paxes.ayl = 20.0f * std::log10(std::fabs(paxes.yl / paxes.dbref));
-    paxes.ayh = 20.0f * std::log10(std::fabs(paxes.yh / paxes.dbref));
+    paxes.ayl = db_of(paxes.yl, paxes.dbref);
+    paxes.ayh = db_of(paxes.yh, paxes.dbref);
     DWINDO(fklo, fkhi, paxes.ayl, paxes.ayh);
     LOGTRN(logx ? 1 : 0);
     if (nsgnl.iadflag >= 4) ylab = "dB re A or B";

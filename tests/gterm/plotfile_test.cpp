@@ -178,3 +178,19 @@ TEST_F(PlotFile, PrologAlongPathOrMissing) {
   FINITT(0, 0);
   EXPECT_FALSE(fs::exists("plt.out"));
 }
+
+// Without a prolog there is no plot to put in its place: the file that
+// stands at the name stays as it was.
+TEST_F(PlotFile, WithoutAPrologAnExistingFileIsKept) {
+  fs::remove("header.ps");
+  std::string old_path = std::getenv("PATH");
+  setenv("PATH", "/nonexistent", 1);
+  std::ofstream("old.ps") << "old plot\n";
+  open("vga", "old.ps");
+  setenv("PATH", old_path.c_str(), 1);
+  int ion, iunit;
+  SEEDKIO(ion, iunit);
+  EXPECT_EQ(ion, 0);
+  FINITT(0, 0);
+  EXPECT_EQ(slurp("old.ps"), "old plot\n");
+}
