@@ -40,18 +40,14 @@ void MAXFRQ() {
   TYXDT();
   paxes.flo = nsgnl.df;
   paxes.fhi = nsgnl.fmax;
-  nsgnl.fscal = 0.0f;
-  ZERO(sigbuf.xa.data(), nsgnl.nfft);
-  ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  drop_data();
   cmdst.cmd = "ax";
-  pltst.iplot = 1;
+  pltst.iplot = kPlotFreqRsp;
 }
 
 void FFTLEN() {
   WAIT_PLS();
-  nsgnl.fscal = 0.0f;
-  ZERO(sigbuf.xa.data(), nsgnl.nfft);
-  if (nsgnl.iadflag != 1) ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  drop_data(nsgnl.iadflag == 1);
   nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
   paxes.flo = nsgnl.df;
   make_chirp();

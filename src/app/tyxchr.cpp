@@ -23,11 +23,11 @@ constexpr int kCtrlO = 15, kCtrlR = 18, kCtrlW = 23;
 
 bool mbar_ready = false;
 bool chr_started = false;     // the first call has been made
-Text<75> menutab[18][2];      // built on the first call
+Text<75> menutab[kMenus][2];      // built on the first call
 int menutab_nfftmax = -1;
 
 void build_menus() {
-  for (int m = 1; m <= 18; ++m)
+  for (int m = kMain; m <= kMenus; ++m)
     for (int k = 1; k <= 2; ++k) menutab[m - 1][k - 1] = menu_text(m, k, globals.nfftmax);
   menutab_nfftmax = globals.nfftmax;
 }
@@ -71,9 +71,9 @@ void noise_menu(char key) {
   if (key == 'c') globals.inoise = 1;
   else if (key == 'i') globals.inoise = 2;
   else if (key == 'l') cmdst.cmd = "ud";
-  else if (key == 'm') cmdst.imenu = 2;
+  else if (key == 'm') cmdst.imenu = kMeasure;
   TYXHEAD();
-  if (key == 'x') cmdst.imenu = 5;
+  if (key == 'x') cmdst.imenu = kParameters;
 }
 
 void adc_menu(char key) {
@@ -83,8 +83,8 @@ void adc_menu(char key) {
     case 's': nsgnl.iadflag = 3; break;
     case 'r': nsgnl.iadflag = 4; break;
     case 't': nsgnl.iadflag = 5; break;
-    case 'k': cmdst.imenu = 6; break;
-    case 'm': cmdst.imenu = 2; break;
+    case 'k': cmdst.imenu = kDiskIo; break;
+    case 'm': cmdst.imenu = kMeasure; break;
     default: break;
   }
   if (nsgnl.nfft == globals.nfftmax && nsgnl.iadflag != 1) {
@@ -93,7 +93,7 @@ void adc_menu(char key) {
   }
   set_channels();
   TYXHEAD();
-  if (key == 'x') cmdst.imenu = 5;
+  if (key == 'x') cmdst.imenu = kParameters;
 }
 
 void fft_menu(char key) {
@@ -112,12 +112,12 @@ void fft_menu(char key) {
       else TYXANYKEY(" Sorry. This FFT length can only be used with a/d mode: A mono. ");
     }
   } else if (key == 'k') {
-    cmdst.imenu = 6;
+    cmdst.imenu = kDiskIo;
   } else if (key == 'm') {
-    cmdst.imenu = 2;
+    cmdst.imenu = kMeasure;
   }
   if (nsgnl.nfft != nsgnl.nfftold) cmdst.cmd = "tl";
-  if (key == 'x') cmdst.imenu = 5;
+  if (key == 'x') cmdst.imenu = kParameters;
 }
 
 void grid_menu(char key) {
@@ -127,10 +127,10 @@ void grid_menu(char key) {
     case 'd': globals.igrd = 2; break;
     case 's': globals.igrd = 3; break;
     case 'p': globals.igrd = 4; break;
-    case 'k': cmdst.imenu = 6; break;
+    case 'k': cmdst.imenu = kDiskIo; break;
     default: break;
   }
-  if (key == 'x') cmdst.imenu = 4;
+  if (key == 'x') cmdst.imenu = kScreen;
   else TYXAX();  // redraw with the grid
 }
 
@@ -168,17 +168,17 @@ void TYXCHR() {
   if (!chr_started) {
     chr_started = true;
     cmdst.cmd = "  ";
-    cmdst.imenu = 1;
+    cmdst.imenu = kMain;
     MBAR_INIT();
   }
   if (menutab_nfftmax != globals.nfftmax) build_menus();
 
   for (;;) {
-    if (nsgnl.fscal == 0.0f && cmdst.imenu == 3) {
+    if (nsgnl.fscal == 0.0f && cmdst.imenu == kProcess) {
       TYXANYKEY(" Sorry.  No data has been collected. The Process menu is not enabled yet. ");
       cmdst.imenu = cmdst.imenuold;
     }
-    int m = cmdst.imenu >= 1 && cmdst.imenu <= 18 ? cmdst.imenu : 1;
+    int m = cmdst.imenu >= kMain && cmdst.imenu <= kMenus ? cmdst.imenu : int{kMain};
     MOVABS(mbar.ixmb, mbar.iymb1);
     RPLTXT(mbar.blank.c_str());
     MOVABS(mbar.ixmb, mbar.iymb1);
@@ -228,7 +228,7 @@ void TYXCHR() {
       continue;
     }
 
-    if (m <= 6 && key == 'h') {
+    if (is_top_menu(m) && key == 'h') {
       cmdst.cmdold = cmdst.cmd;
       cmdst.cmd = "hh";
       return;
@@ -244,7 +244,7 @@ void TYXCHR() {
     cmdst.cmd = "  ";
 
     bool at_once = false;
-    if (m <= 14) {
+    if (m <= kImpedance) {
       MenuKey act;
       if (menu_key(m, key, act)) {
         if (act.prev) cmdst.cmd = cmdst.cmdold;
@@ -252,11 +252,11 @@ void TYXCHR() {
         if (act.menu) cmdst.imenu = static_cast<std::int16_t>(act.menu);
         at_once = act.at_once;
       }
-    } else if (m == 15) {
+    } else if (m == kNoiseType) {
       noise_menu(key);
-    } else if (m == 16) {
+    } else if (m == kAdMode) {
       adc_menu(key);
-    } else if (m == 17) {
+    } else if (m == kFftLength) {
       fft_menu(key);
     } else {
       grid_menu(key);
@@ -264,7 +264,7 @@ void TYXCHR() {
     if (at_once) return;
 
     if (cmdst.cmd == "  ") {
-      if (kc == kEsc) cmdst.imenu = 1;
+      if (kc == kEsc) cmdst.imenu = kMain;
       else cmdst.cmd = cmdst.cmdold;
       continue;
     }

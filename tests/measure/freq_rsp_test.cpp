@@ -42,8 +42,10 @@ class FreqRsp : public ::testing::Test {
     if (inoise == 1) chirp_record();
     else impulse_record();
     std::int16_t ierr = 1;
-    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
-                                 nsgnl.nfft, ierr, iadflag);
+    // Channel B as GETDAT hands it over: none inside a 16384-point record of A.
+    float* xb = nsgnl.nfft < 16384 ? sigbuf.xb.data() : nullptr;
+    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft, ierr,
+                                 iadflag);
     ASSERT_EQ(ierr, 0);
     FRSCAL();
     FRDIV(true);
