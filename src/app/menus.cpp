@@ -109,6 +109,11 @@ std::string menu_name(int imenu, int nfftmax) {
   return c == std::string::npos ? s : s.substr(0, c);
 }
 
+int submenu_exit(int imenu) {
+  MenuKey act;
+  return is_view_menu(imenu) && menu_key(imenu, 'x', act) ? act.menu : 0;
+}
+
 bool menu_key(int imenu, char key, MenuKey& act) {
   act = MenuKey{};
   if (imenu < kMain || imenu > kImpedance) return false;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/menu.h"
 #include "common/array.h"
 #include "common/text.h"
 
@@ -44,34 +45,6 @@ struct Txtpos {
   std::int16_t iyline2, iyline3, iyline4;
 };
 extern Txtpos txtpos;
-
-// The menus of the menu bar, by their titles (cmdst.imenu). MAIN to DISK_I/O
-// are the top-level menus (they have help pages), PHASE to IMPEDANCE the
-// sub-menus that views read themselves, NOISE TYPE to GRID TYPE the menus
-// whose keys change a setting.
-enum Menu : std::int16_t {
-  kMain = 1,
-  kMeasure,
-  kProcess,
-  kScreen,
-  kParameters,
-  kDiskIo,
-  kPhase,
-  kTime,
-  kWaterfall,
-  kEdit,
-  kEnvelope,
-  kGroupDelay,
-  kDistortion,
-  kImpedance,
-  kNoiseType,
-  kAdMode,
-  kFftLength,
-  kGrid = 18,
-};
-constexpr int kMenus = kGrid;
-constexpr bool is_top_menu(int m) { return m >= kMain && m <= kDiskIo; }
-constexpr bool is_view_menu(int m) { return m >= kPhase && m <= kImpedance; }
 
 // Command state.
 struct Cmdst {

@@ -22,6 +22,7 @@ constexpr int kEsc = 27;
 constexpr int kCtrlO = 15, kCtrlR = 18, kCtrlW = 23;
 
 bool mbar_ready = false;
+bool view_exited = false;     // the last call left a view menu by eXit or Escape
 bool chr_started = false;     // the first call has been made
 Text<75> menutab[kMenus][2];      // built on the first call
 int menutab_nfftmax = -1;
@@ -162,6 +163,7 @@ void mbar_ensure() {
 }
 
 void TYXCHR() {
+  view_exited = false;
   int ixold, iyold;
   SEELOC(ixold, iyold);
   SETCOLOR(colors.icolmap(17));
@@ -247,6 +249,7 @@ void TYXCHR() {
     if (m <= kImpedance) {
       MenuKey act;
       if (menu_key(m, key, act)) {
+        view_exited = is_view_menu(m) && (key == 'x' || kc == kEsc);
         if (act.prev) cmdst.cmd = cmdst.cmdold;
         else if (act.code) cmdst.cmd = act.code;
         if (act.menu) cmdst.imenu = static_cast<std::int16_t>(act.menu);
@@ -271,5 +274,16 @@ void TYXCHR() {
     if (flags.lbell) BELL();
     MOVABS(ixold, iyold);
     return;
+  }
+}
+
+bool chr_exited() { return view_exited; }
+
+void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle) {
+  const int back = submenu_exit(m);
+  cmdst.imenu = m;
+  for (;;) {
+    TYXCHR();
+    if (view_exited || !handle(cmdst.cmd) || cmdst.imenu == back) return;
   }
 }

@@ -21,6 +21,9 @@ struct MenuKey {
   bool at_once = false;        // return at once: no bell, beam not moved back
 };
 bool menu_key(int imenu, char key, MenuKey& act);
+// The menu that eXit of the view menu imenu (PHASE .. IMPEDANCE) leads to;
+// 0 for the other menus.
+int submenu_exit(int imenu);
 
 // Help page of menu imenu 1..6: the console lines in order (the PROCESS page
 // with its heading first), trailing blanks removed.
