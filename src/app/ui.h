@@ -42,6 +42,10 @@ void FILENM(Text<N>& name) { FILENM(name.c, static_cast<int>(N)); }
 void TYXHLP(const Text<2>& code);
 
 // Status header, plot label, busy notice, colours
+// Clears the page and draws the frequency-response frame for the current
+// settings: header, date block, plot label, grid, labels; leaves the curve
+// window (hertz and volts) set for the curve routines.
+void TYXAX();
 void TYXHEAD();
 void HEADER(std::string_view text);
 void WAIT_PLS();

@@ -52,11 +52,6 @@ void FLOOR(float& r, float x);
 // The beam position (screen units).
 void ALPHCUR(int& ix, int& iy);
 
-// Clears the page and draws the frequency-response frame for the current
-// settings: header, date block, plot label, grid, labels; leaves the curve
-// window (hertz and volts) set for the curve routines.
-void TYXAX();
-
 // ---- the computations behind the drawing routines ----
 
 // The text LBAX writes for v: F8.3 tidied by SGOBBEL for 0 and
