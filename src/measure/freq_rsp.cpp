@@ -10,7 +10,6 @@
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
-#include "pc/video.h"
 #include "plot/curves.h"
 
 namespace {
@@ -106,10 +105,7 @@ void FRPASS(bool lfr) {
   std::int16_t ierr = 1;
   GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
          nsgnl.nfft, ierr, nsgnl.iadflag);
-  if (ierr >= 3) {
-    if (pc::in_graphics()) FINISH(0, 0);
-    throw ProgramEnd{"getdat error", 1};
-  }
+  if (ierr >= 3) throw ProgramEnd{"getdat error", 1};
   FRSCAL();
   FRPLOT();
   FRDIV(lfr);
