@@ -9,6 +9,7 @@
 #include "app/uitext.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
+#include "macro/macrec.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
@@ -52,12 +53,12 @@ bool key_from_macro(char& key) {
       TYXHEAD();
       return false;
     }
-    if (line.empty()) continue;
-    if (line[0] == '.') {
-      key = line.size() > 1 ? line[1] : ' ';
+    MacLine kind = mac_line_kind(line);
+    if (kind == MacLine::key) {
+      key = mac_line_key(line);
       return true;
     }
-    if (line[0] == '&') TYXANYKEY(" A pause was found in the macro file. ");
+    if (kind == MacLine::pause) TYXANYKEY(" A pause was found in the macro file. ");
   }
   return false;
 }
@@ -223,8 +224,7 @@ void TYXCHR() {
     }
     if (kc == kCtrlW) {
       if (macst.lmacrec) {
-        mac_write_line("&  pause the macro");
-        mac_write_line("");
+        for (const std::string& l : mac_pause_record()) mac_write_line(l);
         TYXANYKEY(" Pause added in macro file. ");
       }
       continue;
@@ -237,8 +237,7 @@ void TYXCHR() {
     }
 
     if (macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
-      mac_write_line(" menu: " + menu_name(m, globals.nfftmax));
-      mac_write_line(std::string(".") + key);
+      for (const std::string& l : mac_key_record(menu_name(m, globals.nfftmax), key)) mac_write_line(l);
     }
 
     cmdst.cmdold = cmdst.cmd;
