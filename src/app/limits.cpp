@@ -102,12 +102,12 @@ bool volts() {
 
 }  // namespace
 
-void TYXPARM_INIT() {
+void answers_init() {
   answers.xans = "n";
   answers.yans = "n";
 }
 
-void LIMITS() {
+void limits() {
   std::int16_t lgt0 = paxes.lgt;
   if (frequencies()) {
     bool dbmode = paxes.idb > 0;

@@ -9,7 +9,7 @@
 #include "measure/stimulus.h"
 #include "plot/axes.h"
 
-void MAXFRQ() {
+void maxfrq() {
   float fmax0 = nsgnl.fmax;
   MOVABS(0, txtpos.iyline3);
   nsgnl.fmax = nsgnl.fmax / 1000.0f;
@@ -37,7 +37,7 @@ void MAXFRQ() {
   if (nsgnl.fmax > 25000.0f) nsgnl.fmax = 25000.0f;
   nsgnl.dt = 0.5f / nsgnl.fmax;
   nsgnl.iclk = static_cast<std::int16_t>(std::lround(nsgnl.dt * 1.0e6f));  // halves away from zero
-  TYXDT();
+  tyxdt();
   paxes.flo = nsgnl.df;
   paxes.fhi = nsgnl.fmax;
   drop_data();
@@ -45,7 +45,7 @@ void MAXFRQ() {
   pltst.iplot = kPlotFreqRsp;
 }
 
-void FFTLEN() {
+void fftlen() {
   WAIT_PLS();
   drop_data(nsgnl.iadflag == 1);
   nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);

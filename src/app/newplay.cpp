@@ -4,7 +4,7 @@
 #include "app/ui.h"
 #include "macro/macfile.h"
 
-void NEWPLAY_FAIL(const char* message, int& iflag) {
+void newplay_fail(const char* message, int& iflag) {
   TYXANYKEY(message);
   macst.lmacrun = false;
   mac_close();
@@ -12,16 +12,16 @@ void NEWPLAY_FAIL(const char* message, int& iflag) {
   iflag = 0;
 }
 
-bool NEWPLAY(MacLine kind, int maxlen, const PlayMsgs& msgs, std::string& rec, int& iflag) {
+bool newplay(MacLine kind, int maxlen, const PlayMsgs& msgs, std::string& rec, int& iflag) {
   for (;;) {
     std::string line;
     if (mac_read_line(line, maxlen) != MacRead::ok) {
-      NEWPLAY_FAIL(msgs.cannot_read, iflag);
+      newplay_fail(msgs.cannot_read, iflag);
       return false;
     }
     MacLine k = mac_line_kind(line);
     if (k == MacLine::key) {
-      NEWPLAY_FAIL(msgs.menu_key, iflag);
+      newplay_fail(msgs.menu_key, iflag);
       return false;
     }
     if (k == MacLine::escape) {
@@ -37,7 +37,7 @@ bool NEWPLAY(MacLine kind, int maxlen, const PlayMsgs& msgs, std::string& rec, i
       return true;
     }
     if (wrong) {
-      NEWPLAY_FAIL(wrong, iflag);
+      newplay_fail(wrong, iflag);
       return false;
     }
     // Any other line (a comment, a menu name, a pause) is passed over.

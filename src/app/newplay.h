@@ -16,6 +16,6 @@ struct PlayMsgs {
 // Returns true with the record (the whole line) when a value record of kind
 // (real, integer or text) was found. Otherwise iflag is 0: either an escape
 // record was read, or the message of the failure was shown and playback ended.
-bool NEWPLAY(MacLine kind, int maxlen, const PlayMsgs& msgs, std::string& rec, int& iflag);
+bool newplay(MacLine kind, int maxlen, const PlayMsgs& msgs, std::string& rec, int& iflag);
 // Ends playback after a record that cannot be converted.
-void NEWPLAY_FAIL(const char* message, int& iflag);
+void newplay_fail(const char* message, int& iflag);

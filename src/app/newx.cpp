@@ -34,7 +34,7 @@ int number_entry(std::string_view prompt, const std::string& deflt, bool (*allow
   int ix0, iy0;
   SEELOC(ix0, iy0);
   std::string_view p = prompt.substr(0, prompt_len(prompt));
-  RPLCEL(p);
+  rplcel(p);
   RPLTXT(deflt);
   ANMODE();
   std::vector<int> px(71), py(71);  // where character k+1 is drawn
@@ -91,10 +91,10 @@ void NEWX(int& iflag, std::string_view prompt, float& x) {
   iflag = 1;
   if (macst.lmacrun) {
     std::string rec;
-    if (!NEWPLAY(MacLine::real, 70, real_msgs, rec, iflag)) return;
+    if (!newplay(MacLine::real, 70, real_msgs, rec, iflag)) return;
     float v;
     if (read_real(mac_real_field(rec), v)) x = v;
-    else NEWPLAY_FAIL(real_msgs.cannot_read, iflag);
+    else newplay_fail(real_msgs.cannot_read, iflag);
     return;
   }
   for (;;) {
@@ -114,10 +114,10 @@ void NEWI(int& iflag, std::string_view prompt, std::int16_t& i) {
   iflag = 1;
   if (macst.lmacrun) {
     std::string rec;
-    if (!NEWPLAY(MacLine::integer, 70, int_msgs, rec, iflag)) return;
+    if (!newplay(MacLine::integer, 70, int_msgs, rec, iflag)) return;
     std::int16_t v;
     if (read_int(mac_int_field(rec), v)) i = v;
-    else NEWPLAY_FAIL(int_msgs.cannot_read, iflag);
+    else newplay_fail(int_msgs.cannot_read, iflag);
     return;
   }
   for (;;) {

@@ -51,7 +51,7 @@ void drop_data(bool keep_b) {
   if (!keep_b) ZERO(sigbuf.xb.data(), nsgnl.nfft);
 }
 
-void TYXDT() {
+void tyxdt() {
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   nsgnl.fmax = 0.5f / nsgnl.dt;
   nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);

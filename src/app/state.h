@@ -151,7 +151,7 @@ extern Answers answers;
 
 // Derived sampling values from iclk and nfft: dt = iclk*1e-6 s,
 // fmax = 0.5/dt Hz, df = fmax/(nfft/2) Hz.
-void TYXDT();
+void tyxdt();
 
 // The data in the buffers are no longer valid: fscal = 0 (no data) and xa,
 // and xb unless keep_b, cleared for nfft values. The FFT length change keeps

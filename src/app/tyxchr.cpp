@@ -138,7 +138,7 @@ void grid_menu(char key) {
 
 }  // namespace
 
-void MBAR_INIT() {
+void mbar_init() {
   int ix0, ix1, iy0, iy1, ichw, ichh;
   SEESCN(ix0, ix1, iy0, iy1);
   CSIZE(ichw, ichh);
@@ -160,7 +160,7 @@ void reset_menubar() {
 // The other services draw on the menu bar too; they may run before the
 // first command is read.
 void mbar_ensure() {
-  if (!mbar_ready) MBAR_INIT();
+  if (!mbar_ready) mbar_init();
 }
 
 void TYXCHR() {
@@ -172,7 +172,7 @@ void TYXCHR() {
     chr_started = true;
     cmdst.cmd = "  ";
     cmdst.imenu = kMain;
-    MBAR_INIT();
+    mbar_init();
   }
   if (menutab_nfftmax != globals.nfftmax) build_menus();
 

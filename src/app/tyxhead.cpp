@@ -31,7 +31,7 @@ void TYXHEAD() {
     std::string t = f.text;
     if (f.on) SETCOLOR(colors.icolmap(14));
     else t.assign(t.size(), ' ');
-    RPLCEL(t);
+    rplcel(t);
   }
   NEWLIN();
   SETCOLOR(colors.icolmap(17));

@@ -26,14 +26,14 @@ namespace {
 // here as well as the start-up).
 void setup_entry() {
   TYXRDF();
-  TYXDT();
+  tyxdt();
   paxes.ftone = 1000.0f;
   if (nsgnl.iadflag == 2) nsgnl.ich1 = 2;
   if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) nsgnl.ich2 = 2;
   make_chirp();
   INITT(0);
   SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
-  TYXLINES();
+  tyxlines();
   TYXAX();
 }
 
@@ -41,7 +41,7 @@ void setup_entry() {
 // again until a key is pressed; that key only stops the repetition.
 void measure(bool lfr) {
   for (;;) {
-    FRPASS(lfr);
+    frpass(lfr);
     UNWAIT_PLS();
     if (!flags.lcont) return;
     if (pc::key_waiting()) {
@@ -90,15 +90,15 @@ bool matches(std::string_view code) {
 }
 
 const Command chain[] = {
-    {"mf", call<MAXFRQ>},
-    {"pl", call<LIMITS>},
+    {"mf", call<maxfrq>},
+    {"pl", call<limits>},
     {"sc", call<TYXSC>},
-    {"tl", call<FFTLEN>},
-    {"de", call<DELAYC>},
-    {"vo", call<VOLTGE>},
-    {"na", call<NUMAVG>},
-    {"db", call<DBLIN>},
-    {"rp|db", call<REPLOT>},
+    {"tl", call<fftlen>},
+    {"de", call<delayc>},
+    {"vo", call<voltge>},
+    {"na", call<numavg>},
+    {"db", call<dblin>},
+    {"rp|db", call<replot>},
     {"qu",
      [] {
        FINISH(0, 0);
@@ -119,7 +119,7 @@ const Command chain[] = {
     {"ez", [] { return not_yet("Impedance"); }},
     {"fr",
      [] {
-       FRSTIM();
+       frstim();
        measure(true);
        return true;
      },
@@ -151,9 +151,9 @@ const Command chain[] = {
        return true;
      },
      true},
-    {"co", call<LABEL>},
+    {"co", call<label>},
     {"ax", call<TYXAX>},
-    {"sh", call<DOSSHL>},
+    {"sh", call<dosshl>},
     {"ud",
      [] {
        TYXANYKEY(" Sorry.  This option has not been implemented yet. ");
@@ -179,7 +179,7 @@ void TYXID() {
   // From here on a break (BreakRestart from any keyboard poll) comes back to
   // the restart entry below.
   plabel.title = std::string(75, ' ');
-  TYXPARM_INIT();
+  answers_init();
   globals.inoise = 1;
   TYXMAC_INIT();
   if (!scratch_open(kUnitChirp)) throw ProgramEnd{"cannot create the stimulus scratch file", 1};
@@ -205,7 +205,7 @@ void TYXID() {
   }
 }
 
-void TYXLINES() {
+void tyxlines() {
   int ichw = 0, ichh = 0, ix = 0, iy = 0;
   CSIZE(ichw, ichh);
   HOME();

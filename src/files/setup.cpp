@@ -144,7 +144,7 @@ void RDFDEF() {
   nsgnl.volt = 5.0f;
   nsgnl.nfft = 512;
   nsgnl.iclk = 20;
-  TYXDT();
+  tyxdt();
   paxes.flo = nsgnl.df;
   paxes.fhi = nsgnl.fmax;
   paxes.dmin = 0.0f;

@@ -236,7 +236,7 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
 
 TEST_F(SetupFile, MissingFileLeavesTheStartState) {
   TYXRDF();
-  TYXDT();
+  tyxdt();
   EXPECT_EQ(nsgnl.nfft, 512);
   EXPECT_EQ(nsgnl.iclk, 20);
   EXPECT_FLOAT_EQ(nsgnl.dt, 2.0e-5f);
