@@ -4,7 +4,6 @@
 #include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/system.h"
-#include "plot/axes.h"
 #include "plot/text.h"
 
 void label() {

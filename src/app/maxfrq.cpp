@@ -7,7 +7,6 @@
 #include "app/ui.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
-#include "plot/axes.h"
 
 void maxfrq() {
   float fmax0 = nsgnl.fmax;

@@ -13,7 +13,6 @@
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
-#include "plot/axes.h"
 
 Mbar mbar;
 

@@ -6,7 +6,6 @@
 #include "gterm/gterm.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
-#include "plot/axes.h"
 
 void TYXHLP(const Text<2>& code) {
   if (!(code == "hh") || !is_top_menu(cmdst.imenu)) return;

@@ -18,7 +18,6 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
-#include "plot/axes.h"
 
 namespace {
 
