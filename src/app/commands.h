@@ -13,7 +13,7 @@ void replot();  // Replot the data on the frame
 void label();   // Label: the plot label
 void dosshl();  // dOs: the command interpreter
 
-// The answers Limits remembers between calls ("n" at start).
+// The first offers of the answers Limits remembers in answers ("n").
 void answers_init();
 // No macro recording or playback; the default macro file name; whether a
 // function-key table exists.
