@@ -76,7 +76,7 @@ void BM_FreqRsp16384(benchmark::State& state) {
   colors.ncolor = 15;
   RDFDEF();
   nsgnl.nfft = 16384;
-  TYXDT();
+  tyxdt();
   paxes.flo = nsgnl.df;
   globals.inoise = 1;
   if (!scratch_open(kUnitChirp)) state.SkipWithError("no scratch file");
@@ -85,8 +85,8 @@ void BM_FreqRsp16384(benchmark::State& state) {
   TYXAX();
   for (auto _ : state) {
     colors.icurve = 1;
-    FRSTIM();
-    FRPASS(true);
+    frstim();
+    frpass(true);
     UNWAIT_PLS();
   }
   scratch_close_all();

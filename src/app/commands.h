@@ -2,19 +2,19 @@
 // routine per command of the chain.
 #pragma once
 
-void MAXFRQ();  // max_frQ: the sample clock from a maximum frequency in kHz
-void FFTLEN();  // the FFT length was changed in its menu
-void LIMITS();  // plot limits and axis scaling
-void DELAYC();  // dElay: the delay correction, then a measurement
-void VOLTGE();  // Voltage: output level
-void NUMAVG();  // Num_avgs
-void DBLIN();   // Db/lin: dB or volts on the magnitude axis
-void REPLOT();  // Replot the data on the frame
-void LABEL();   // Label: the plot label
-void DOSSHL();  // dOs: the command interpreter
+void maxfrq();  // max_frQ: the sample clock from a maximum frequency in kHz
+void fftlen();  // the FFT length was changed in its menu
+void limits();  // plot limits and axis scaling
+void delayc();  // dElay: the delay correction, then a measurement
+void voltge();  // Voltage: output level
+void numavg();  // Num_avgs
+void dblin();   // Db/lin: dB or volts on the magnitude axis
+void replot();  // Replot the data on the frame
+void label();   // Label: the plot label
+void dosshl();  // dOs: the command interpreter
 
-// The answers Limits remembers between calls ("n" at start).
-void TYXPARM_INIT();
+// The first offers of the answers Limits remembers in answers ("n").
+void answers_init();
 // No macro recording or playback; the default macro file name; whether a
 // function-key table exists.
 void TYXMAC_INIT();

@@ -15,7 +15,7 @@ bool db_axis_apart() {
 }
 }  // namespace
 
-void DBLIN() {
+void dblin() {
   SETCOLOR(colors.icolmap(17));
   paxes.idb = static_cast<std::int16_t>(-paxes.idb);
   // No dB axis can reach a limit at or below zero volts, in any a/d mode.
@@ -68,9 +68,9 @@ void DBLIN() {
   TYXAX();
 }
 
-void REPLOT() {
+void replot() {
   if (nsgnl.fscal == 0.0f) return;  // no data
-  TYXDT();
+  tyxdt();
   if (nsgnl.iadflag != 2) PLTFAST(sigbuf.xa.data(), nsgnl.nfft, nsgnl.dt);
   if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) PLTFAST(sigbuf.xb.data(), nsgnl.nfft, nsgnl.dt);
 }

@@ -1,4 +1,5 @@
 // The help pages of the six top-level menus.
+#include "app/state.h"
 #include "app/uitext.h"
 
 namespace {
@@ -13,7 +14,7 @@ std::string rtrim(std::string s) {
 std::vector<std::string> help_page(int imenu, int nfftmax) {
   std::vector<std::string> p;
   switch (imenu) {
-    case 1:
+    case kMain:
       p = {"Help menus; Hit any key to return",
            "",
            "HELP COMMAND:",
@@ -23,7 +24,7 @@ std::vector<std::string> help_page(int imenu, int nfftmax) {
            " pArameters - change data and/or collection parameters",
            " disK_i/o   - store and retrieve data or parameters"};
       break;
-    case 2:
+    case kMeasure:
       p = {"Measurement collection",
            " Freq_rsp     - measure frequency response using the active noise type",
            " Tone         - stimulate and record with a pure tone",
@@ -32,7 +33,7 @@ std::vector<std::string> help_page(int imenu, int nfftmax) {
            " dElay        - freq_rsp with a phase delay correction factor",
            " Noise_flr    - measure the background noise floor"};
       break;
-    case 3:
+    case kProcess:
       p = {"Data Processing",
            " Time_resp  - plot the measured time response",
            " phasE      - calculate the phase of a response",
@@ -42,7 +43,7 @@ std::vector<std::string> help_page(int imenu, int nfftmax) {
            " stimUlus   - plot the stimulus time response",
            " Normalize  - normalize one Tyrax datafile by another"};
       break;
-    case 4:
+    case kScreen:
       p = {"Screen control commands",
            " Clear     - refresh the screen and header info",
            " Replot    - replot the last measurement curve",
@@ -52,7 +53,7 @@ std::vector<std::string> help_page(int imenu, int nfftmax) {
            " sEt_color - set colors for backgnd, forgnd & curves",
            " Bell      - toggle bell on/off"};
       break;
-    case 5: {
+    case kParameters: {
       std::string ffts = "(64,128,256,512,1024,2048,4096,8192)";
       if (nfftmax == 16384) ffts.replace(ffts.size() - 1, 1, ",16384)");
       p = {"Control parameters",
@@ -71,7 +72,7 @@ std::vector<std::string> help_page(int imenu, int nfftmax) {
            " eXit       - return to main menu"};
       break;
     }
-    case 6:
+    case kDiskIo:
       p = {"Disk Input/output",
            " Rd_data  - read in an old Tyrax data file",
            " Sv_data  - save the last response in ascii, binary, or matlab format",

@@ -4,10 +4,9 @@
 #include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/system.h"
-#include "plot/axes.h"
 #include "plot/text.h"
 
-void LABEL() {
+void label() {
   int ix = 0, iy = 0;
   SEELOC(ix, iy);
   int iflag = 0;
@@ -19,7 +18,7 @@ void LABEL() {
   MOVABS(ix, iy);
 }
 
-void DOSSHL() {
+void dosshl() {
   FINISH(0, 0);
   pc::run_shell();
   INITT(0);

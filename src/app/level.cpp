@@ -5,7 +5,7 @@
 #include "app/state.h"
 #include "app/ui.h"
 
-void DELAYC() {
+void delayc() {
   int iflag = 0;
   TYXPROMPT();
   NEWX(iflag, " phase delay correction (ms):", nsgnl.tcor);
@@ -15,7 +15,7 @@ void DELAYC() {
   cmdst.cmd = "fr";  // the Freq_rsp test further down measures with it
 }
 
-void VOLTGE() {
+void voltge() {
   int iflag = 0;
   TYXPROMPT();
   float volt0 = nsgnl.volt;
@@ -32,7 +32,7 @@ void VOLTGE() {
   TYXHEAD();
 }
 
-void NUMAVG() {
+void numavg() {
   std::int16_t navg0 = nsgnl.navg;
   int iflag = 0;
   TYXPROMPT();

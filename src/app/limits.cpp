@@ -11,8 +11,6 @@
 
 namespace {
 
-Text<1> xans, yans;  // last answers to the axis questions
-
 float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool yes_no(const Text<1>& a) { return a == "Y" || a == "y" || a == "N" || a == "n"; }
@@ -125,26 +123,26 @@ bool volts() {
 
 }  // namespace
 
-void TYXPARM_INIT() {
-  xans = "n";
-  yans = "n";
+void answers_init() {
+  answers.xans = "n";
+  answers.yans = "n";
 }
 
-void LIMITS() {
+void limits() {
   std::int16_t lgt0 = paxes.lgt;
   if (frequencies()) {
     bool dbmode = paxes.idb > 0;
     bool go = dbmode ? decibels() : volts();
     while (go) {
       paxes.lgt = 3;
-      ask(" x-axis linear:  ", xans);
-      if (yes(xans)) paxes.lgt = static_cast<std::int16_t>(paxes.lgt - 1);
+      ask(" x-axis linear:  ", answers.xans);
+      if (yes(answers.xans)) paxes.lgt = static_cast<std::int16_t>(paxes.lgt - 1);
       if (dbmode) {
         if (lgt0 == 0 || lgt0 == 1) paxes.lgt = static_cast<std::int16_t>(paxes.lgt - 2);
         break;
       }
-      ask(" y-axis linear:  ", yans);
-      if (yes(yans)) {
+      ask(" y-axis linear:  ", answers.yans);
+      if (yes(answers.yans)) {
         paxes.lgt = static_cast<std::int16_t>(paxes.lgt - 2);
         break;
       }
@@ -153,7 +151,7 @@ void LIMITS() {
       go = volts();
     }
   }
-  pltst.iplot = 1;
+  pltst.iplot = kPlotFreqRsp;
   TYXAX();
   cmdst.cmd = "rp";
 }

@@ -17,8 +17,10 @@ int main() {
   } catch (const ProgramEnd& end) {
     try {
       if (pc::in_graphics()) FINISH(0, 0);
+      for (const std::string& line : end.earlier) pc::console_line(line);
       if (!end.message.empty()) pc::console_line(end.message);
     } catch (...) {
+      for (const std::string& line : end.earlier) std::fprintf(stderr, "tyrax: %s\n", line.c_str());
       std::fprintf(stderr, "tyrax: %s\n", end.message.c_str());
     }
     status = end.status;

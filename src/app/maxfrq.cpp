@@ -7,9 +7,8 @@
 #include "app/ui.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
-#include "plot/axes.h"
 
-void MAXFRQ() {
+void maxfrq() {
   float fmax0 = nsgnl.fmax;
   MOVABS(0, txtpos.iyline3);
   nsgnl.fmax = nsgnl.fmax / 1000.0f;
@@ -37,21 +36,17 @@ void MAXFRQ() {
   if (nsgnl.fmax > 25000.0f) nsgnl.fmax = 25000.0f;
   nsgnl.dt = 0.5f / nsgnl.fmax;
   nsgnl.iclk = static_cast<std::int16_t>(std::lround(nsgnl.dt * 1.0e6f));  // halves away from zero
-  TYXDT();
+  tyxdt();
   paxes.flo = nsgnl.df;
   paxes.fhi = nsgnl.fmax;
-  nsgnl.fscal = 0.0f;
-  ZERO(sigbuf.xa.data(), nsgnl.nfft);
-  ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  drop_data();
   cmdst.cmd = "ax";
-  pltst.iplot = 1;
+  pltst.iplot = kPlotFreqRsp;
 }
 
-void FFTLEN() {
+void fftlen() {
   WAIT_PLS();
-  nsgnl.fscal = 0.0f;
-  ZERO(sigbuf.xa.data(), nsgnl.nfft);
-  if (nsgnl.iadflag != 1) ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  drop_data(nsgnl.iadflag == 1);
   nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
   paxes.flo = nsgnl.df;
   make_chirp();

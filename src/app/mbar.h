@@ -15,7 +15,7 @@ extern Mbar mbar;
 
 // Fills mbar from the terminal (done by the first TYXCHR; the other services
 // call it when they run before the command reader has).
-void MBAR_INIT();
-void mbar_ensure();  // MBAR_INIT unless done
+void mbar_init();
+void mbar_ensure();  // mbar_init unless done
 // Forgets the menu bar and the command reader's first-call state (tests).
 void reset_menubar();

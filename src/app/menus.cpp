@@ -2,11 +2,12 @@
 // move to another menu. The capital letter of each word is its key.
 #include <cstring>
 
+#include "app/state.h"
 #include "app/uitext.h"
 
 namespace {
 
-const char* const menu_lines[18][2] = {
+const char* const menu_lines[kMenus][2] = {
     {"MAIN: Measure Process Screen pArameters disK_i/o", "MISC: Help Quit"},
     {"MEASURE: Freq_rsp Tone Distortion I_modulation dElay Noise_flr",
      "MISC: Process Screen pArameters disK_i/o Clear Replot Label Help eXit"},
@@ -36,38 +37,44 @@ const char* const menu_lines[18][2] = {
 struct KeyRow {
   char key;
   const char* code;
-  int menu;
+  int menu;  // a Menu
   bool at_once = false;
 };
 
 constexpr char kEsc = 27;
 
-const KeyRow keys_main[] = {{'a', "", 5}, {'k', "", 6}, {'m', "", 2}, {'p', "", 3}, {'q', "qu", 0}, {'s', "", 4}};
-const KeyRow keys_measure[] = {{'a', "", 5},  {'c', "ax", 0}, {'d', "di", 0}, {'e', "de", 0}, {'f', "fr", 0},
-                               {'i', "im", 0}, {'k', "", 6},   {'l', "co", 0}, {'n', "nf", 0}, {'p', "", 3},
-                               {'r', "rp", 0}, {'s', "", 4},   {'t', "to", 0}, {'x', "", 1}};
-const KeyRow keys_process[] = {{'c', "ax", 0}, {'e', "ph", 7}, {'g', "gd", 12}, {'i', "ez", 14},
-                               {'m', "", 2},   {'n', "nm", 0}, {'o', "oc", 0},  {'r', "rp", 0},
-                               {'s', "", 4},   {'t', "ti", 8}, {'u', "ts", 8},  {'x', "", 1}};
-const KeyRow keys_screen[] = {{'a', "", 5},   {'b', "be", 0}, {'c', "ax", 0}, {'d', "db", 0},
-                              {'e', "sc", 0}, {'g', "", 18},  {'k', "", 6},   {'l', "pl", 0},
-                              {'m', "", 2},   {'p', "", 3},   {'r', "rp", 0}, {'x', "", 1}};
-const KeyRow keys_param[] = {{'c', "cm", 0}, {'d', "", 16}, {'f', "", 17}, {'k', "", 6},
-                             {'m', "", 2},   {'n', "na", 0}, {'q', "mf", 0}, {'s', "", 4},
-                             {'t', "", 15},  {'v', "vo", 0}, {'x', "", 1}};
-const KeyRow keys_disk[] = {{'a', "", 5},   {'d', "rd", 0}, {'l', "co", 0}, {'m', "", 2},   {'o', "sh", 0},
-                            {'p', "", 3},   {'r', "re", 0}, {'s', "sa", 0}, {'v', "wd", 0}, {'x', "", 1}};
+const KeyRow keys_main[] = {{'a', "", kParameters}, {'k', "", kDiskIo}, {'m', "", kMeasure},
+                            {'p', "", kProcess}, {'q', "qu", 0}, {'s', "", kScreen}};
+const KeyRow keys_measure[] = {{'a', "", kParameters}, {'c', "ax", 0}, {'d', "di", 0}, {'e', "de", 0},
+                               {'f', "fr", 0}, {'i', "im", 0}, {'k', "", kDiskIo}, {'l', "co", 0},
+                               {'n', "nf", 0}, {'p', "", kProcess}, {'r', "rp", 0}, {'s', "", kScreen},
+                               {'t', "to", 0}, {'x', "", kMain}};
+const KeyRow keys_process[] = {{'c', "ax", 0}, {'e', "ph", kPhase}, {'g', "gd", kGroupDelay},
+                               {'i', "ez", kImpedance}, {'m', "", kMeasure}, {'n', "nm", 0}, {'o', "oc", 0},
+                               {'r', "rp", 0}, {'s', "", kScreen}, {'t', "ti", kTime}, {'u', "ts", kTime},
+                               {'x', "", kMain}};
+const KeyRow keys_screen[] = {{'a', "", kParameters}, {'b', "be", 0}, {'c', "ax", 0}, {'d', "db", 0},
+                              {'e', "sc", 0}, {'g', "", kGrid}, {'k', "", kDiskIo}, {'l', "pl", 0},
+                              {'m', "", kMeasure}, {'p', "", kProcess}, {'r', "rp", 0}, {'x', "", kMain}};
+const KeyRow keys_param[] = {{'c', "cm", 0}, {'d', "", kAdMode}, {'f', "", kFftLength}, {'k', "", kDiskIo},
+                             {'m', "", kMeasure}, {'n', "na", 0}, {'q', "mf", 0}, {'s', "", kScreen},
+                             {'t', "", kNoiseType}, {'v', "vo", 0}, {'x', "", kMain}};
+const KeyRow keys_disk[] = {{'a', "", kParameters}, {'d', "rd", 0}, {'l', "co", 0}, {'m', "", kMeasure},
+                            {'o', "sh", 0}, {'p', "", kProcess}, {'r', "re", 0}, {'s', "sa", 0},
+                            {'v', "wd", 0}, {'x', "", kMain}};
 const KeyRow keys_phase[] = {{'g', "lg", 0}, {'l', "pl", 0}, {'m', "mp", 0}, {'n', "ln", 0},
-                             {kEsc, "<", 3}, {'x', "<", 3}};
-const KeyRow keys_time[] = {{'e', "ed", 10}, {'l', "pl", 0}, {'n', "en", 11}, {'w', "wf", 9},
-                            {kEsc, "<", 3},  {'x', "<", 3}};
-const KeyRow keys_water[] = {{'r', "rp", 0}, {kEsc, "<", 8}, {'x', "<", 8}};
-const KeyRow keys_edit[] = {{'k', "sa", 8}, {'l', "pl", 0}, {'r', "re", 0}, {kEsc, "<", 8}, {'x', "<", 8}};
+                             {kEsc, "<", kProcess}, {'x', "<", kProcess}};
+const KeyRow keys_time[] = {{'e', "ed", kEdit}, {'l', "pl", 0}, {'n', "en", kEnvelope},
+                            {'w', "wf", kWaterfall}, {kEsc, "<", kProcess}, {'x', "<", kProcess}};
+const KeyRow keys_water[] = {{'r', "rp", 0}, {kEsc, "<", kTime}, {'x', "<", kTime}};
+const KeyRow keys_edit[] = {{'k', "sa", kTime}, {'l', "pl", 0}, {'r', "re", 0}, {kEsc, "<", kTime},
+                            {'x', "<", kTime}};
 const KeyRow keys_env[] = {{'d', "db", 0}, {'g', "lg", 0}, {'l', "pl", 0}, {'n', "ln", 0},
-                           {kEsc, "<", 3, true}, {'x', "<", 3, true}};
-const KeyRow keys_gd[] = {{'g', "lg", 0}, {'l', "pl", 0}, {'n', "ln", 0}, {kEsc, "gd", 3}, {'x', "gd", 3}};
-const KeyRow keys_dist[] = {{'l', "co", 0}, {kEsc, "di", 2}, {'x', "di", 2}};
-const KeyRow keys_imp[] = {{'l', "pl", 0}, {'n', "ln", 0}, {'x', "<", 3}};
+                           {kEsc, "<", kProcess, true}, {'x', "<", kProcess, true}};
+const KeyRow keys_gd[] = {{'g', "lg", 0}, {'l', "pl", 0}, {'n', "ln", 0}, {kEsc, "gd", kProcess},
+                          {'x', "gd", kProcess}};
+const KeyRow keys_dist[] = {{'l', "co", 0}, {kEsc, "di", kMeasure}, {'x', "di", kMeasure}};
+const KeyRow keys_imp[] = {{'l', "pl", 0}, {'n', "ln", 0}, {'x', "<", kProcess}};
 
 struct KeyTable {
   const KeyRow* rows;
@@ -76,16 +83,17 @@ struct KeyTable {
 template <int N>
 constexpr KeyTable tab(const KeyRow (&r)[N]) { return {r, N}; }
 
-const KeyTable key_tables[14] = {tab(keys_main),  tab(keys_measure), tab(keys_process), tab(keys_screen),
-                                 tab(keys_param), tab(keys_disk),    tab(keys_phase),   tab(keys_time),
-                                 tab(keys_water), tab(keys_edit),    tab(keys_env),     tab(keys_gd),
-                                 tab(keys_dist),  tab(keys_imp)};
+// Menus kMain .. kImpedance in order.
+const KeyTable key_tables[kImpedance] = {tab(keys_main),  tab(keys_measure), tab(keys_process), tab(keys_screen),
+                                         tab(keys_param), tab(keys_disk),    tab(keys_phase),   tab(keys_time),
+                                         tab(keys_water), tab(keys_edit),    tab(keys_env),     tab(keys_gd),
+                                         tab(keys_dist),  tab(keys_imp)};
 
 }  // namespace
 
 std::string menu_text(int imenu, int k, int nfftmax) {
-  if (imenu < 1 || imenu > 18 || k < 1 || k > 2) return std::string();
-  if (imenu == 17 && k == 1) {
+  if (imenu < kMain || imenu > kMenus || k < 1 || k > 2) return std::string();
+  if (imenu == kFftLength && k == 1) {
     std::string s = "FFT LENGTH: A_64 B_128 C_256 D_512 E_1024 F_2048 G_4096";
     if (nfftmax == 4096) return s;
     if (nfftmax == 8192) return s + " H_8192";
@@ -101,9 +109,14 @@ std::string menu_name(int imenu, int nfftmax) {
   return c == std::string::npos ? s : s.substr(0, c);
 }
 
+int submenu_exit(int imenu) {
+  MenuKey act;
+  return is_view_menu(imenu) && menu_key(imenu, 'x', act) ? act.menu : 0;
+}
+
 bool menu_key(int imenu, char key, MenuKey& act) {
   act = MenuKey{};
-  if (imenu < 1 || imenu > 14) return false;
+  if (imenu < kMain || imenu > kImpedance) return false;
   const KeyTable& t = key_tables[imenu - 1];
   for (int j = 0; j < t.n; ++j) {
     const KeyRow& r = t.rows[j];

@@ -13,7 +13,7 @@ void NEWL(bool& answer, std::string_view prompt) {
   while (n < prompt.size() && prompt[n] != '\0') ++n;
   int ix0, iy0;
   SEELOC(ix0, iy0);
-  RPLCEL(prompt.substr(0, n));
+  rplcel(prompt.substr(0, n));
   RPLTXT(suffix);
   ANMODE();
   int c = pc::read_key();

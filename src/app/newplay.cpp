@@ -4,7 +4,7 @@
 #include "app/ui.h"
 #include "macro/macfile.h"
 
-void NEWPLAY_FAIL(const char* message, int& iflag) {
+void newplay_fail(const char* message, int& iflag) {
   TYXANYKEY(message);
   macst.lmacrun = false;
   mac_close();
@@ -12,32 +12,34 @@ void NEWPLAY_FAIL(const char* message, int& iflag) {
   iflag = 0;
 }
 
-bool NEWPLAY(const char* tag, int maxlen, const PlayMsgs& msgs, std::string& rec, int& iflag) {
+bool newplay(MacLine kind, int maxlen, const PlayMsgs& msgs, std::string& rec, int& iflag) {
   for (;;) {
     std::string line;
     if (mac_read_line(line, maxlen) != MacRead::ok) {
-      NEWPLAY_FAIL(msgs.cannot_read, iflag);
+      newplay_fail(msgs.cannot_read, iflag);
       return false;
     }
-    if (line.compare(0, 1, ".") == 0) {
-      NEWPLAY_FAIL(msgs.menu_key, iflag);
+    MacLine k = mac_line_kind(line);
+    if (k == MacLine::key) {
+      newplay_fail(msgs.menu_key, iflag);
       return false;
     }
-    if (line.compare(0, 2, "#e") == 0) {
+    if (k == MacLine::escape) {
       iflag = 0;
       return false;
     }
-    static const char* const tags[3] = {"#r", "#i", "#s"};
-    const char* const wrong[3] = {msgs.tag_r, msgs.tag_i, msgs.tag_s};
-    for (int t = 0; t < 3; ++t) {
-      if (line.compare(0, 2, tags[t]) != 0) continue;
-      if (line.compare(0, 2, tag) == 0) {
-        rec = line;
-        return true;
-      }
-      NEWPLAY_FAIL(wrong[t], iflag);
+    const char* wrong = k == MacLine::real ? msgs.tag_r
+                        : k == MacLine::integer ? msgs.tag_i
+                        : k == MacLine::text ? msgs.tag_s
+                        : nullptr;
+    if (k == kind) {
+      rec = line;
+      return true;
+    }
+    if (wrong) {
+      newplay_fail(wrong, iflag);
       return false;
     }
-    // Any other line (a comment, a menu name) is passed over.
+    // Any other line (a comment, a menu name, a pause) is passed over.
   }
 }

@@ -11,6 +11,7 @@
 #include "app/ui.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
+#include "macro/macrec.h"
 #include "pc/keyboard.h"
 #include "plot/text.h"
 
@@ -32,8 +33,9 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
   iflag = 1;
   if (macst.lmacrun) {
     std::string rec;
-    if (!NEWPLAY("#s", 80, text_msgs, rec, iflag)) return;
-    for (int k = 0; k < n; ++k) text[k] = 2 + k < static_cast<int>(rec.size()) ? rec[2 + k] : ' ';
+    if (!newplay(MacLine::text, 80, text_msgs, rec, iflag)) return;
+    std::string field = mac_text_field(rec, n);
+    for (int k = 0; k < n; ++k) text[k] = field[static_cast<std::size_t>(k)];
     return;
   }
 
@@ -43,7 +45,7 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
   std::string_view p = prompt.substr(0, pn);
   int ix0, iy0, fx, fy;
   SEELOC(ix0, iy0);
-  RPLCEL(p);
+  rplcel(p);
   SEELOC(fx, fy);
   int lp = std::min(75, len_trim(p.data(), static_cast<int>(p.size())));
   int lt = std::min(75, len_trim(text, n));
@@ -87,7 +89,7 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
     }
     text[k - 1] = static_cast<char>(c);
     MOVABS(px[k], py[k]);
-    RPLCEL(std::string(1, static_cast<char>(c)));
+    rplcel(std::string(1, static_cast<char>(c)));
     ++k;
     SEELOC(px[k], py[k]);
     most = std::max(most, k - 1);
@@ -102,5 +104,5 @@ void NEWST(int& iflag, std::string_view prompt, char* text, int n) {
   RPLTXT(std::string(static_cast<int>(p.size()) + (cleared ? most : lt), ' '));
   MOVABS(ix0, iy0);
 
-  if (macst.lmacrec) mac_write_line(iflag == 1 ? "#s" + std::string(text, n) : std::string("#e"));
+  if (macst.lmacrec) mac_write_line(iflag == 1 ? mac_text_record(std::string_view(text, n)) : mac_escape_record());
 }

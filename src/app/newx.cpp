@@ -10,9 +10,9 @@
 #include "app/state.h"
 #include "app/ui.h"
 #include "app/uitext.h"
-#include "common/fmt.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
+#include "macro/macrec.h"
 #include "pc/keyboard.h"
 #include "plot/text.h"
 
@@ -34,7 +34,7 @@ int number_entry(std::string_view prompt, const std::string& deflt, bool (*allow
   int ix0, iy0;
   SEELOC(ix0, iy0);
   std::string_view p = prompt.substr(0, prompt_len(prompt));
-  RPLCEL(p);
+  rplcel(p);
   RPLTXT(deflt);
   ANMODE();
   std::vector<int> px(71), py(71);  // where character k+1 is drawn
@@ -85,20 +85,16 @@ const PlayMsgs int_msgs = {" ERROR: while attempting to read integer. Macro disa
                            " ERROR: unexpected real input. Macro disabled.  ", nullptr,
                            " ERROR: unexpected string input. Macro disabled.  "};
 
-std::string field(const std::string& rec, std::size_t col, std::size_t width) {
-  return rec.size() > col - 1 ? rec.substr(col - 1, width) : std::string();
-}
-
 }  // namespace
 
 void NEWX(int& iflag, std::string_view prompt, float& x) {
   iflag = 1;
   if (macst.lmacrun) {
     std::string rec;
-    if (!NEWPLAY("#r", 70, real_msgs, rec, iflag)) return;
+    if (!newplay(MacLine::real, 70, real_msgs, rec, iflag)) return;
     float v;
-    if (read_real(field(rec, 3, 12), v)) x = v;
-    else NEWPLAY_FAIL(real_msgs.cannot_read, iflag);
+    if (read_real(mac_real_field(rec), v)) x = v;
+    else newplay_fail(real_msgs.cannot_read, iflag);
     return;
   }
   for (;;) {
@@ -111,17 +107,17 @@ void NEWX(int& iflag, std::string_view prompt, float& x) {
       break;
     }
   }
-  if (macst.lmacrec) mac_write_line(iflag == 1 ? "#r" + fmt_G(x, 12, 5) : std::string("#e"));
+  if (macst.lmacrec) mac_write_line(iflag == 1 ? mac_real_record(x) : mac_escape_record());
 }
 
 void NEWI(int& iflag, std::string_view prompt, std::int16_t& i) {
   iflag = 1;
   if (macst.lmacrun) {
     std::string rec;
-    if (!NEWPLAY("#i", 70, int_msgs, rec, iflag)) return;
+    if (!newplay(MacLine::integer, 70, int_msgs, rec, iflag)) return;
     std::int16_t v;
-    if (read_int(field(rec, 3, 8), v)) i = v;
-    else NEWPLAY_FAIL(int_msgs.cannot_read, iflag);
+    if (read_int(mac_int_field(rec), v)) i = v;
+    else newplay_fail(int_msgs.cannot_read, iflag);
     return;
   }
   for (;;) {
@@ -134,5 +130,5 @@ void NEWI(int& iflag, std::string_view prompt, std::int16_t& i) {
       break;
     }
   }
-  if (macst.lmacrec) mac_write_line(iflag == 1 ? "#i" + fmt_I(i, 8) : std::string("#e"));
+  if (macst.lmacrec) mac_write_line(iflag == 1 ? mac_int_record(i) : mac_escape_record());
 }

@@ -16,11 +16,11 @@ void PRINTMENU(std::string_view line) {
       run.push_back(c);
       continue;
     }
-    if (!run.empty()) RPLCEL(run);
+    if (!run.empty()) rplcel(run);
     run.clear();
     SETCOLOR(colors.icolmap(19));
-    RPLCEL(std::string(1, c));
+    rplcel(std::string(1, c));
     SETCOLOR(colors.icolmap(17));
   }
-  if (!run.empty()) RPLCEL(run);
+  if (!run.empty()) rplcel(run);
 }

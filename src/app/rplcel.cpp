@@ -3,7 +3,7 @@
 #include "gterm/gterm.h"
 #include "plot/text.h"
 
-void RPLCEL(std::string_view text) {
+void rplcel(std::string_view text) {
   std::size_t n = text.find('\0');
   if (n == std::string_view::npos) n = text.size();
   int ix, iy, ichw, ichh;

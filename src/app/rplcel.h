@@ -4,4 +4,4 @@
 #pragma once
 #include <string_view>
 
-void RPLCEL(std::string_view text);
+void rplcel(std::string_view text);

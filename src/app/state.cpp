@@ -5,6 +5,7 @@
 #include "macro/macfile.h"
 #include "measure/backend.h"
 #include "measure/scratch.h"
+#include "measure/stimulus.h"
 
 Paxes paxes;
 Nsgnl nsgnl;
@@ -18,6 +19,7 @@ Macst macst;
 Scrdir scrdir;
 Sigbuf sigbuf;
 Globals globals;
+Answers answers;
 
 void reset_program_state() {
   paxes = Paxes{};
@@ -35,6 +37,7 @@ void reset_program_state() {
   for (auto& v : sigbuf.idac_store) v = 0;
   for (float& v : sigbuf.xchirp_store) v = 0.0f;
   globals = Globals{};
+  answers = Answers{};
   reset_gterm_state();
   reset_menubar();
   reset_acquisition();
@@ -42,7 +45,13 @@ void reset_program_state() {
   mac_close();
 }
 
-void TYXDT() {
+void drop_data(bool keep_b) {
+  nsgnl.fscal = 0.0f;
+  ZERO(sigbuf.xa.data(), nsgnl.nfft);
+  if (!keep_b) ZERO(sigbuf.xb.data(), nsgnl.nfft);
+}
+
+void tyxdt() {
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   nsgnl.fmax = 0.5f / nsgnl.dt;
   nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/menu.h"
 #include "common/array.h"
 #include "common/text.h"
 
@@ -48,7 +49,7 @@ extern Txtpos txtpos;
 // Command state.
 struct Cmdst {
   Text<2> cmd, cmdold;            // two-letter command code; blanks while none
-  std::int16_t imenu, imenuold;   // menu on the menu bar, 1..18
+  std::int16_t imenu, imenuold;   // menu on the menu bar, a Menu
 };
 extern Cmdst cmdst;
 
@@ -67,9 +68,21 @@ struct Flags {
 };
 extern Flags flags;
 
-// Plot on the screen: 1 freq. response, 2 phase, 3 time, 4 group delay, 6 impedance.
+// What the plot on the screen shows (pltst.iplot); the cursor readout
+// chooses its units by it. The distortion page has the frequency-response
+// axes and reads out like it.
+enum Plot : std::int16_t {
+  kPlotFreqRsp = 1,     // hertz and volts or dB
+  kPlotPhase = 2,       // hertz and units of pi
+  kPlotTime = 3,        // seconds and volts
+  kPlotGroupDelay = 4,  // hertz and milliseconds
+  kPlotImpedance = 6,   // hertz and ohms
+  kPlotTimeDb = 10,     // seconds and dB (the envelope in dB)
+  kPlotDistortion = kPlotFreqRsp,
+};
+
 struct Pltst {
-  std::int16_t iplot;
+  std::int16_t iplot;  // a Plot code
 };
 extern Pltst pltst;
 
@@ -127,9 +140,23 @@ struct Globals {
 };
 extern Globals globals;
 
+// The answers that commands remember from one call to the next, offered as
+// the defaults of their questions. Blank at program start; TYXID sets the
+// first offers (answers_init).
+struct Answers {
+  Text<1> xans;  // Limits: " x-axis linear:  " (Y/y/N/n)
+  Text<1> yans;  // Limits: " y-axis linear:  " (Y/y/N/n)
+};
+extern Answers answers;
+
 // Derived sampling values from iclk and nfft: dt = iclk*1e-6 s,
 // fmax = 0.5/dt Hz, df = fmax/(nfft/2) Hz.
-void TYXDT();
+void tyxdt();
+
+// The data in the buffers are no longer valid: fscal = 0 (no data) and xa,
+// and xb unless keep_b, cleared for nfft values. The FFT length change keeps
+// xb in a/d mode A, where it holds no data of the record.
+void drop_data(bool keep_b = false);
 
 // Puts every block back to its program-start (zero) state; tests call it
 // before each case.

@@ -9,10 +9,10 @@
 #include "app/uitext.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
+#include "macro/macrec.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
-#include "plot/axes.h"
 
 Mbar mbar;
 
@@ -22,12 +22,13 @@ constexpr int kEsc = 27;
 constexpr int kCtrlO = 15, kCtrlR = 18, kCtrlW = 23;
 
 bool mbar_ready = false;
+bool view_exited = false;     // the last call left a view menu by eXit or Escape
 bool chr_started = false;     // the first call has been made
-Text<75> menutab[18][2];      // built on the first call
+Text<75> menutab[kMenus][2];      // built on the first call
 int menutab_nfftmax = -1;
 
 void build_menus() {
-  for (int m = 1; m <= 18; ++m)
+  for (int m = kMain; m <= kMenus; ++m)
     for (int k = 1; k <= 2; ++k) menutab[m - 1][k - 1] = menu_text(m, k, globals.nfftmax);
   menutab_nfftmax = globals.nfftmax;
 }
@@ -51,12 +52,12 @@ bool key_from_macro(char& key) {
       TYXHEAD();
       return false;
     }
-    if (line.empty()) continue;
-    if (line[0] == '.') {
-      key = line.size() > 1 ? line[1] : ' ';
+    MacLine kind = mac_line_kind(line);
+    if (kind == MacLine::key) {
+      key = mac_line_key(line);
       return true;
     }
-    if (line[0] == '&') TYXANYKEY(" A pause was found in the macro file. ");
+    if (kind == MacLine::pause) TYXANYKEY(" A pause was found in the macro file. ");
   }
   return false;
 }
@@ -71,9 +72,9 @@ void noise_menu(char key) {
   if (key == 'c') globals.inoise = 1;
   else if (key == 'i') globals.inoise = 2;
   else if (key == 'l') cmdst.cmd = "ud";
-  else if (key == 'm') cmdst.imenu = 2;
+  else if (key == 'm') cmdst.imenu = kMeasure;
   TYXHEAD();
-  if (key == 'x') cmdst.imenu = 5;
+  if (key == 'x') cmdst.imenu = kParameters;
 }
 
 void adc_menu(char key) {
@@ -83,8 +84,8 @@ void adc_menu(char key) {
     case 's': nsgnl.iadflag = 3; break;
     case 'r': nsgnl.iadflag = 4; break;
     case 't': nsgnl.iadflag = 5; break;
-    case 'k': cmdst.imenu = 6; break;
-    case 'm': cmdst.imenu = 2; break;
+    case 'k': cmdst.imenu = kDiskIo; break;
+    case 'm': cmdst.imenu = kMeasure; break;
     default: break;
   }
   if (nsgnl.nfft == globals.nfftmax && nsgnl.iadflag != 1) {
@@ -93,7 +94,7 @@ void adc_menu(char key) {
   }
   set_channels();
   TYXHEAD();
-  if (key == 'x') cmdst.imenu = 5;
+  if (key == 'x') cmdst.imenu = kParameters;
 }
 
 void fft_menu(char key) {
@@ -112,12 +113,12 @@ void fft_menu(char key) {
       else TYXANYKEY(" Sorry. This FFT length can only be used with a/d mode: A mono. ");
     }
   } else if (key == 'k') {
-    cmdst.imenu = 6;
+    cmdst.imenu = kDiskIo;
   } else if (key == 'm') {
-    cmdst.imenu = 2;
+    cmdst.imenu = kMeasure;
   }
   if (nsgnl.nfft != nsgnl.nfftold) cmdst.cmd = "tl";
-  if (key == 'x') cmdst.imenu = 5;
+  if (key == 'x') cmdst.imenu = kParameters;
 }
 
 void grid_menu(char key) {
@@ -127,16 +128,16 @@ void grid_menu(char key) {
     case 'd': globals.igrd = 2; break;
     case 's': globals.igrd = 3; break;
     case 'p': globals.igrd = 4; break;
-    case 'k': cmdst.imenu = 6; break;
+    case 'k': cmdst.imenu = kDiskIo; break;
     default: break;
   }
-  if (key == 'x') cmdst.imenu = 4;
+  if (key == 'x') cmdst.imenu = kScreen;
   else TYXAX();  // redraw with the grid
 }
 
 }  // namespace
 
-void MBAR_INIT() {
+void mbar_init() {
   int ix0, ix1, iy0, iy1, ichw, ichh;
   SEESCN(ix0, ix1, iy0, iy1);
   CSIZE(ichw, ichh);
@@ -158,27 +159,28 @@ void reset_menubar() {
 // The other services draw on the menu bar too; they may run before the
 // first command is read.
 void mbar_ensure() {
-  if (!mbar_ready) MBAR_INIT();
+  if (!mbar_ready) mbar_init();
 }
 
 void TYXCHR() {
+  view_exited = false;
   int ixold, iyold;
   SEELOC(ixold, iyold);
   SETCOLOR(colors.icolmap(17));
   if (!chr_started) {
     chr_started = true;
     cmdst.cmd = "  ";
-    cmdst.imenu = 1;
-    MBAR_INIT();
+    cmdst.imenu = kMain;
+    mbar_init();
   }
   if (menutab_nfftmax != globals.nfftmax) build_menus();
 
   for (;;) {
-    if (nsgnl.fscal == 0.0f && cmdst.imenu == 3) {
+    if (nsgnl.fscal == 0.0f && cmdst.imenu == kProcess) {
       TYXANYKEY(" Sorry.  No data has been collected. The Process menu is not enabled yet. ");
       cmdst.imenu = cmdst.imenuold;
     }
-    int m = cmdst.imenu >= 1 && cmdst.imenu <= 18 ? cmdst.imenu : 1;
+    int m = cmdst.imenu >= kMain && cmdst.imenu <= kMenus ? cmdst.imenu : int{kMain};
     MOVABS(mbar.ixmb, mbar.iymb1);
     RPLTXT(mbar.blank.c_str());
     MOVABS(mbar.ixmb, mbar.iymb1);
@@ -221,22 +223,20 @@ void TYXCHR() {
     }
     if (kc == kCtrlW) {
       if (macst.lmacrec) {
-        mac_write_line("&  pause the macro");
-        mac_write_line("");
+        for (const std::string& l : mac_pause_record()) mac_write_line(l);
         TYXANYKEY(" Pause added in macro file. ");
       }
       continue;
     }
 
-    if (m <= 6 && key == 'h') {
+    if (is_top_menu(m) && key == 'h') {
       cmdst.cmdold = cmdst.cmd;
       cmdst.cmd = "hh";
       return;
     }
 
     if (macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
-      mac_write_line(" menu: " + menu_name(m, globals.nfftmax));
-      mac_write_line(std::string(".") + key);
+      for (const std::string& l : mac_key_record(menu_name(m, globals.nfftmax), key)) mac_write_line(l);
     }
 
     cmdst.cmdold = cmdst.cmd;
@@ -244,19 +244,20 @@ void TYXCHR() {
     cmdst.cmd = "  ";
 
     bool at_once = false;
-    if (m <= 14) {
+    if (m <= kImpedance) {
       MenuKey act;
       if (menu_key(m, key, act)) {
+        view_exited = is_view_menu(m) && (key == 'x' || kc == kEsc);
         if (act.prev) cmdst.cmd = cmdst.cmdold;
         else if (act.code) cmdst.cmd = act.code;
         if (act.menu) cmdst.imenu = static_cast<std::int16_t>(act.menu);
         at_once = act.at_once;
       }
-    } else if (m == 15) {
+    } else if (m == kNoiseType) {
       noise_menu(key);
-    } else if (m == 16) {
+    } else if (m == kAdMode) {
       adc_menu(key);
-    } else if (m == 17) {
+    } else if (m == kFftLength) {
       fft_menu(key);
     } else {
       grid_menu(key);
@@ -264,12 +265,23 @@ void TYXCHR() {
     if (at_once) return;
 
     if (cmdst.cmd == "  ") {
-      if (kc == kEsc) cmdst.imenu = 1;
+      if (kc == kEsc) cmdst.imenu = kMain;
       else cmdst.cmd = cmdst.cmdold;
       continue;
     }
     if (flags.lbell) BELL();
     MOVABS(ixold, iyold);
     return;
+  }
+}
+
+bool chr_exited() { return view_exited; }
+
+void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle) {
+  const int back = submenu_exit(m);
+  cmdst.imenu = m;
+  for (;;) {
+    TYXCHR();
+    if (view_exited || !handle(cmdst.cmd) || cmdst.imenu == back) return;
   }
 }

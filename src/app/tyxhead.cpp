@@ -31,7 +31,7 @@ void TYXHEAD() {
     std::string t = f.text;
     if (f.on) SETCOLOR(colors.icolmap(14));
     else t.assign(t.size(), ' ');
-    RPLCEL(t);
+    rplcel(t);
   }
   NEWLIN();
   SETCOLOR(colors.icolmap(17));
@@ -46,14 +46,17 @@ void HEADER(std::string_view text) {
   SEETW(itxmin, itxmax, itymin, itymax);
   int x = itxmin;
   int y = std::min(itymax + ichh / 4, isymax - ichh);
+  // The label area holds the longest label the Label question takes (its
+  // entry line ends at column 70, after the 6 columns of "label:"); a longer
+  // one, from a setup file, is cut to it, so the next label erases it whole.
+  constexpr std::size_t kLabelCells = 64;
   MOVABS(x, y);
-  RPLTXT(std::string_view(mbar.blank.c_str(), 63));
+  RPLTXT(std::string_view(mbar.blank.c_str(), kLabelCells));
   MOVABS(x, y);
   std::size_t n = 0;
   while (n < text.size() && text[n] != '\0') ++n;
   while (n > 0 && text[n - 1] == ' ') --n;
-  // The label stays within the 63 cells the next label erases.
-  RPLTXT(text.substr(0, std::min<std::size_t>(n, 63)));
+  RPLTXT(text.substr(0, std::min(n, kLabelCells)));
   MOVABS(ixold, iyold);
 }
 

@@ -6,13 +6,12 @@
 #include "gterm/gterm.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
-#include "plot/axes.h"
 
 void TYXHLP(const Text<2>& code) {
-  if (!(code == "hh") || cmdst.imenu >= 7 || cmdst.imenu < 1) return;
+  if (!(code == "hh") || !is_top_menu(cmdst.imenu)) return;
   FINISH(0, 0);
   for (const std::string& line : help_page(cmdst.imenu, globals.nfftmax)) pc::console_line(line);
-  if (pc::read_key() == 0) pc::read_key();  // one key, an extended one taken whole
+  pc::read_whole_key();
   INITT(0);
   SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
   TYXAX();

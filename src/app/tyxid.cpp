@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "app/commands.h"
 #include "app/state.h"
@@ -17,7 +18,6 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
-#include "plot/axes.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ namespace {
 // here as well as the start-up).
 void setup_entry() {
   TYXRDF();
-  TYXDT();
+  tyxdt();
   paxes.ftone = 1000.0f;
   if (nsgnl.iadflag == 2) nsgnl.ich1 = 2;
   if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) nsgnl.ich2 = 2;
   make_chirp();
   INITT(0);
   SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
-  TYXLINES();
+  tyxlines();
   TYXAX();
 }
 
@@ -40,13 +40,11 @@ void setup_entry() {
 // again until a key is pressed; that key only stops the repetition.
 void measure(bool lfr) {
   for (;;) {
-    FRPASS(lfr);
+    frpass(lfr);
     UNWAIT_PLS();
     if (!flags.lcont) return;
     if (pc::key_waiting()) {
-      // The whole key: an extended key's scan code would otherwise be read
-      // as a command letter.
-      if (pc::read_key() == 0) pc::read_key();
+      pc::read_whole_key();
       return;
     }
     WAIT_PLS();
@@ -55,76 +53,120 @@ void measure(bool lfr) {
 
 // Commands whose routines this build does not have yet. A view that opened
 // its own menu on the bar hands the bar back to the menu it came from.
-void not_yet(const char* what) {
+bool not_yet(const char* what) {
   TYXANYKEY(std::string(" Sorry.  ") + what + " is not available yet. ");
-  if (cmdst.imenu >= 7 && cmdst.imenu <= 14) cmdst.imenu = cmdst.imenuold;
+  if (is_view_menu(cmdst.imenu)) cmdst.imenu = cmdst.imenuold;
+  return true;
 }
 
-// One pass of the chain of tests. Later tests see cmd as earlier actions
-// left it. Returns false on Quit.
-bool dispatch() {
-  auto is = [](const char* code) { return cmdst.cmd == code; };
+template <void (*f)()>
+bool call() {
+  f();
+  return true;
+}
 
-  if (is("mf")) MAXFRQ();
-  if (is("pl")) LIMITS();
-  if (is("sc")) TYXSC();
-  if (is("tl")) FFTLEN();
-  if (is("de")) DELAYC();
-  if (is("vo")) VOLTGE();
-  if (is("na")) NUMAVG();
-  if (is("db")) DBLIN();
-  if (is("rp") || is("db")) REPLOT();
-  if (is("qu")) {
-    FINISH(0, 0);
-    scratch_close(kUnitChirp);
-    return false;
+// The chain of tests, in order: every entry whose code matches cmd runs its
+// routine, and later entries see cmd as the earlier routines left it (Db/lin
+// goes on to Replot; a routine may change cmd). A code lists its alternatives
+// separated by '|'; "h*" is any code that begins with h. A routine returns
+// false on Quit. An entry that ends the pass leaves the rest untested.
+struct Command {
+  std::string_view code;
+  bool (*run)();
+  bool ends_pass = false;
+};
+
+bool matches(std::string_view code) {
+  std::string_view cmd = cmdst.cmd.view();
+  for (std::size_t at = 0;;) {
+    std::size_t bar = code.find('|', at);
+    std::string_view alt = code.substr(at, bar == std::string_view::npos ? bar : bar - at);
+    if (!alt.empty() && alt.back() == '*' ? cmd.starts_with(alt.substr(0, alt.size() - 1)) : cmd == alt)
+      return true;
+    if (bar == std::string_view::npos) return false;
+    at = bar + 1;
   }
-  if (is("be")) flags.lbell = !flags.lbell;
-  if (is("cm")) {
-    flags.lcont = !flags.lcont;
-    TYXHEAD();
+}
+
+const Command chain[] = {
+    {"mf", call<maxfrq>},
+    {"pl", call<limits>},
+    {"sc", call<TYXSC>},
+    {"tl", call<fftlen>},
+    {"de", call<delayc>},
+    {"vo", call<voltge>},
+    {"na", call<numavg>},
+    {"db", call<dblin>},
+    {"rp|db", call<replot>},
+    {"qu",
+     [] {
+       FINISH(0, 0);
+       scratch_close(kUnitChirp);
+       return false;
+     }},
+    {"be",
+     [] {
+       flags.lbell = !flags.lbell;
+       return true;
+     }},
+    {"cm",
+     [] {
+       flags.lcont = !flags.lcont;
+       TYXHEAD();
+       return true;
+     }},
+    {"ez", [] { return not_yet("Impedance"); }},
+    {"fr",
+     [] {
+       frstim();
+       measure(true);
+       return true;
+     },
+     true},
+    {"h*",
+     [] {
+       TYXHLP(cmdst.cmd);
+       return true;
+     }},
+    {"gd", [] { return not_yet("Group_dly"); }},
+    {"im", [] { return not_yet("I_modulation"); }, true},
+    {"nf", [] { return not_yet("Noise_flr"); }},
+    {"nm", [] { return not_yet("Normalize"); }},
+    {"oc", [] { return not_yet("3rd_Octave"); }},
+    {"ph", [] { return not_yet("phasE"); }},
+    {"sa", [] { return not_yet("Sv_data"); }},
+    {"ti", [] { return not_yet("Time_resp"); }},
+    {"to", [] { return not_yet("Tone"); }, true},
+    {"ts", [] { return not_yet("stimUlus"); }},
+    {"di", [] { return not_yet("Distortion"); }},
+    {"re", [] { return not_yet("Rd_data"); }},
+    {"wd", call<TYXWDF>},
+    {"rd",
+     [] {
+       // Data measured on another sampling grid are no longer valid.
+       std::int16_t nfft0 = nsgnl.nfft, iclk0 = nsgnl.iclk;
+       setup_entry();
+       if (nsgnl.nfft != nfft0 || nsgnl.iclk != iclk0) drop_data();
+       return true;
+     },
+     true},
+    {"co", call<label>},
+    {"ax", call<TYXAX>},
+    {"sh", call<dosshl>},
+    {"ud",
+     [] {
+       TYXANYKEY(" Sorry.  This option has not been implemented yet. ");
+       return true;
+     }},
+};
+
+// One pass of the chain. Returns false on Quit.
+bool dispatch() {
+  for (const Command& c : chain) {
+    if (!matches(c.code)) continue;
+    if (!c.run()) return false;
+    if (c.ends_pass) return true;
   }
-  if (is("ez")) not_yet("Impedance");
-  if (is("fr")) {
-    FRSTIM();
-    measure(true);
-    return true;
-  }
-  if (cmdst.cmd(1) == 'h') TYXHLP(cmdst.cmd);
-  if (is("gd")) not_yet("Group_dly");
-  if (is("im")) {
-    not_yet("I_modulation");
-    return true;
-  }
-  if (is("nf")) not_yet("Noise_flr");
-  if (is("nm")) not_yet("Normalize");
-  if (is("oc")) not_yet("3rd_Octave");
-  if (is("ph")) not_yet("phasE");
-  if (is("sa")) not_yet("Sv_data");
-  if (is("ti")) not_yet("Time_resp");
-  if (is("to")) {
-    not_yet("Tone");
-    return true;
-  }
-  if (is("ts")) not_yet("stimUlus");
-  if (is("di")) not_yet("Distortion");
-  if (is("re")) not_yet("Rd_data");
-  if (is("wd")) TYXWDF();
-  if (is("rd")) {
-    // Data measured on another sampling grid are no longer valid.
-    std::int16_t nfft0 = nsgnl.nfft, iclk0 = nsgnl.iclk;
-    setup_entry();
-    if (nsgnl.nfft != nfft0 || nsgnl.iclk != iclk0) {
-      nsgnl.fscal = 0.0f;
-      ZERO(sigbuf.xa.data(), nsgnl.nfft);
-      ZERO(sigbuf.xb.data(), nsgnl.nfft);
-    }
-    return true;
-  }
-  if (is("co")) LABEL();
-  if (is("ax")) TYXAX();
-  if (is("sh")) DOSSHL();
-  if (is("ud")) TYXANYKEY(" Sorry.  This option has not been implemented yet. ");
   return true;
 }
 
@@ -136,7 +178,7 @@ void TYXID() {
   // From here on a break (BreakRestart from any keyboard poll) comes back to
   // the restart entry below.
   plabel.title = std::string(75, ' ');
-  TYXPARM_INIT();
+  answers_init();
   globals.inoise = 1;
   TYXMAC_INIT();
   if (!scratch_open(kUnitChirp)) throw ProgramEnd{"cannot create the stimulus scratch file", 1};
@@ -162,7 +204,7 @@ void TYXID() {
   }
 }
 
-void TYXLINES() {
+void tyxlines() {
   int ichw = 0, ichh = 0, ix = 0, iy = 0;
   CSIZE(ichw, ichh);
   HOME();

@@ -76,10 +76,10 @@ void TYXINIT() {
   flags.lmouse = pc::mouse_reset() == -1;
 
   flags.lkeys = true;
-  nsgnl.fscal = 0.0f;
-  pltst.iplot = 1;
+  drop_data();
+  pltst.iplot = kPlotFreqRsp;
   colors.icurve = 1;
-  cmdst.imenu = 1;
+  cmdst.imenu = kMain;
   nsgnl.iadflag = 1;
 
   banner();

@@ -31,9 +31,7 @@ void TYXANYKEY(std::string_view message) {
   RPLTXT(mbar.blank.c_str());
   MOVABS(mbar.ixmb, mbar.iymb2);
   RPLTXT(" Hit any key to continue.");
-  // One key: an extended key is taken whole, so its scan code does not
-  // reach the next reader as a letter.
-  if (pc::read_key() == 0) pc::read_key();
+  pc::read_whole_key();
   MOVABS(mbar.ixmb, mbar.iymb1);
   RPLTXT(mbar.blank.c_str());
   MOVABS(mbar.ixmb, mbar.iymb2);

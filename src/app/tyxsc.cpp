@@ -9,7 +9,6 @@
 #include "gterm/gterm.h"
 #include "plot/colors.h"
 #include "plot/text.h"
-#include "plot/axes.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 // header, the busy notice, curve colours, help and the colour dialog.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
+#include "app/menu.h"
 #include "common/text.h"
 
 // Command line, menu bar and key reader
@@ -14,6 +16,16 @@ void TYXPROMPT();                        // erase both menu lines, beam at the f
 void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue.", one key
 void M_GCHAR(char& key);                 // a key, or CHAR(1)/CHAR(2) for the left/right button
 void BELL();
+// Whether the last TYXCHR returned through eXit or Escape of a view menu
+// (PHASE .. IMPEDANCE): the key that leaves, not a command.
+bool chr_exited();
+// A view's own menu: shows menu m (PHASE .. IMPEDANCE) and reads commands
+// with TYXCHR, handing each code to handle, until eXit (or Escape where it
+// leaves the menu), until handle answers false, or until a handled code took
+// the bar to the menu the view came from (Keep_edit, or eXit of a menu
+// reached through it: ENVELOPE from TIME). eXit's code is not handed over;
+// the code that ends it stays in cmdst.cmd, the menu in cmdst.imenu.
+void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle);
 
 // Value entry (iflag: 1 accepted, 0 Escape)
 void NEWX(int& iflag, std::string_view prompt, float& x);
@@ -30,6 +42,10 @@ void FILENM(Text<N>& name) { FILENM(name.c, static_cast<int>(N)); }
 void TYXHLP(const Text<2>& code);
 
 // Status header, plot label, busy notice, colours
+// Clears the page and draws the frequency-response frame for the current
+// settings: header, date block, plot label, grid, labels; leaves the curve
+// window (hertz and volts) set for the curve routines.
+void TYXAX();
 void TYXHEAD();
 void HEADER(std::string_view text);
 void WAIT_PLS();

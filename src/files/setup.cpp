@@ -127,9 +127,7 @@ void colour_checks() {
 }
 
 [[noreturn]] void unreadable() {
-  if (pc::in_graphics()) FINISH(0, 0);
-  pc::console_line("Error in reading TYXDEF.SAV file.");
-  throw ProgramEnd{"Delete old TYXDEF.SAV and rewrite default file.", 1};
+  throw ProgramEnd{"Delete old TYXDEF.SAV and rewrite default file.", 1, {"Error in reading TYXDEF.SAV file."}};
 }
 
 std::string label(const char* name, int width) {
@@ -146,7 +144,7 @@ void RDFDEF() {
   nsgnl.volt = 5.0f;
   nsgnl.nfft = 512;
   nsgnl.iclk = 20;
-  TYXDT();
+  tyxdt();
   paxes.flo = nsgnl.df;
   paxes.fhi = nsgnl.fmax;
   paxes.dmin = 0.0f;
@@ -338,7 +336,6 @@ void TYXWDF() {
   SETCOLOR(colors.icolmap(17));
   if (!WDFSAVE(kFile) && !WDFSAVE(kFile)) {
     TYXANYKEY(" tyxdef.sav open error");
-    if (pc::in_graphics()) FINISH(0, 0);
     throw ProgramEnd{"tyxwdf err", 1};
   }
   TYXANYKEY(" parameters stored in tyxdef.sav");

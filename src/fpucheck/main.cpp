@@ -3,4 +3,4 @@
 #include "fpucheck/math_chip.h"
 #include "pc/equipment.h"
 
-int main() { return MATH_CHIP(pc::equipment_word()); }
+int main() { return math_chip(pc::equipment_word()); }

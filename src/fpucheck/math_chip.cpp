@@ -1,3 +1,3 @@
 #include "fpucheck/math_chip.h"
 
-int MATH_CHIP(std::uint16_t word) { return (word & 2) >> 1; }
+int math_chip(std::uint16_t word) { return (word & 2) >> 1; }

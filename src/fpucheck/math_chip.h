@@ -2,4 +2,4 @@
 #include <cstdint>
 
 // Coprocessor flag of the equipment word: bit 1, shifted down to 0 or 1.
-int MATH_CHIP(std::uint16_t word);
+int math_chip(std::uint16_t word);

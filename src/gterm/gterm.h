@@ -108,6 +108,16 @@ void SEESCN(int& ix0, int& ix1, int& iy0, int& iy1);
 void DKON();
 void DKOFF();
 
+// Text at the beam in the current colour: the pixels, the trace line (where
+// the text starts) and, while the plot file is on, its record. Across: the
+// beam stays where the text starts. Down: one character per line, the beam
+// ends a line below the last. The caller has cut the text to what is drawn.
+enum class TextDir { across, down };
+void beam_text(std::string_view text, TextDir dir);
+// Clears ncells character cells of the screen from the beam along its text
+// line to the background (the screen only: the plot file keeps what it has).
+void beam_erase(int ncells);
+
 // Colours
 void SETCLR(int icol, int ib, int ibk);
 void SEECLR(int& icol, int& ib, int& ibk);

@@ -15,8 +15,9 @@ class AcqBackend {
   // Plays out[0..n-1] (DAC counts, 32767 = 10 V) with a sample period of
   // iclk us and records n samples of the inputs at the same clock, averaged
   // over navg records, in volts: channel A into xa for a/d modes 1, 3, 4, 5,
-  // channel B into xb for modes 2, 3, 4, 5. When xb is null or lies inside
-  // xa's record (n = 16384, channel A only) xb is not written.
+  // channel B into xb for modes 2, 3, 4, 5. xb is null when channel B has no
+  // record of its own (GETDAT passes none when xb lies inside xa's record,
+  // n = 16384, channel A only).
   // ierr comes in as the caller's request (1, or 2 from the noise floor's
   // later passes) and goes out as the status, as for start().
   virtual void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb,

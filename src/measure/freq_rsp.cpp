@@ -10,7 +10,6 @@
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
-#include "pc/video.h"
 #include "plot/curves.h"
 
 namespace {
@@ -39,13 +38,13 @@ Vec<float> channel(int ich) { return ich == 1 ? sigbuf.xa : sigbuf.xb; }
 
 }  // namespace
 
-void FRSTIM() {
+void frstim() {
   WAIT_PLS();
   if (globals.inoise == 1) chirp_record();
   else if (globals.inoise == 2) impulse_record();
 }
 
-void FRSCAL() {
+void frscal() {
   int n = nsgnl.nfft, mode = nsgnl.iadflag;
   float fscal = nsgnl.fscal;
   Vec<float> xa = sigbuf.xa, xb = sigbuf.xb, xs = sigbuf.xs;
@@ -67,14 +66,14 @@ void FRSCAL() {
   }
 }
 
-void FRPLOT() {
+void frplot() {
   for (int ich = nsgnl.ich1; ich <= nsgnl.ich2; ++ich) {
     GCLR();
     PLTFAST(channel(ich).data(), nsgnl.nfft, nsgnl.dt);
   }
 }
 
-void FRDIV(bool lfr) {
+void frdiv(bool lfr) {
   int n = nsgnl.nfft, mode = nsgnl.iadflag;
   if (mode < 4) FAST(sigbuf.xs.data(), n);
   if (nsgnl.volt == 0.0f || !lfr) return;
@@ -102,15 +101,12 @@ void FRDIV(bool lfr) {
   }
 }
 
-void FRPASS(bool lfr) {
+void frpass(bool lfr) {
   std::int16_t ierr = 1;
   GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
          nsgnl.nfft, ierr, nsgnl.iadflag);
-  if (ierr >= 3) {
-    if (pc::in_graphics()) FINISH(0, 0);
-    throw ProgramEnd{"getdat error", 1};
-  }
-  FRSCAL();
-  FRPLOT();
-  FRDIV(lfr);
+  if (ierr >= 3) throw ProgramEnd{"getdat error", 1};
+  frscal();
+  frplot();
+  frdiv(lfr);
 }

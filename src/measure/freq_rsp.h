@@ -9,13 +9,13 @@
 
 // The Freq_rsp output record for the noise type (chirp or impulse) in idac,
 // and its spectrum scale in fscal.
-void FRSTIM();
+void frstim();
 // One measurement pass on the record in idac: acquisition, spectra, the
 // plot of channels ich1..ich2 in the next curve colours, and (lfr) the
 // division by the stimulus with the delay correction.
-void FRPASS(bool lfr);
+void frpass(bool lfr);
 
 // The steps of a pass around the plot.
-void FRSCAL();         // records scaled by fscal, stimulus in volts, transforms, ratio modes
-void FRPLOT();         // each channel ich1..ich2 in the next curve colour
-void FRDIV(bool lfr);  // stimulus spectrum, division, delay correction, DC cleared
+void frscal();         // records scaled by fscal, stimulus in volts, transforms, ratio modes
+void frplot();         // each channel ich1..ich2 in the next curve colour
+void frdiv(bool lfr);  // stimulus spectrum, division, delay correction, DC cleared

@@ -16,8 +16,7 @@ class SimLoop : public AcqBackend {
     pc::console_line("It assumes that you do not have the QRM-40 Velmar Board.");
     pc::console_line("It simulates a DAC-ADC looped condition.");
     pc::console_line("Hit any key to continue...");
-    // One key press: an extended key is the 0 and its scan code.
-    if (pc::read_key() == 0) pc::read_key();
+    pc::read_whole_key();
     ierr = 0;
   }
 
@@ -27,9 +26,7 @@ class SimLoop : public AcqBackend {
     // The input reads 10/32768 V per count (the output is 10/32767): the
     // loop shows a gain of 32767/32768.
     for (int i = 0; i < n; ++i) xa[i] = static_cast<float>(out[i]) * (10.0f / 32768.0f);
-    std::less_equal<const float*> le;
-    bool own_b = xb != nullptr && n < 16384 && !(le(xa, xb) && !le(xa + n, xb));
-    if (own_b)
+    if (xb)
       for (int i = 0; i < n; ++i) xb[i] = xa[i];
   }
 };
@@ -56,5 +53,9 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
     acq_backend().start(ierr);
     return;
   }
-  acq_backend().play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+  // A 16384-point record of channel A runs on through xb: channel B then
+  // has no record of its own, and the back end is given none.
+  std::less_equal<const float*> le;
+  bool b_inside_a = xb != nullptr && (n >= 16384 || (le(xa, xb) && !le(xa + n, xb)));
+  acq_backend().play_record(navg, iclk, out, xa, b_inside_a ? nullptr : xb, n, ierr, iadflag);
 }

@@ -2,9 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// Chirp of n samples into spec (room for n + 2 reals), scaled to a peak of
+// Chirp of n samples into chirp (room for n + 2 reals: its packed spectrum
+// is built there and turned into the waveform in place), scaled to a peak of
 // target; peak receives the peak before scaling.
-void DFSWEEP(float* spec, int n, float target, float& peak);
+void DFSWEEP(float* chirp, int n, float target, float& peak);
 // Cosine record of n samples on 1-based bin kb with amplitude amp (counts).
 void DFSINE(std::int16_t* out, int n, int kb, float amp);
 void HAM(float* x, int n);             // multiply by the Hamming window

@@ -180,6 +180,11 @@ int read_key() {
   }
 }
 
+int read_whole_key() {
+  int c = read_key();
+  return c == 0 ? kExtendedKey + read_key() : c;
+}
+
 void flush_keys() { kbd.clear(); }
 
 int mouse_reset() {

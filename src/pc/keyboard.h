@@ -19,6 +19,11 @@ enum : int {
 
 bool key_waiting();  // is a key waiting? (does not take it)
 int read_key();      // waits for and takes one byte, no echo
+// Waits for and takes one whole key: an extended key's 0 and its scan code
+// together, so the scan code never reaches the next reader as a letter.
+// Returns the byte, or kExtendedKey + scan code.
+constexpr int kExtendedKey = 256;
+int read_whole_key();
 void flush_keys();   // drops the bytes waiting in the buffer
 
 }  // namespace pc

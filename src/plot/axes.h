@@ -52,20 +52,15 @@ void FLOOR(float& r, float x);
 // The beam position (screen units).
 void ALPHCUR(int& ix, int& iy);
 
-// Clears the page and draws the frequency-response frame for the current
-// settings: header, date block, plot label, grid, labels; leaves the curve
-// window (hertz and volts) set for the curve routines.
-void TYXAX();
-
 // ---- the computations behind the drawing routines ----
 
 // The text LBAX writes for v: F8.3 tidied by SGOBBEL for 0 and
 // 0.001 <= |v| < 1000, otherwise 1PE8.1 without blanks.
-std::string LBTEXT(float v);
+std::string lbtext(float v);
 
 // Positions of the lines GRID draws across a linear axis running from a to b
 // (the virtual window as SEEDW gives it) for the control n.
-std::vector<float> GRDPOS(int n, float a, float b);
+std::vector<float> grdpos(int n, float a, float b);
 
 // The decade ticks of a log axis between lo and hi (lo < hi, lo > 0) in the
 // order they are drawn; line: grid type igt draws a grid line there too.
@@ -73,4 +68,4 @@ struct Ltick {
   float v;
   bool line;
 };
-std::vector<Ltick> LTCKS(int igt, float lo, float hi);
+std::vector<Ltick> ltcks(int igt, float lo, float hi);

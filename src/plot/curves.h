@@ -23,25 +23,25 @@ void LABLPT(float x, float y, int k, int l);
 
 // Bins i1..i2 that PLTFAST draws for the visible x range xmin..xmax;
 // i1 > i2 when none is visible.
-void FASTBINS(int n, float dt, float xmin, float xmax, int& i1, int& i2);
+void fastbins(int n, float dt, float xmin, float xmax, int& i1, int& i2);
 
 // Phase step d brought into the smallest step modulo 2 pi.
-float PHSTEP(float d);
+float phstep(float d);
 
 // The unwrapped phase in units of pi of bins 1..kmax (PLTPAST) for a window
 // ending at xmax; kmax never exceeds the Nyquist bin.
-std::vector<float> PASTPH(const float* z, int n, float dt, float xmax);
+std::vector<float> pastph(const float* z, int n, float dt, float xmax);
 
 // The group delay in ms of bins 1..kmax (PLTGAST) for a window ending at xmax;
 // kmax never exceeds the Nyquist bin.
-std::vector<float> GASTDL(const float* z, int n, float dt, float xmax);
+std::vector<float> gastdl(const float* z, int n, float dt, float xmax);
 
 // Samples i1..i2 that PLTTIME draws for the window xmin..xmax; i1 > i2: none.
-void TIMEBINS(int n, float dt, float xmin, float xmax, int& i1, int& i2);
+void timebins(int n, float dt, float xmin, float xmax, int& i1, int& i2);
 
 // The vertices of symbol k of size h centred on (ix, iy): the first is moved
 // to, the others drawn to.
 struct Vtx {
   int ix, iy;
 };
-std::vector<Vtx> LABLSYM(int k, int ix, int iy, int h);
+std::vector<Vtx> lablsym(int k, int ix, int iy, int h);

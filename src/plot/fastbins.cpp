@@ -6,7 +6,7 @@
 #include "plot/axes.h"
 #include "plot/curves.h"
 
-void FASTBINS(int n, float dt, float xmin, float xmax, int& i1, int& i2) {
+void fastbins(int n, float dt, float xmin, float xmax, int& i1, int& i2) {
   int nh = n / 2 + 1;
   float fnyq = 0.5f / dt;
   float df = fnyq / static_cast<float>(nh - 1);

@@ -1,7 +1,7 @@
 // Where GRID puts the lines across a linear axis.
 #include "plot/axes.h"
 
-std::vector<float> GRDPOS(int n, float a, float b) {
+std::vector<float> grdpos(int n, float a, float b) {
   std::vector<float> pos;
   if (n == 0) return pos;
   if (n <= -1) {

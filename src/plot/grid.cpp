@@ -29,7 +29,7 @@ void GRID(int nx, int ny, int igt) {
       LTCKY(igt, itx);
       LTCKY(igt, -itx);
     } else {
-      for (float y : GRDPOS(ny, ymin, ymax)) {
+      for (float y : grdpos(ny, ymin, ymax)) {
         if (igt == 1 || igt == 3) {
           MOVEA(xmin, y);
           DRAWA(xmax, y);
@@ -52,7 +52,7 @@ void GRID(int nx, int ny, int igt) {
       LTCKX(igt, ity);
       LTCKX(igt, -ity);
     } else {
-      for (float x : GRDPOS(nx, xmin, xmax)) {
+      for (float x : grdpos(nx, xmin, xmax)) {
         if (igt == 1 || igt == 3) {
           MOVEA(x, ymin);
           DRAWA(x, ymax);

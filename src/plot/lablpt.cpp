@@ -27,7 +27,7 @@ void LABLPT(float x, float y, int k, int l) {
   }
   int ix, iy;
   WINCOT(x, y, ix, iy);
-  std::vector<Vtx> v = LABLSYM(k, ix, iy, h);
+  std::vector<Vtx> v = lablsym(k, ix, iy, h);
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (i == 0) MOVABS(v[i].ix, v[i].iy);
     else DRWABS(v[i].ix, v[i].iy);

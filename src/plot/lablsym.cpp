@@ -5,7 +5,7 @@
 
 #include "plot/curves.h"
 
-std::vector<Vtx> LABLSYM(int k, int ix, int iy, int h) {
+std::vector<Vtx> lablsym(int k, int ix, int iy, int h) {
   static const int nvx[5] = {3, 4, 6, 8, 16};
   static const float rot[10] = {0.25f, 0.125f, 0.25f, 0.0f, 0.0f, -0.25f, 0.0f, -0.25f, 0.125f, 0.0f};
   int m = ((k - 1) % 10 + 10) % 10 + 1;  // 1..10, also for k < 1

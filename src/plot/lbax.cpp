@@ -10,7 +10,7 @@ void LBAX(float v, int ix, int iy, int ijust) {
   ALPHCUR(ix0, iy0);
   int chw, chh;
   CSIZE(chw, chh);
-  std::string s = LBTEXT(v);
+  std::string s = lbtext(v);
   int w = static_cast<int>(s.size()) * chw;
   int x = ix;
   if (ijust == -1) x = ix - w;

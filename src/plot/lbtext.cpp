@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "plot/axes.h"
 
-std::string LBTEXT(float v) {
+std::string lbtext(float v) {
   Text<72> s;
   int n = 0;
   float a = std::fabs(v);

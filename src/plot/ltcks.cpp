@@ -3,7 +3,7 @@
 
 #include "plot/axes.h"
 
-std::vector<Ltick> LTCKS(int igt, float lo, float hi) {
+std::vector<Ltick> ltcks(int igt, float lo, float hi) {
   std::vector<Ltick> t;
   if (!(lo > 0.0f) || !(hi > lo) || !std::isfinite(hi)) return t;  // not a log axis
   float r;

@@ -8,7 +8,7 @@ void LTCKX(int igt, int itic) {
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   float ybase = itic > 0 ? ymin : ymax;
-  for (const Ltick& t : LTCKS(igt, std::min(xmin, xmax), std::max(xmin, xmax))) {
+  for (const Ltick& t : ltcks(igt, std::min(xmin, xmax), std::max(xmin, xmax))) {
     if (itic > 0 && t.line) {
       MOVEA(t.v, ybase);
       if (igt == 2 || igt == 4) DASHA(t.v, ymax, 3);
@@ -23,7 +23,7 @@ void LTCKY(int igt, int itic) {
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   float xbase = itic > 0 ? xmin : xmax;
-  for (const Ltick& t : LTCKS(igt, std::min(ymin, ymax), std::max(ymin, ymax))) {
+  for (const Ltick& t : ltcks(igt, std::min(ymin, ymax), std::max(ymin, ymax))) {
     if (itic > 0 && t.line) {
       MOVEA(xbase, t.v);
       if (igt == 2 || igt == 4) DASHA(xmax, t.v, 3);

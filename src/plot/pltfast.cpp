@@ -11,7 +11,7 @@ void PLTFAST(const float* z, int n, float dt) {
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   int i1, i2;
-  FASTBINS(n, dt, xmin, xmax, i1, i2);
+  fastbins(n, dt, xmin, xmax, i1, i2);
   if (i1 <= i2) {  // a window above the Nyquist frequency shows no bin
     float df = 0.5f / dt / static_cast<float>(n / 2);
     auto mag = [z](int k) { return std::hypot(z[2 * (k - 1)], z[2 * (k - 1) + 1]) + 1.0e-35f; };

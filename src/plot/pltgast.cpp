@@ -10,7 +10,7 @@ void PLTGAST(const float* z, int n, float dt) {
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   float df = 1.0f / (dt * static_cast<float>(n));
-  std::vector<float> tau = GASTDL(z, n, dt, xmax);
+  std::vector<float> tau = gastdl(z, n, dt, xmax);
   for (std::size_t i = 0; i < tau.size(); ++i) {
     float f = static_cast<float>(i) * df;
     if (f == 0.0f) f = 1.0e-34f;  // finite on a log axis

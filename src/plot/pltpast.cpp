@@ -10,7 +10,7 @@ void PLTPAST(const float* z, int n, float dt) {
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   float df = 0.5f / dt / static_cast<float>(n / 2);
-  std::vector<float> ph = PASTPH(z, n, dt, xmax);
+  std::vector<float> ph = pastph(z, n, dt, xmax);
   for (std::size_t i = 0; i < ph.size(); ++i) {
     float f = static_cast<float>(i) * df + 1.0e-34f;  // finite on a log axis
     if (i == 0) MOVEA(f, ph[i]);

@@ -8,7 +8,7 @@ void PLTTIME(const float* y, int n, float dt) {
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   int i1, i2;
-  TIMEBINS(n, dt, xmin, xmax, i1, i2);
+  timebins(n, dt, xmin, xmax, i1, i2);
   if (i1 > i2) return;
   int ix0, iy0;
   ALPHCUR(ix0, iy0);

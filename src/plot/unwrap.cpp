@@ -7,7 +7,7 @@
 static constexpr float kPi = 3.14159265f;
 static constexpr float kTwoPi = 2.0f * kPi;
 
-float PHSTEP(float d) {
+float phstep(float d) {
   if (std::fabs(d + kTwoPi) < std::fabs(d)) d += kTwoPi;
   if (std::fabs(d - kTwoPi) < std::fabs(d)) d -= kTwoPi;
   return d;
@@ -20,7 +20,7 @@ static int uw_bins(float q, int nh) {
   return q >= static_cast<float>(nh) ? nh : static_cast<int>(q);
 }
 
-std::vector<float> PASTPH(const float* z, int n, float dt, float xmax) {
+std::vector<float> pastph(const float* z, int n, float dt, float xmax) {
   int nh = n / 2 + 1;
   float fnyq = 0.5f / dt;
   float df = fnyq / static_cast<float>(nh - 1);
@@ -32,14 +32,14 @@ std::vector<float> PASTPH(const float* z, int n, float dt, float xmax) {
     float re = z[2 * (k - 1)], im = z[2 * (k - 1) + 1];
     if (std::hypot(re, im) == 0.0f) re = 1.0e-10f, im = 0.0f;
     float phi = std::atan2(im, re);
-    acc += PHSTEP(phi - prev);
+    acc += phstep(phi - prev);
     prev = phi;
     ph.push_back(acc / kPi);
   }
   return ph;
 }
 
-std::vector<float> GASTDL(const float* z, int n, float dt, float xmax) {
+std::vector<float> gastdl(const float* z, int n, float dt, float xmax) {
   int nh = n / 2 + 1;
   float df = 1.0f / (dt * static_cast<float>(n));
   int kmax = uw_bins(xmax / df, nh);
@@ -49,7 +49,7 @@ std::vector<float> GASTDL(const float* z, int n, float dt, float xmax) {
   for (int k = 1; k <= kmax; ++k) {
     float re = z[2 * (k - 1)], im = z[2 * (k - 1) + 1];
     float phi = (k == 1 || std::hypot(re, im) == 0.0f) ? 0.0f : std::atan2(im, re);
-    float d = PHSTEP(phi - prev);
+    float d = phstep(phi - prev);
     prev = phi;
     // minus the phase step over the angular frequency step, in ms
     tau.push_back(d * 1000.0f / (-kTwoPi * df));

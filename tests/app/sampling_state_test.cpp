@@ -21,7 +21,7 @@ TEST(SpineState, DerivedSamplingValues) {
     reset_program_state();
     nsgnl.iclk = static_cast<std::int16_t>(c.iclk);
     nsgnl.nfft = static_cast<std::int16_t>(c.nfft);
-    TYXDT();
+    tyxdt();
     EXPECT_FLOAT_EQ(nsgnl.dt, c.dt) << c.iclk << " " << c.nfft;
     EXPECT_FLOAT_EQ(nsgnl.fmax, c.fmax) << c.iclk << " " << c.nfft;
     EXPECT_FLOAT_EQ(nsgnl.df, c.df) << c.iclk << " " << c.nfft;

@@ -60,7 +60,7 @@ class UiScreen : public ::testing::Test {
     globals.inoise = 1;
     flags.lkeys = true;
     cmdst.imenu = 1;
-    TYXLINES();
+    tyxlines();
     int ichw, ichh;
     CSIZE(ichw, ichh);
     chw_ = ichw;

@@ -278,14 +278,14 @@ TEST_F(UiScreen, FieldsOfBlanksEraseExactlyTheirCells) {
   EXPECT_EQ(ink_in_cells(txtpos.iyline3, 0, 41), 0);
   EXPECT_GT(ink_in_cells(txtpos.iyline3, 41, 42), 0);
 
-  // An all-blank label erases the 63 cells of the label area only.
+  // An all-blank label erases the 64 cells of the label area only.
   TWINDO(0, 15000, 2000, 12000);
   const int y = 12000 + chh_ / 4;
   MOVABS(0, y);
   RPLTXT(std::string(70, 'X'));
   HEADER(std::string(40, ' '));
-  EXPECT_EQ(ink_in_cells(y, 0, 63), 0);
-  EXPECT_GT(ink_in_cells(y, 63, 64), 0);
+  EXPECT_EQ(ink_in_cells(y, 0, 64), 0);
+  EXPECT_GT(ink_in_cells(y, 64, 65), 0);
 
   // The busy notice removed: 44 cells of the first menu line.
   start("");

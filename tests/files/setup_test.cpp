@@ -236,7 +236,7 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
 
 TEST_F(SetupFile, MissingFileLeavesTheStartState) {
   TYXRDF();
-  TYXDT();
+  tyxdt();
   EXPECT_EQ(nsgnl.nfft, 512);
   EXPECT_EQ(nsgnl.iclk, 20);
   EXPECT_FLOAT_EQ(nsgnl.dt, 2.0e-5f);
@@ -288,12 +288,10 @@ TEST_F(SetupFile, ShortFileEndsTheProgramWithBothMessages) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, "Delete old TYXDEF.SAV and rewrite default file.");
+    // The first line goes with the end, for main to write on the text screen.
+    EXPECT_EQ(end.earlier, std::vector<std::string>{"Error in reading TYXDEF.SAV file."});
   }
   pc::pc_finish();
-  std::ifstream t(cfg.trace_path);
-  std::stringstream ss;
-  ss << t.rdbuf();
-  EXPECT_NE(ss.str().find("C Error in reading TYXDEF.SAV file.\n"), std::string::npos) << ss.str();
 }
 
 TEST_F(SetupFile, SaveReplacesTheFileWhole) {

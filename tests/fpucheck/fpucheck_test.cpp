@@ -9,7 +9,7 @@
 TEST(Fpucheck, RuleLooksAtBitOneOnly) {
   struct { unsigned word; int expect; } cases[] = {
       {0x0002, 1}, {0x0000, 0}, {0xFFFD, 0}, {0xFFFF, 1}};
-  for (auto c : cases) EXPECT_EQ(MATH_CHIP(static_cast<std::uint16_t>(c.word)), c.expect) << c.word;
+  for (auto c : cases) EXPECT_EQ(math_chip(static_cast<std::uint16_t>(c.word)), c.expect) << c.word;
 }
 
 TEST(Fpucheck, ProgramPrintsNothingAndReportsThisMachine) {

@@ -25,7 +25,7 @@ class FreqRsp : public ::testing::Test {
     reset_program_state();
     nsgnl.nfft = 512;
     nsgnl.iclk = 20;
-    TYXDT();
+    tyxdt();
     nsgnl.volt = 5.0f;
     nsgnl.navg = 1;
     ASSERT_TRUE(scratch_open(kUnitChirp));
@@ -42,11 +42,13 @@ class FreqRsp : public ::testing::Test {
     if (inoise == 1) chirp_record();
     else impulse_record();
     std::int16_t ierr = 1;
-    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
-                                 nsgnl.nfft, ierr, iadflag);
+    // Channel B as GETDAT hands it over: none inside a 16384-point record of A.
+    float* xb = nsgnl.nfft < 16384 ? sigbuf.xb.data() : nullptr;
+    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft, ierr,
+                                 iadflag);
     ASSERT_EQ(ierr, 0);
-    FRSCAL();
-    FRDIV(true);
+    frscal();
+    frdiv(true);
   }
 
   // Every bin but DC is m e^(i theta_k); DC is 0.
@@ -103,7 +105,7 @@ TEST_F(FreqRsp, RatioModesAreOneWithoutTheStimulus) {
 
 TEST_F(FreqRsp, LongestRecordOnChannelA) {
   nsgnl.nfft = 16384;
-  TYXDT();
+  tyxdt();
   make_chirp();
   nsgnl.tcor = 0.5f;
   pass(1);
@@ -118,7 +120,7 @@ TEST_F(FreqRsp, EmptyBinDividesByTheGuard) {
     sigbuf.xa(i) = i == 1 ? 1.0f : 0.0f;  // a unit impulse: every bin 1
     sigbuf.xb(i) = 0.0f;
   }
-  FRSCAL();
+  frscal();
   for (int k = 1; k <= nsgnl.nfft / 2; ++k) {
     ASSERT_TRUE(std::isfinite(sigbuf.xa[2 * k])) << k;
     ASSERT_NEAR(sigbuf.xa[2 * k], 1.0e30f, 1.0e25f) << k;
@@ -133,8 +135,8 @@ TEST_F(FreqRsp, ZeroLevelSkipsTheDivision) {
   std::int16_t ierr = 1;
   simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
                                nsgnl.nfft, ierr, 1);
-  FRSCAL();
-  FRDIV(true);
+  frscal();
+  frdiv(true);
   for (int k = 0; k <= nsgnl.nfft / 2; ++k)
     ASSERT_NEAR(std::abs(bin(sigbuf.xa, k)), 16383.0 * 10.0 / 32768.0, 1e-3) << k;
 }

@@ -208,14 +208,16 @@ namespace {
 struct Recorder : AcqBackend {
   int starts = 0, plays = 0;
   int navg = 0, iclk = 0, n = 0, iadflag = 0, ierr_in = -1;
+  float* xb = nullptr;
   std::int16_t answer = 0;
   void start(std::int16_t& ierr) override {
     ++starts;
     ierr = answer;
   }
-  void play_record(int a, int c, const std::int16_t*, float* xa, float*, int nn, std::int16_t& ierr,
+  void play_record(int a, int c, const std::int16_t*, float* xa, float* b, int nn, std::int16_t& ierr,
                    int flag) override {
     ++plays;
+    xb = b;
     navg = a, iclk = c, n = nn, iadflag = flag, ierr_in = ierr;
     xa[0] = 42.0f;
     ierr = answer;
@@ -254,4 +256,33 @@ TEST_F(Stimulus, AnotherBackEndTakesTheSameCallsWithoutTheNotice) {
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(sigbuf.xa(1), 5.0f);
   EXPECT_EQ(&acq_backend(), &simulated_loop());
+}
+
+// A 16384-point record of channel A runs on through xb: the back end is then
+// given no channel-B buffer to fill; shorter records and buffers of their own
+// keep theirs.
+TEST_F(Stimulus, BackEndGetsNoChannelBInsideTheLongRecord) {
+  start_pc("");
+  Recorder rec;
+  set_acq_backend(&rec);
+  std::int16_t ierr = 1;
+  GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 64, ierr, 0);  // start-up call
+  static float own_b[16384];
+  struct Case {
+    int n;
+    float* xb;
+    float* given;
+  } cases[] = {
+      {16384, sigbuf.xb.data(), nullptr},
+      {8192, sigbuf.xb.data(), sigbuf.xb.data()},
+      {64, sigbuf.xb.data(), sigbuf.xb.data()},
+      {512, own_b, own_b},
+      {512, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    rec.xb = reinterpret_cast<float*>(&rec);  // neither null nor a buffer
+    GETDAT(1, 25, sigbuf.idac.data(), sigbuf.xa.data(), c.xb, c.n, ierr, 1);
+    EXPECT_EQ(rec.xb, c.given) << "n = " << c.n;
+  }
+  set_acq_backend(nullptr);
 }

@@ -34,23 +34,23 @@ void expect_positions(const std::vector<float>& got, const std::vector<float>& w
 }
 
 TEST(GridPositions, EqualAutomaticAndNone) {
-  expect_positions(GRDPOS(4, 0, 100), {25, 50, 75, 100});
-  expect_positions(GRDPOS(4, 100, 0), {75, 50, 25, 0});  // reversed window steps backward
-  expect_positions(GRDPOS(-1, 0, 10), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  expect_positions(grdpos(4, 0, 100), {25, 50, 75, 100});
+  expect_positions(grdpos(4, 100, 0), {75, 50, 25, 0});  // reversed window steps backward
+  expect_positions(grdpos(-1, 0, 10), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   // 60 steps by 5; INT(-8) + 1 puts the first line at -35, the last beyond the top is clipped
-  expect_positions(GRDPOS(-1, -40, 20), {-35, -30, -25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25});
+  expect_positions(grdpos(-1, -40, 20), {-35, -30, -25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25});
   // 0 .. 1.9 steps by 0.1 and would need 20 lines: a single one at the first tick
-  expect_positions(GRDPOS(-1, 0, 1.9f), {0.1f});
+  expect_positions(grdpos(-1, 0, 1.9f), {0.1f});
   // 19.5 counts as 19 lines (the count is truncated before it is compared): 0.1 .. 1.9
   std::vector<float> nineteen;
   for (int i = 1; i <= 19; ++i) nineteen.push_back(0.1f * i);
-  expect_positions(GRDPOS(-1, 0, 1.85f), nineteen);
-  EXPECT_TRUE(GRDPOS(0, 0, 100).empty());
+  expect_positions(grdpos(-1, 0, 1.85f), nineteen);
+  EXPECT_TRUE(grdpos(0, 0, 100).empty());
 }
 
 TEST(DecadeTicks, TwentyHertzToTwentyKilohertz) {
   std::vector<float> all, sparse;
-  for (const Ltick& t : LTCKS(3, 20, 20000)) {
+  for (const Ltick& t : ltcks(3, 20, 20000)) {
     all.push_back(t.v);
     if (t.line) sparse.push_back(t.v);
   }
@@ -63,17 +63,17 @@ TEST(DecadeTicks, TwentyHertzToTwentyKilohertz) {
   expect_positions(sparse, {50, 100, 200, 500, 1000, 2000, 5000, 10000});
 
   int lines1 = 0, lines0 = 0;
-  for (const Ltick& t : LTCKS(1, 20, 20000)) lines1 += t.line;
-  for (const Ltick& t : LTCKS(0, 20, 20000)) lines0 += t.line;
+  for (const Ltick& t : ltcks(1, 20, 20000)) lines1 += t.line;
+  for (const Ltick& t : ltcks(0, 20, 20000)) lines0 += t.line;
   EXPECT_EQ(lines1, static_cast<int>(want.size()));
   EXPECT_EQ(lines0, 0);
 
   // a window below one: 0.02 .. 0.5 kHz
   std::vector<float> small;
-  for (const Ltick& t : LTCKS(0, 0.02f, 0.5f)) small.push_back(t.v);
+  for (const Ltick& t : ltcks(0, 0.02f, 0.5f)) small.push_back(t.v);
   expect_positions(small, {0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f, 0.09f, 0.1f, 0.2f, 0.3f, 0.4f});
 
-  EXPECT_TRUE(LTCKS(1, 0, 100).empty());  // no decades without a positive lower end
+  EXPECT_TRUE(ltcks(1, 0, 100).empty());  // no decades without a positive lower end
 }
 
 TEST(CeilFloor, StrictlyBeyond) {
@@ -96,7 +96,7 @@ TEST(Labels, Texts) {
       {-123.456f, "-123.4"}, {100, "100.0"},    {20, "20.0"},          {-5.0e-4f, "-5.0E-04"},
       {12000, "1.2E+04"},  {0.025f, "0.025"},   {-60, "-60.0"},        {2.0e-5f, "2.0E-05"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LBTEXT(c.v), c.text) << c.v;
+  for (const Case& c : cases) EXPECT_EQ(lbtext(c.v), c.text) << c.v;
 }
 
 TEST(Labels, SgobbelEndsTheTextWithNul) {

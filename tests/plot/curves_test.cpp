@@ -31,12 +31,12 @@ TEST(FastBins, VisibleRangePlusOneBeyond) {
   };
   for (const Case& c : cases) {
     int i1, i2;
-    FASTBINS(c.n, c.dt, c.xmin, c.xmax, i1, i2);
+    fastbins(c.n, c.dt, c.xmin, c.xmax, i1, i2);
     EXPECT_EQ(i1, c.i1) << c.xmin << " .. " << c.xmax;
     EXPECT_EQ(i2, c.i2) << c.xmin << " .. " << c.xmax;
   }
   int i1, i2;
-  FASTBINS(1024, 20e-6f, 30000, 40000, i1, i2);  // wholly above the Nyquist frequency
+  fastbins(1024, 20e-6f, 30000, 40000, i1, i2);  // wholly above the Nyquist frequency
   EXPECT_GT(i1, i2);
 }
 
@@ -45,11 +45,11 @@ TEST(PhaseUnwrap, PureDelaysAreStraightLines) {
   const float dt = 1e-3f, fnyq = 500;
   for (double m : {1.0, 10.0, 0.25}) {
     std::vector<float> z = delay_spectrum(n, m);
-    std::vector<float> ph = PASTPH(z.data(), n, dt, fnyq);
+    std::vector<float> ph = pastph(z.data(), n, dt, fnyq);
     ASSERT_EQ(ph.size(), 33u);
     for (int k = 1; k <= 33; ++k) EXPECT_NEAR(ph[k - 1], -2.0 * m * (k - 1) / n, 2e-5 * (1 + m * k)) << "m " << m << " bin " << k;
   }
-  std::vector<float> ph = PASTPH(delay_spectrum(n, 1).data(), n, dt, fnyq);
+  std::vector<float> ph = pastph(delay_spectrum(n, 1).data(), n, dt, fnyq);
   EXPECT_NEAR(ph[16], -0.5, 1e-6);  // half the Nyquist frequency
   EXPECT_NEAR(ph[32], -1.0, 1e-6);  // the Nyquist frequency, not +1
 }
@@ -57,12 +57,12 @@ TEST(PhaseUnwrap, PureDelaysAreStraightLines) {
 TEST(PhaseUnwrap, BinCountAndZeroSpectrum) {
   const int n = 64;
   std::vector<float> zero(n + 2, 0.0f);
-  std::vector<float> ph = PASTPH(zero.data(), n, 1e-3f, 100);  // df 15.625: bins 1..7
+  std::vector<float> ph = pastph(zero.data(), n, 1e-3f, 100);  // df 15.625: bins 1..7
   ASSERT_EQ(ph.size(), 7u);
   for (float p : ph) EXPECT_EQ(p, 0.0f);
   // a window beyond the Nyquist frequency stops at the last bin
-  EXPECT_EQ(PASTPH(zero.data(), n, 1e-3f, 5000).size(), 33u);
-  EXPECT_TRUE(PASTPH(zero.data(), n, 1e-3f, -10).empty());
+  EXPECT_EQ(pastph(zero.data(), n, 1e-3f, 5000).size(), 33u);
+  EXPECT_TRUE(pastph(zero.data(), n, 1e-3f, -10).empty());
 }
 
 TEST(GroupDelay, PureDelayIsConstant) {
@@ -70,20 +70,20 @@ TEST(GroupDelay, PureDelayIsConstant) {
   const float dt = 20e-6f;
   for (int m : {1, 3, 40}) {
     std::vector<float> z = delay_spectrum(n, m);
-    std::vector<float> tau = GASTDL(z.data(), n, dt, 25000);
+    std::vector<float> tau = gastdl(z.data(), n, dt, 25000);
     ASSERT_EQ(tau.size(), 128u);  // INT(xmax/df): up to the bin below Nyquist
     EXPECT_EQ(tau[0], 0.0f);
     for (std::size_t k = 1; k < tau.size(); ++k) EXPECT_NEAR(tau[k], m * dt * 1000, 1e-4 * m) << "m " << m << " bin " << k + 1;
   }
   std::vector<float> z = delay_spectrum(n, 1);
-  EXPECT_EQ(GASTDL(z.data(), n, dt, 1e6f).size(), 129u);
+  EXPECT_EQ(gastdl(z.data(), n, dt, 1e6f).size(), 129u);
 }
 
 TEST(PhaseStep, SmallestStepModuloTwoPi) {
   const float pi = 3.14159265f;
-  EXPECT_NEAR(PHSTEP(1.9f * pi), -0.1f * pi, 1e-5);
-  EXPECT_NEAR(PHSTEP(-1.9f * pi), 0.1f * pi, 1e-5);
-  EXPECT_NEAR(PHSTEP(0.9f * pi), 0.9f * pi, 1e-6);
+  EXPECT_NEAR(phstep(1.9f * pi), -0.1f * pi, 1e-5);
+  EXPECT_NEAR(phstep(-1.9f * pi), 0.1f * pi, 1e-5);
+  EXPECT_NEAR(phstep(0.9f * pi), 0.9f * pi, 1e-6);
 }
 
 TEST(TimeBins, WindowEdges) {
@@ -95,12 +95,12 @@ TEST(TimeBins, WindowEdges) {
   };
   for (const Case& c : cases) {
     int i1, i2;
-    TIMEBINS(c.n, c.dt, c.xmin, c.xmax, i1, i2);
+    timebins(c.n, c.dt, c.xmin, c.xmax, i1, i2);
     EXPECT_EQ(i1, c.i1);
     EXPECT_EQ(i2, c.i2);
   }
   int i1, i2;
-  TIMEBINS(100, 1e-3f, 0.2f, 0.3f, i1, i2);
+  timebins(100, 1e-3f, 0.2f, 0.3f, i1, i2);
   EXPECT_GT(i1, i2);
 }
 
@@ -116,22 +116,22 @@ void expect_vertices(const V& got, const V& want) {
 TEST(Symbols, Shapes) {
   // radius h = 100 around (1000, 1000)
   V triangle = {{1000, 1100}, {913, 950}, {1087, 950}, {1000, 1100}};
-  expect_vertices(LABLSYM(1, 1000, 1000, 100), triangle);
-  expect_vertices(LABLSYM(11, 1000, 1000, 100), triangle);
-  expect_vertices(LABLSYM(6, 1000, 1000, 100), {{1000, 900}, {1087, 1050}, {913, 1050}, {1000, 900}});
-  expect_vertices(LABLSYM(2, 1000, 1000, 100), {{1071, 1071}, {929, 1071}, {929, 929}, {1071, 929}, {1071, 1071}});
-  expect_vertices(LABLSYM(7, 1000, 1000, 100), {{1100, 1000}, {1000, 1100}, {900, 1000}, {1000, 900}, {1100, 1000}});
+  expect_vertices(lablsym(1, 1000, 1000, 100), triangle);
+  expect_vertices(lablsym(11, 1000, 1000, 100), triangle);
+  expect_vertices(lablsym(6, 1000, 1000, 100), {{1000, 900}, {1087, 1050}, {913, 1050}, {1000, 900}});
+  expect_vertices(lablsym(2, 1000, 1000, 100), {{1071, 1071}, {929, 1071}, {929, 929}, {1071, 929}, {1071, 1071}});
+  expect_vertices(lablsym(7, 1000, 1000, 100), {{1100, 1000}, {1000, 1100}, {900, 1000}, {1000, 900}, {1100, 1000}});
   // upright cross: every second vertex is the centre
-  expect_vertices(LABLSYM(4, 1000, 1000, 100),
+  expect_vertices(lablsym(4, 1000, 1000, 100),
                   {{1100, 1000}, {1000, 1000}, {1000, 1100}, {1000, 1000}, {900, 1000}, {1000, 1000}, {1000, 900}, {1000, 1000}});
-  expect_vertices(LABLSYM(3, 0, 0, 100), {{0, 100}, {0, 0}, {-87, -50}, {0, 0}, {87, -50}, {0, 0}});
+  expect_vertices(lablsym(3, 0, 0, 100), {{0, 100}, {0, 0}, {-87, -50}, {0, 0}, {87, -50}, {0, 0}});
 
-  V oct = LABLSYM(5, 0, 0, 100);  // closed octagon
+  V oct = lablsym(5, 0, 0, 100);  // closed octagon
   ASSERT_EQ(oct.size(), 9u);
   EXPECT_EQ(oct.front().ix, oct.back().ix);
   for (const Vtx& v : oct) EXPECT_NEAR(std::hypot(v.ix, v.iy), 100, 1);
 
-  V star = LABLSYM(10, 0, 0, 100);  // eight spokes
+  V star = lablsym(10, 0, 0, 100);  // eight spokes
   ASSERT_EQ(star.size(), 16u);
   for (std::size_t i = 0; i < star.size(); ++i)
     EXPECT_NEAR(std::hypot(star[i].ix, star[i].iy), i % 2 ? 0 : 100, 1) << i;

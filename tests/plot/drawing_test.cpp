@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/video.h"
 #include "plot/axes.h"

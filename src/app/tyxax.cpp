@@ -17,7 +17,7 @@
 void TYXAX() {
   colors.icurve = 1;
   SETCOLOR(colors.icolmap(17));
-  pltst.iplot = 1;
+  pltst.iplot = kPlotFreqRsp;
   int nx = -1;
   paxes.ntics = -1;
 
