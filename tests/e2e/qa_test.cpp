@@ -11,9 +11,9 @@ using e2e::Result;
 std::string setup_with_title(const std::string& title) {
   reset_program_state();
   colors.ncolor = 15;
-  RDFDEF();
+  rdfdef();
   plabel.title = title;
-  return WDFLINES();
+  return wdflines();
 }
 
 // Lit pixels in the rectangle [x0, x1) x [y0, y1) of a screenshot.

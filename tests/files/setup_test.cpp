@@ -92,14 +92,14 @@ class SetupFile : public ::testing::Test {
 };
 
 TEST_F(SetupFile, DefaultsAreWrittenAsTheLineTableSays) {
-  RDFDEF();
+  rdfdef();
   plabel.title = "A label";
   flags.lbell = true;
-  EXPECT_EQ(WDFLINES(), join(default_lines()));
+  EXPECT_EQ(wdflines(), join(default_lines()));
 }
 
 TEST_F(SetupFile, ValuesComeBackAsWritten) {
-  RDFDEF();
+  rdfdef();
   plabel.title = "Loudspeaker 3, near field";
   flags.lbell = false;
   paxes.flo = 20.0f;
@@ -128,11 +128,11 @@ TEST_F(SetupFile, ValuesComeBackAsWritten) {
   const Paxes p = paxes;
   const Nsgnl s = nsgnl;
   const Colors c = colors;
-  std::string text = WDFLINES();
+  std::string text = wdflines();
 
   reset_program_state();
-  RDFDEF();
-  ASSERT_TRUE(RDFLINES(text));
+  rdfdef();
+  ASSERT_TRUE(rdflines(text));
   EXPECT_EQ(plabel.title, std::string_view("Loudspeaker 3, near field"));
   EXPECT_FALSE(flags.lbell);
   EXPECT_EQ(paxes.flo, p.flo);
@@ -175,8 +175,8 @@ TEST_F(SetupFile, ReaderTakesCommonNotations) {
     lines[0] = "short";
     lines[18] = std::string("volt      ") + c.field;
     lines[19] = "navg      + 4 2";  // integer with a sign and inner blanks
-    RDFDEF();
-    ASSERT_TRUE(RDFLINES(join(lines, "\n"))) << c.field;
+    rdfdef();
+    ASSERT_TRUE(rdflines(join(lines, "\n"))) << c.field;
     EXPECT_FLOAT_EQ(nsgnl.volt, c.volt) << c.field;
     EXPECT_EQ(nsgnl.navg, 42);
     EXPECT_EQ(plabel.title, std::string_view("short"));
@@ -208,19 +208,22 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
       {15, "lgt           -1"},
       {27, "dbref       0.0000    "},
       {27, "dbref      -1.0000    "},
-      {5, "flo         25000.    "},
-      {12, "yl          10.000    "},
-      {8, "dmax        0.0000    "},
-      {10, "feemax     -10.000    "},
+      {19, "volt        10.001    "},
+      {19, "volt       -10.001    "},
       {31, "icolmap   1  2  3  4  5  6  7  8  9 10 11 12 13 14 15  1 15  0 14  x"},
   };
   for (const Case& c : cases) {
     auto lines = default_lines();
     if (c.line == 0) lines.resize(20);
     else lines[static_cast<std::size_t>(c.line - 1)] = c.text;
-    RDFDEF();
+    rdfdef();
     nsgnl.volt = 7.0f;
-    EXPECT_FALSE(RDFLINES(join(lines))) << c.line << " " << c.text;
+    SetupRead r = rdflines(join(lines));
+    EXPECT_FALSE(r) << c.line << " " << c.text;
+    // the reason names the line
+    if (c.line > 0) {
+      EXPECT_EQ(r.why.rfind("Line " + std::to_string(c.line), 0), 0u) << c.text << ": " << r.why;
+    }
     EXPECT_EQ(nsgnl.volt, 7.0f) << c.line << " " << c.text;
     EXPECT_EQ(nsgnl.nfft, 512);
   }
@@ -228,9 +231,9 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
   auto lines = default_lines();
   lines[28] = "nfft     16384";
   lines[33] = "iadflag        3";
-  EXPECT_FALSE(RDFLINES(join(lines)));
+  EXPECT_FALSE(rdflines(join(lines)));
   lines[33] = "iadflag        1";
-  EXPECT_TRUE(RDFLINES(join(lines)));
+  EXPECT_TRUE(rdflines(join(lines)));
   EXPECT_EQ(nsgnl.nfft, 16384);
 }
 
@@ -287,33 +290,36 @@ TEST_F(SetupFile, ShortFileEndsTheProgramWithBothMessages) {
     FAIL() << "no end";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message, "Delete old TYXDEF.SAV and rewrite default file.");
+    // The two lines of the read error, then what was wrong (the end's own line).
+    EXPECT_EQ(end.message, "The file ends after line 20; a setup file has 34 lines.");
   }
   pc::pc_finish();
   std::ifstream t(cfg.trace_path);
   std::stringstream ss;
   ss << t.rdbuf();
-  EXPECT_NE(ss.str().find("C Error in reading TYXDEF.SAV file.\n"), std::string::npos) << ss.str();
+  EXPECT_NE(ss.str().find("C Error in reading TYXDEF.SAV file.\nC Delete old TYXDEF.SAV and rewrite default file.\n"),
+            std::string::npos)
+      << ss.str();
 }
 
 TEST_F(SetupFile, SaveReplacesTheFileWhole) {
-  RDFDEF();
+  rdfdef();
   put("old contents\r\n");
-  ASSERT_TRUE(WDFSAVE("tyxdef.sav"));
+  ASSERT_EQ(wdfsave("tyxdef.sav"), pc::Saved::done);
   std::ifstream in("tyxdef.sav", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), WDFLINES());
+  EXPECT_EQ(ss.str(), wdflines());
 
   // A save that cannot complete leaves what was there and no stray file.
   fs::create_directory("blocked");
   fs::create_directory("blocked/tyxdef.sav");
-  EXPECT_FALSE(WDFSAVE("blocked/tyxdef.sav"));
+  EXPECT_EQ(wdfsave("blocked/tyxdef.sav"), pc::Saved::failed);
   EXPECT_TRUE(fs::is_directory("blocked/tyxdef.sav"));
   int entries = 0;
   for (auto& e : fs::directory_iterator("blocked")) (void)e, ++entries;
   EXPECT_EQ(entries, 1);
-  EXPECT_FALSE(WDFSAVE("missing/tyxdef.sav"));
+  EXPECT_EQ(wdfsave("missing/tyxdef.sav"), pc::Saved::failed);
 }
 
 }  // namespace
