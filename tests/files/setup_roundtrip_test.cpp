@@ -51,7 +51,9 @@ void expect_read_back(const std::string& text, const std::string& what) {
     EXPECT_NE(after[p.lo].substr(10), after[p.hi].substr(10)) << what;
   }
   for (std::size_t k = 0; k < 34; ++k) {
-    if (!pair_line[k]) EXPECT_EQ(after[k], before[k]) << what << ": line " << k + 1;
+    if (!pair_line[k]) {
+      EXPECT_EQ(after[k], before[k]) << what << ": line " << k + 1;
+    }
   }
   EXPECT_EQ(r.notices.size(), equal) << what;
   if (pair_line[4]) {
