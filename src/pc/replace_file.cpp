@@ -113,6 +113,46 @@ Saved in_place(const std::string& target, std::string_view bytes) {
   return ok ? Saved::done : Saved::failed;
 }
 
+enum class Step { done, denied, failed, no_unnamed };
+
+// Writes bytes to a temporary file beside target (unnamed, or named from the
+// start) and renames it over target.
+Step via_temp(const std::string& target, const std::string& dir, std::string_view bytes,
+              const struct stat* old, bool unnamed) {
+  std::string tmp;  // the temporary file's name once it has one
+  int fd = unnamed ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : open_named(target, tmp);
+  if (fd < 0) return is_denied(errno) ? Step::denied : unnamed ? Step::no_unnamed : Step::failed;
+
+  bool ok = write_all(fd, bytes, 0);
+  if (ok && old) {
+    ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+    struct stat now;
+    if (ok && ::fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid))
+      (void)!::fchown(fd, old->st_uid, old->st_gid);  // only a privileged user may; otherwise the saver owns it
+  }
+  ok = ok && ::fsync(fd) == 0;
+  if (ok && unnamed) {
+    std::optional<std::string> linked = link_unnamed(fd, target);
+    if (!linked) {
+      ::close(fd);
+      return Step::no_unnamed;  // no way to name it here: written again as a named file
+    }
+    tmp = *linked;
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    if (!tmp.empty()) ::unlink(tmp.c_str());
+    return Step::failed;
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    int err = errno;  // a sticky directory keeps another user's file from being renamed over
+    ::unlink(tmp.c_str());
+    return is_denied(err) ? Step::denied : Step::failed;
+  }
+  sync_dir(dir);
+  return Step::done;
+}
+
 }  // namespace
 
 Saved replace_file(const std::string& name, std::string_view bytes) {
@@ -129,38 +169,16 @@ Saved replace_file(const std::string& name, std::string_view bytes) {
 
   struct stat dst;
   if (::stat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return Saved::failed;
-  if (!writable(dir, dst)) return exists ? in_place(target, bytes) : Saved::refused;
-
-  std::string tmp;  // the temporary file's name once it has one
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  bool unnamed = fd >= 0;
-  if (!unnamed) fd = open_named(target, tmp);
-  if (fd < 0) {
-    if (is_denied(errno)) return exists ? in_place(target, bytes) : Saved::refused;
-    return Saved::failed;
+  Step step = Step::denied;
+  if (writable(dir, dst)) {
+    step = via_temp(target, dir, bytes, exists ? &old : nullptr, true);
+    if (step == Step::no_unnamed) step = via_temp(target, dir, bytes, exists ? &old : nullptr, false);
   }
-
-  bool ok = write_all(fd, bytes, 0);
-  if (ok && exists) {
-    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    struct stat now;
-    if (ok && ::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
-      (void)!::fchown(fd, old.st_uid, old.st_gid);  // only a privileged user may; otherwise the saver owns it
+  switch (step) {
+    case Step::done: return Saved::done;
+    case Step::denied: return exists ? in_place(target, bytes) : Saved::refused;
+    default: return Saved::failed;
   }
-  ok = ok && ::fsync(fd) == 0;
-  if (ok && unnamed) {
-    std::optional<std::string> linked = link_unnamed(fd, target);
-    if (linked) tmp = *linked;
-    else ok = false;
-  }
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    if (!tmp.empty()) ::unlink(tmp.c_str());
-    return Saved::failed;
-  }
-  sync_dir(dir);
-  return Saved::done;
 }
 
 }  // namespace pc

@@ -21,9 +21,11 @@ enum class Saved {
 //   it gets a name only for the rename, or from the start on a file system
 //   without unnamed files. A save that fails or is killed leaves the old file.
 // - An existing file keeps its permission bits (and, where allowed, its owner).
-// - A directory that cannot take a temporary file but holds a writable file:
-//   the file is rewritten in place, as a plain open would (room for the new
-//   contents is reserved first, so a full disk fails before the old bytes go).
+// - A writable file in a directory that cannot take a temporary file (or
+//   that does not let this user rename over it: another user's file in a
+//   sticky directory) is rewritten in place, as a plain open would; room for
+//   the new contents is reserved first, so a full disk fails before the old
+//   bytes go. A new file in such a directory is refused.
 // - Writable means what the user sees in the permission bits: the system
 //   grants write access and at least one write bit is set. A file (or
 //   directory) with no write bit counts as write-protected even for a user the
