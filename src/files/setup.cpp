@@ -169,7 +169,7 @@ bool read_line(int n, const Line& l, std::string_view rec, Setup& st, std::strin
       std::string f = fmt_field(rec, l.lw + 1, l.lw + l.w);
       std::optional<float> v = fmt_read_real(f);
       if (!v) {
-        why = at_line(n, l) + "\"" + trimmed(f) + "\" is not a number a REAL can hold.";
+        why = at_line(n, l) + "\"" + trimmed(f) + "\" is not a number the program can hold.";
         return false;
       }
       l.real(st) = *v;
