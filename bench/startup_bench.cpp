@@ -74,7 +74,7 @@ void BM_FreqRsp16384(benchmark::State& state) {
   GETDAT(1, 25, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), 512, ierr, 0);
   INITT(0);
   colors.ncolor = 15;
-  RDFDEF();
+  rdfdef();
   nsgnl.nfft = 16384;
   tyxdt();
   paxes.flo = nsgnl.df;

@@ -27,9 +27,30 @@
 // for -Inf) columns. A scale factor outside the ranges above (or E/G with no
 // significant digit) gives asterisks.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 std::string fmt_I(long v, int w);
 std::string fmt_F(double v, int w, int d);
 std::string fmt_E(double v, int w, int d, int k = 0);
 std::string fmt_G(double v, int w, int d, int k = 0);
+
+// The read side: a number taken from a fixed-column field of a file line or
+// from a typed entry, as a formatted Fortran read takes it.
+//
+//   fmt_field(line, from, to)  columns from..to (1-based) of line; a short line
+//                              is blank on the right.
+//   fmt_read_real(field)       [sign] digits [. digits] or [sign] . digits, then
+//                              optionally an exponent: E, e, D or d and an
+//                              optional sign, or a sign alone, then digits.
+//                              The float nearest the decimal value; a value
+//                              beyond the range of REAL is refused.
+//   fmt_read_int(field)        [sign] digits, within 16 bits.
+//
+// Blanks and tabs are not significant anywhere in the field, and a field of
+// blanks only is zero. Anything else is refused (no value).
+std::string fmt_field(std::string_view line, int from, int to);
+std::optional<float> fmt_read_real(std::string_view field);
+std::optional<std::int16_t> fmt_read_int(std::string_view field);

@@ -6,13 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/state.h"
@@ -21,90 +16,13 @@
 #include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "pc/console.h"
+#include "pc/replace_file.h"
 #include "pc/video.h"
 #include "plot/colors.h"
 
 namespace {
 
 constexpr const char* kFile = "tyxdef.sav";
-
-// --- number fields as a formatted read takes them: blanks do not count, an
-// all-blank field is zero, a short line is blank on the right.
-
-std::string field(std::string_view line, int from, int to) {  // columns from..to, 1-based
-  std::string f;
-  for (int c = from; c <= to; ++c) {
-    std::size_t k = static_cast<std::size_t>(c - 1);
-    f += k < line.size() ? line[k] : ' ';
-  }
-  return f;
-}
-
-std::string squeeze(const std::string& f) {
-  std::string s;
-  for (char c : f)
-    if (c != ' ' && c != '\t') s += c;
-  return s;
-}
-
-bool digits(std::string_view s, std::size_t& k) {
-  std::size_t k0 = k;
-  while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
-  return k > k0;
-}
-
-std::optional<std::int16_t> read_int(std::string_view line, int from, int to) {
-  std::string s = squeeze(field(line, from, to));
-  if (s.empty()) return 0;
-  std::size_t k = 0;
-  if (s[0] == '+' || s[0] == '-') ++k;
-  if (!digits(s, k) || k != s.size()) return std::nullopt;
-  long v = std::strtol(s.c_str(), nullptr, 10);
-  if (v < -32768 || v > 32767) return std::nullopt;
-  return static_cast<std::int16_t>(v);
-}
-
-// Sign, digits with an optional point, and an optional exponent introduced by
-// E or D (either case) or by its sign alone.
-std::optional<float> read_real(std::string_view line, int from, int to) {
-  std::string s = squeeze(field(line, from, to));
-  if (s.empty()) return 0.0f;
-  std::string num;
-  std::size_t k = 0;
-  if (s[k] == '+' || s[k] == '-') num += s[k++];
-  std::size_t m0 = k;
-  bool whole = digits(s, k);
-  num.append(s, m0, k - m0);
-  bool frac = false;
-  if (k < s.size() && s[k] == '.') {
-    num += s[k++];
-    std::size_t f0 = k;
-    frac = digits(s, k);
-    num.append(s, f0, k - f0);
-  }
-  if (!whole && !frac) return std::nullopt;
-  if (k < s.size()) {
-    char c = s[k];
-    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') ++k;
-    else if (c != '+' && c != '-') return std::nullopt;
-    num += 'e';
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) num += s[k++];
-    std::size_t e0 = k;
-    if (!digits(s, k) || k != s.size()) return std::nullopt;
-    num.append(s, e0, k - e0);
-  }
-  double v = std::strtod(num.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
-  return static_cast<float>(v);
-}
-
-// L1: T or F in column 1.
-std::optional<bool> read_logical(std::string_view line) {
-  char c = line.empty() ? ' ' : line[0];
-  if (c == 'T' || c == 't') return true;
-  if (c == 'F' || c == 'f') return false;
-  return std::nullopt;
-}
 
 bool power_of_two_length(int n, int iadflag) {
   for (int m = 64; m <= 16384; m *= 2)
@@ -126,21 +44,236 @@ void colour_checks() {
   }
 }
 
-[[noreturn]] void unreadable() {
-  throw ProgramEnd{"Delete old TYXDEF.SAV and rewrite default file.", 1, {"Error in reading TYXDEF.SAV file."}};
+// The two lines of the read error, then the line that says what was wrong.
+[[noreturn]] void unreadable(const std::string& why) {
+  throw ProgramEnd{why, 1, {"Error in reading TYXDEF.SAV file.", "Delete old TYXDEF.SAV and rewrite default file."}};
 }
 
-std::string label(const char* name, int width) {
-  std::string s(name);
+// --- the line table: what each line of the file holds, for the writer and
+// the reader alike.
+
+// The settings a file holds, read into this copy before any is installed.
+struct Setup {
+  Paxes p;
+  Nsgnl s;
+  Plabel lab;
+  Globals g;
+  Colors col;
+  bool lbell;
+};
+
+enum class Kind {
+  fixed,    // an empty line or a heading: written as the label, not read
+  title,    // the plot label, 75 columns
+  logical,  // T or F in column 1
+  real,     // one REAL, G12.5 in the 12 columns after the label
+  ints,     // INTEGERs of w columns each after the label
+};
+
+struct Line {
+  Kind kind;
+  const char* label;  // written exactly, padded to lw columns
+  int lw = 0;         // columns of the label: the value field starts at lw + 1
+  int count = 0, w = 0;
+  float& (*real)(Setup&) = nullptr;
+  std::int16_t& (*integer)(Setup&, int i) = nullptr;  // the i-th (1-based) integer of the line
+};
+
+Line fixed(const char* text) { return {Kind::fixed, text}; }
+Line real(const char* label, float& (*v)(Setup&)) { return {Kind::real, label, 10, 1, 12, v}; }
+Line ints(const char* label, int lw, int count, int w, std::int16_t& (*v)(Setup&, int)) {
+  return {Kind::ints, label, lw, count, w, nullptr, v};
+}
+Line one(const char* label, std::int16_t& (*v)(Setup&, int)) { return ints(label, 10, 1, 6, v); }
+
+const std::vector<Line>& lines() {
+  static const std::vector<Line> table = {
+      {Kind::title, ""},
+      {Kind::logical, ""},
+      fixed(""),
+      fixed("common paxes"),
+      real("flo", [](Setup& s) -> float& { return s.p.flo; }),
+      real("fhi", [](Setup& s) -> float& { return s.p.fhi; }),
+      real("dmin", [](Setup& s) -> float& { return s.p.dmin; }),
+      real("dmax", [](Setup& s) -> float& { return s.p.dmax; }),
+      real("feemin", [](Setup& s) -> float& { return s.p.feemin; }),
+      real("feemax", [](Setup& s) -> float& { return s.p.feemax; }),
+      real("yh", [](Setup& s) -> float& { return s.p.yh; }),
+      real("yl", [](Setup& s) -> float& { return s.p.yl; }),
+      real("ayh", [](Setup& s) -> float& { return s.p.ayh; }),
+      real("ayl", [](Setup& s) -> float& { return s.p.ayl; }),
+      one("lgt", [](Setup& s, int) -> std::int16_t& { return s.p.lgt; }),
+      one("ntics", [](Setup& s, int) -> std::int16_t& { return s.p.ntics; }),
+      fixed(""),
+      fixed("common nsgnl"),
+      real("volt", [](Setup& s) -> float& { return s.s.volt; }),
+      one("navg", [](Setup& s, int) -> std::int16_t& { return s.s.navg; }),
+      one("iclk", [](Setup& s, int) -> std::int16_t& { return s.s.iclk; }),
+      one("ichand", [](Setup& s, int) -> std::int16_t& { return s.s.ichand; }),
+      real("tcor", [](Setup& s) -> float& { return s.s.tcor; }),
+      fixed(""),
+      fixed("general"),
+      one("idb", [](Setup& s, int) -> std::int16_t& { return s.p.idb; }),
+      real("dbref", [](Setup& s) -> float& { return s.p.dbref; }),
+      ints("ig0,ig1", 10, 2, 6, [](Setup& s, int i) -> std::int16_t& { return i == 1 ? s.lab.ig0 : s.lab.ig1; }),
+      ints("nfft", 8, 1, 6, [](Setup& s, int) -> std::int16_t& { return s.s.nfft; }),
+      one("iffmt", [](Setup& s, int) -> std::int16_t& { return s.g.iffmt; }),
+      ints("icolmap", 8, 20, 3, [](Setup& s, int i) -> std::int16_t& { return s.col.icolmap(i); }),
+      one("isize", [](Setup& s, int) -> std::int16_t& { return s.g.isize; }),
+      one("igrd", [](Setup& s, int) -> std::int16_t& { return s.g.igrd; }),
+      one("iadflag", [](Setup& s, int) -> std::int16_t& { return s.s.iadflag; }),
+  };
+  return table;
+}
+
+Setup current() { return {paxes, nsgnl, plabel, globals, colors, flags.lbell}; }
+
+std::string padded(const char* label, int width) {
+  std::string s(label);
   s.resize(static_cast<std::size_t>(width), ' ');
   return s;
 }
-std::string real_line(const char* name, float v) { return label(name, 10) + fmt_G(v, 12, 5); }
-std::string int_line(const char* name, int v) { return label(name, 10) + fmt_I(v, 6); }
+
+std::string trimmed(std::string_view s) {
+  std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
+}
+
+std::string at_line(int n, const Line& l) {
+  std::string s = "Line " + std::to_string(n);
+  if (*l.label) s += std::string(" (") + l.label + ")";
+  return s + ": ";
+}
+
+// Reads one line into the copy; false with the reason when it is malformed.
+bool read_line(int n, const Line& l, std::string_view rec, Setup& st, std::string& why) {
+  switch (l.kind) {
+    case Kind::fixed:
+      return true;
+    case Kind::title:
+      st.lab.title = rec.substr(0, rec.size() < 75 ? rec.size() : 75);
+      return true;
+    case Kind::logical: {
+      char c = rec.empty() ? ' ' : rec[0];
+      if (c == 'T' || c == 't' || c == 'F' || c == 'f') {
+        st.lbell = c == 'T' || c == 't';
+        return true;
+      }
+      why = at_line(n, l) + "the bell switch is not T or F.";
+      return false;
+    }
+    case Kind::real: {
+      std::string f = fmt_field(rec, l.lw + 1, l.lw + l.w);
+      std::optional<float> v = fmt_read_real(f);
+      if (!v) {
+        why = at_line(n, l) + "\"" + trimmed(f) + "\" is not a number the program can hold.";
+        return false;
+      }
+      l.real(st) = *v;
+      return true;
+    }
+    case Kind::ints:
+      for (int i = 1; i <= l.count; ++i) {
+        std::string f = fmt_field(rec, l.lw + 1 + (i - 1) * l.w, l.lw + i * l.w);
+        std::optional<std::int16_t> v = fmt_read_int(f);
+        if (!v) {
+          why = at_line(n, l) + "\"" + trimmed(f) + "\" is not a whole number from -32768 to 32767.";
+          return false;
+        }
+        l.integer(st, i) = *v;
+      }
+      return true;
+  }
+  return false;
+}
+
+// Values the program cannot work with: they would overrun a buffer, index
+// past a table, divide by zero or overflow the 16-bit output samples.
+bool holdable(const Setup& st, std::string& why) {
+  auto refuse = [&](const char* text) {
+    why = text;
+    return false;
+  };
+  if (!power_of_two_length(st.s.nfft, 1))
+    return refuse("Line 29 (nfft): the FFT length is not one of 64, 128, ... 16384.");
+  if (!power_of_two_length(st.s.nfft, st.s.iadflag))
+    return refuse("Line 29 (nfft): the FFT length 16384 is for a/d mode 1 only (line 34).");
+  if (st.s.iclk <= 0) return refuse("Line 21 (iclk): the clock period is not above 0.");
+  if (st.s.iadflag < 1 || st.s.iadflag > 5) return refuse("Line 34 (iadflag): the a/d mode is not 1 to 5.");
+  if (st.p.lgt < 0 || st.p.lgt > 3) return refuse("Line 15 (lgt): the axis scaling is not 0 to 3.");
+  if (!(st.p.dbref > 0.0f)) return refuse("Line 27 (dbref): the reference voltage is not above 0.");
+  if (!(std::fabs(st.s.volt) <= 10.0f)) return refuse("Line 19 (volt): the output level is beyond 10 V.");
+  return true;
+}
+
+// A pair of limits that are equal gives an empty axis: the pair's defaults
+// are installed instead, and the console says so.
+void equal_limits(Setup& st, std::vector<std::string>& notices) {
+  float dt = static_cast<float>(st.s.iclk) * 1.0e-6f;  // the derived values of tyxdt
+  float fmax = 0.5f / dt;
+  float df = fmax / static_cast<float>(st.s.nfft / 2);
+  struct Pair {
+    float *lo, *hi;
+    float dlo, dhi;
+    const char* text;
+  } pairs[] = {
+      {&st.p.flo, &st.p.fhi, df, fmax, " tyxdef.sav: flo equals fhi; the default frequency limits are used."},
+      {&st.p.yl, &st.p.yh, 1.0e-4f, 10.0f, " tyxdef.sav: yl equals yh; the default magnitude limits are used."},
+      {&st.p.dmin, &st.p.dmax, 0.0f, 5.0f, " tyxdef.sav: dmin equals dmax; the default delay limits are used."},
+      {&st.p.feemin, &st.p.feemax, -10.0f, 1.0f,
+       " tyxdef.sav: feemin equals feemax; the default phase limits are used."},
+  };
+  for (Pair& q : pairs)
+    if (*q.lo == *q.hi) {
+      *q.lo = q.dlo;
+      *q.hi = q.dhi;
+      notices.push_back(q.text);
+    }
+}
+
+// The file's text, read only when it can be a setup file at all.
+enum class Opened { absent, refused, read };
+
+Opened read_setup_text(const char* path, std::string& text, std::string& why) {
+  // Non-blocking, so that a FIFO of that name does not hold the program.
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Opened::absent;
+  struct stat st;
+  Opened r = Opened::read;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    r = Opened::absent;
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "tyxdef.sav is not a regular file.";
+    r = Opened::refused;
+  } else if (st.st_size > kSetupMaxBytes) {
+    why = "tyxdef.sav is larger than 64 KiB: no setup file is that long.";
+    r = Opened::refused;
+  } else {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = "tyxdef.sav cannot be read.";
+        r = Opened::refused;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+      if (text.size() > static_cast<std::size_t>(kSetupMaxBytes)) {  // it grew while read
+        why = "tyxdef.sav is larger than 64 KiB: no setup file is that long.";
+        r = Opened::refused;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return r;
+}
 
 }  // namespace
 
-void RDFDEF() {
+void rdfdef() {
   nsgnl.volt = 5.0f;
   nsgnl.nfft = 512;
   nsgnl.iclk = 20;
@@ -182,50 +315,26 @@ void RDFDEF() {
   nsgnl.ich2 = 1;
 }
 
-std::string WDFLINES() {
-  std::vector<std::string> l;
-  l.push_back(std::string(plabel.title.view()));
-  l.push_back(flags.lbell ? "T" : "F");
-  l.push_back("");
-  l.push_back("common paxes");
-  l.push_back(real_line("flo", paxes.flo));
-  l.push_back(real_line("fhi", paxes.fhi));
-  l.push_back(real_line("dmin", paxes.dmin));
-  l.push_back(real_line("dmax", paxes.dmax));
-  l.push_back(real_line("feemin", paxes.feemin));
-  l.push_back(real_line("feemax", paxes.feemax));
-  l.push_back(real_line("yh", paxes.yh));
-  l.push_back(real_line("yl", paxes.yl));
-  l.push_back(real_line("ayh", paxes.ayh));
-  l.push_back(real_line("ayl", paxes.ayl));
-  l.push_back(int_line("lgt", paxes.lgt));
-  l.push_back(int_line("ntics", paxes.ntics));
-  l.push_back("");
-  l.push_back("common nsgnl");
-  l.push_back(real_line("volt", nsgnl.volt));
-  l.push_back(int_line("navg", nsgnl.navg));
-  l.push_back(int_line("iclk", nsgnl.iclk));
-  l.push_back(int_line("ichand", nsgnl.ichand));
-  l.push_back(real_line("tcor", nsgnl.tcor));
-  l.push_back("");
-  l.push_back("general");
-  l.push_back(int_line("idb", paxes.idb));
-  l.push_back(real_line("dbref", paxes.dbref));
-  l.push_back(label("ig0,ig1", 10) + fmt_I(plabel.ig0, 6) + fmt_I(plabel.ig1, 6));
-  l.push_back(label("nfft", 8) + fmt_I(nsgnl.nfft, 6));
-  l.push_back(int_line("iffmt", globals.iffmt));
-  std::string cm = label("icolmap", 8);
-  for (int i = 1; i <= 20; ++i) cm += fmt_I(colors.icolmap(i), 3);
-  l.push_back(cm);
-  l.push_back(int_line("isize", globals.isize));
-  l.push_back(int_line("igrd", globals.igrd));
-  l.push_back(int_line("iadflag", nsgnl.iadflag));
+std::string wdflines() {
+  Setup st = current();
   std::string out;
-  for (const std::string& s : l) out += s + "\r\n";
+  for (const Line& l : lines()) {
+    switch (l.kind) {
+      case Kind::fixed: out += l.label; break;
+      case Kind::title: out += st.lab.title.view(); break;
+      case Kind::logical: out += st.lbell ? "T" : "F"; break;
+      case Kind::real: out += padded(l.label, l.lw) + fmt_G(l.real(st), l.w, 5); break;
+      case Kind::ints:
+        out += padded(l.label, l.lw);
+        for (int i = 1; i <= l.count; ++i) out += fmt_I(l.integer(st, i), l.w);
+        break;
+    }
+    out += "\r\n";
+  }
   return out;
 }
 
-bool RDFLINES(std::string_view text) {
+SetupRead rdflines(std::string_view text) {
   // Split into records; a CR before the LF (or a lone last line) is allowed.
   std::vector<std::string_view> rec;
   std::size_t at = 0;
@@ -237,104 +346,58 @@ bool RDFLINES(std::string_view text) {
     rec.push_back(r);
     at = end + 1;
   }
-  if (rec.size() < 34) return false;
-  auto L = [&](int n) { return rec[static_cast<std::size_t>(n - 1)]; };
-
+  SetupRead res;
+  const std::vector<Line>& table = lines();
+  if (rec.size() < table.size()) {
+    res.why = "The file ends after line " + std::to_string(rec.size()) + "; a setup file has " +
+              std::to_string(table.size()) + " lines.";
+    return res;
+  }
   // Everything is read into a copy first: a bad file changes nothing.
-  Paxes p = paxes;
-  Nsgnl s = nsgnl;
-  Plabel lab = plabel;
-  Globals g = globals;
-  Colors col = colors;
-  bool lbell = false;
+  Setup st = current();
+  for (std::size_t k = 0; k < table.size(); ++k)
+    if (!read_line(static_cast<int>(k + 1), table[k], rec[k], st, res.why)) return res;
+  if (!holdable(st, res.why)) return res;
+  equal_limits(st, res.notices);
 
-  lab.title = L(1).substr(0, L(1).size() < 75 ? L(1).size() : 75);
-  auto bell = read_logical(L(2));
-  if (!bell) return false;
-  lbell = *bell;
-
-  struct R { int line; float* v; };
-  const R reals[] = {{5, &p.flo},  {6, &p.fhi},  {7, &p.dmin},  {8, &p.dmax},  {9, &p.feemin},
-                     {10, &p.feemax}, {11, &p.yh}, {12, &p.yl}, {13, &p.ayh}, {14, &p.ayl},
-                     {19, &s.volt}, {23, &s.tcor}, {27, &p.dbref}};
-  for (const R& r : reals) {
-    auto v = read_real(L(r.line), 11, 22);
-    if (!v) return false;
-    *r.v = *v;
-  }
-  struct I { int line, from, to; std::int16_t* v; };
-  const I ints[] = {{15, 11, 16, &p.lgt},    {16, 11, 16, &p.ntics},  {20, 11, 16, &s.navg},
-                    {21, 11, 16, &s.iclk},   {22, 11, 16, &s.ichand}, {26, 11, 16, &p.idb},
-                    {28, 11, 16, &lab.ig0},  {28, 17, 22, &lab.ig1},  {29, 9, 14, &s.nfft},
-                    {30, 11, 16, &g.iffmt},  {32, 11, 16, &g.isize},  {33, 11, 16, &g.igrd},
-                    {34, 11, 16, &s.iadflag}};
-  for (const I& i : ints) {
-    auto v = read_int(L(i.line), i.from, i.to);
-    if (!v) return false;
-    *i.v = *v;
-  }
-  for (int i = 1; i <= 20; ++i) {
-    auto v = read_int(L(31), 9 + 3 * (i - 1), 11 + 3 * (i - 1));
-    if (!v) return false;
-    col.icolmap(i) = *v;
-  }
-
-  // Values the program cannot work with: they would overrun a buffer, index
-  // past a table, divide by zero or give an empty window.
-  if (!power_of_two_length(s.nfft, s.iadflag)) return false;
-  if (s.iclk <= 0 || s.iadflag < 1 || s.iadflag > 5) return false;
-  if (p.lgt < 0 || p.lgt > 3 || !(p.dbref > 0.0f)) return false;
-  if (p.flo == p.fhi || p.yl == p.yh || p.dmin == p.dmax || p.feemin == p.feemax) return false;
-
-  paxes = p;
-  nsgnl = s;
-  plabel = lab;
-  globals = g;
-  colors = col;
-  flags.lbell = lbell;
-  return true;
+  paxes = st.p;
+  nsgnl = st.s;
+  plabel = st.lab;
+  globals = st.g;
+  colors = st.col;
+  flags.lbell = st.lbell;
+  res.ok = true;
+  return res;
 }
 
-bool WDFSAVE(const std::string& path) {
-  std::string text = WDFLINES();
-  // The new file is written beside the old one and renamed over it, so that a
-  // failed write leaves the former setup as it was.
-  std::string tmpl = path + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else done += static_cast<std::size_t>(w);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(name.data());
-  return ok;
-}
+pc::Saved wdfsave(const std::string& path) { return pc::replace_file(path, wdflines()); }
 
 void TYXRDF() {
-  RDFDEF();
-  std::ifstream in(kFile, std::ios::binary);
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad() || !RDFLINES(text.str())) unreadable();
+  rdfdef();
+  std::string text, why;
+  switch (read_setup_text(kFile, text, why)) {
+    case Opened::absent: return;  // as a missing file: the defaults stay
+    case Opened::refused: unreadable(why);
+    case Opened::read: break;
+  }
+  SetupRead r = rdflines(text);
+  if (!r.ok) unreadable(r.why);
+  for (const std::string& n : r.notices) pc::console_line(n);
   colour_checks();
 }
 
 void TYXWDF() {
   SETCOLOR(colors.icolmap(17));
-  if (!WDFSAVE(kFile) && !WDFSAVE(kFile)) {
+  pc::Saved saved = wdfsave(kFile);
+  if (saved == pc::Saved::failed) saved = wdfsave(kFile);
+  if (saved == pc::Saved::refused) {
+    // A write-protected file (or directory) is the user's: it stays as it is,
+    // and so does the work in memory.
+    TYXANYKEY(" tyxdef.sav open error");
+    CARTN();
+    return;
+  }
+  if (saved == pc::Saved::failed) {
     TYXANYKEY(" tyxdef.sav open error");
     throw ProgramEnd{"tyxwdf err", 1};
   }

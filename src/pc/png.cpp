@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "pc/replace_file.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -18,14 +19,9 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 }  // namespace
 
 bool write_png(const std::string& path, const Image& img, std::string* error) {
-  // Written beside the target and renamed over it, so a failed write never
-  // leaves a truncated picture in place of a good one.
-  std::string tmp = path + ".part";
-  FilePtr f(std::fopen(tmp.c_str(), "wb"));
-  if (!f) {
-    if (error) *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  // Encoded in memory, then saved as every file is (replace_file): a failed
+  // write never leaves a truncated picture in place of a good one.
+  std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -35,12 +31,15 @@ bool write_png(const std::string& path, const Image& img, std::string* error) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    f.reset();
-    std::remove(tmp.c_str());
-    if (error) *error = path + ": write failed";
+    if (error) *error = path + ": the picture could not be encoded";
     return false;
   }
-  png_init_io(png, f.get());
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+      },
+      [](png_structp) {});
   png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -56,12 +55,12 @@ bool write_png(const std::string& path, const Image& img, std::string* error) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f.release()) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    if (error) *error = path + ": " + std::strerror(errno);
-    return false;
+  switch (replace_file(path, bytes)) {
+    case Saved::done: return true;
+    case Saved::refused: if (error) *error = path + ": write-protected"; return false;
+    case Saved::failed: if (error) *error = path + ": cannot be written"; return false;
   }
-  return true;
+  return false;
 }
 
 bool read_png(const std::string& path, Image& img, std::string* error) {

@@ -86,7 +86,8 @@ struct Image {
 };
 Image screen_image();
 
-// Writes screen_image() as a PNG file; false (and errno-style message) on failure.
+// Writes an image as a PNG file through replace_file; false (and a message) when
+// it cannot be written. The old file is then as it was.
 bool write_png(const std::string& path, const Image& img, std::string* error = nullptr);
 // Reads a PNG written by write_png (or any 8-bit RGB/RGBA PNG); used by tests.
 bool read_png(const std::string& path, Image& img, std::string* error = nullptr);

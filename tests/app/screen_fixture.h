@@ -53,7 +53,7 @@ class UiScreen : public ::testing::Test {
     INITT(0);
     // The settings a fresh start has without a setup file, on a 16-colour display.
     colors.ncolor = 15;
-    RDFDEF();
+    rdfdef();
     cmdst.cmd = "  ";
     colors.icurve = 1;
     globals.nfftmax = 16384;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -63,6 +64,8 @@ struct Options {
   std::map<std::string, std::string> env;    // added to the environment
   std::string esi = "vga";
   int sigint_after_ms = 0;  // > 0: send SIGINT to the program once, this long after its start
+  std::string cwd;          // a subdirectory of the run's directory to start in; the files go there
+  std::function<void(const fs::path& dir)> before_start;  // last touches to the run's directory
 };
 
 inline Options with_file(const std::string& name, const std::string& text) {
@@ -84,8 +87,11 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
           ("tyrax_e2e_" + std::to_string(::getpid()) + "_" + info->name() + "_" + std::to_string(seq++));
   fs::remove_all(r.dir);
   fs::create_directories(r.dir / "shots");
-  for (const auto& [name, text] : opt.files) std::ofstream(r.dir / name, std::ios::binary) << text;
+  fs::path work = opt.cwd.empty() ? r.dir : r.dir / opt.cwd;
+  fs::create_directories(work);
+  for (const auto& [name, text] : opt.files) std::ofstream(work / name, std::ios::binary) << text;
   std::ofstream(r.dir / "keys.txt", std::ios::binary) << keys;
+  if (opt.before_start) opt.before_start(r.dir);
 
   std::vector<std::string> env = {
       "PATH=/usr/bin:/bin",
@@ -105,7 +111,7 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
   std::string out_path = (r.dir / "stdout.txt").string();
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(r.dir.c_str()) != 0) _exit(126);
+    if (::chdir(work.c_str()) != 0) _exit(126);
     FILE* o = std::freopen(out_path.c_str(), "w", stdout);
     if (!o) _exit(126);
     std::freopen("/dev/null", "r", stdin);
@@ -127,7 +133,13 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
 
 // Removes the run's directory unless the test failed (then it is kept for a look).
 inline void cleanup(const Result& r) {
-  if (!::testing::Test::HasFailure()) fs::remove_all(r.dir);
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(r.dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (!it->is_symlink() && it->is_directory()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(r.dir, ec);
+  }
   else std::fprintf(stderr, "kept %s\n", r.dir.c_str());
 }
 

@@ -12,9 +12,9 @@
 inline std::string setup_with(const std::function<void()>& edit) {
   reset_program_state();
   colors.ncolor = 15;
-  RDFDEF();
+  rdfdef();
   edit();
-  return WDFLINES();
+  return wdflines();
 }
 
 inline std::string setup_with_title(const std::string& title) {

@@ -15,9 +15,10 @@ TEST(SetupFile, ShortFileEndsTheProgram) {
   Result r = e2e::run(" q", e2e::with_file("tyxdef.sav", text.substr(0, at)));
   EXPECT_EQ(r.status, 1);
   auto c = r.ctexts();
-  ASSERT_GE(c.size(), 2u) << r.dump();
-  EXPECT_EQ(c[c.size() - 2], "Error in reading TYXDEF.SAV file.");
-  EXPECT_EQ(c.back(), "Delete old TYXDEF.SAV and rewrite default file.");
+  ASSERT_GE(c.size(), 3u) << r.dump();
+  EXPECT_EQ(c[c.size() - 3], "Error in reading TYXDEF.SAV file.");
+  EXPECT_EQ(c[c.size() - 2], "Delete old TYXDEF.SAV and rewrite default file.");
+  EXPECT_EQ(c.back(), "The file ends after line 20; a setup file has 34 lines.");
   e2e::cleanup(r);
 }
 

@@ -92,14 +92,14 @@ class SetupFile : public ::testing::Test {
 };
 
 TEST_F(SetupFile, DefaultsAreWrittenAsTheLineTableSays) {
-  RDFDEF();
+  rdfdef();
   plabel.title = "A label";
   flags.lbell = true;
-  EXPECT_EQ(WDFLINES(), join(default_lines()));
+  EXPECT_EQ(wdflines(), join(default_lines()));
 }
 
 TEST_F(SetupFile, ValuesComeBackAsWritten) {
-  RDFDEF();
+  rdfdef();
   plabel.title = "Loudspeaker 3, near field";
   flags.lbell = false;
   paxes.flo = 20.0f;
@@ -128,11 +128,11 @@ TEST_F(SetupFile, ValuesComeBackAsWritten) {
   const Paxes p = paxes;
   const Nsgnl s = nsgnl;
   const Colors c = colors;
-  std::string text = WDFLINES();
+  std::string text = wdflines();
 
   reset_program_state();
-  RDFDEF();
-  ASSERT_TRUE(RDFLINES(text));
+  rdfdef();
+  ASSERT_TRUE(rdflines(text));
   EXPECT_EQ(plabel.title, std::string_view("Loudspeaker 3, near field"));
   EXPECT_FALSE(flags.lbell);
   EXPECT_EQ(paxes.flo, p.flo);
@@ -175,8 +175,8 @@ TEST_F(SetupFile, ReaderTakesCommonNotations) {
     lines[0] = "short";
     lines[18] = std::string("volt      ") + c.field;
     lines[19] = "navg      + 4 2";  // integer with a sign and inner blanks
-    RDFDEF();
-    ASSERT_TRUE(RDFLINES(join(lines, "\n"))) << c.field;
+    rdfdef();
+    ASSERT_TRUE(rdflines(join(lines, "\n"))) << c.field;
     EXPECT_FLOAT_EQ(nsgnl.volt, c.volt) << c.field;
     EXPECT_EQ(nsgnl.navg, 42);
     EXPECT_EQ(plabel.title, std::string_view("short"));
@@ -208,19 +208,22 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
       {15, "lgt           -1"},
       {27, "dbref       0.0000    "},
       {27, "dbref      -1.0000    "},
-      {5, "flo         25000.    "},
-      {12, "yl          10.000    "},
-      {8, "dmax        0.0000    "},
-      {10, "feemax     -10.000    "},
+      {19, "volt        10.001    "},
+      {19, "volt       -10.001    "},
       {31, "icolmap   1  2  3  4  5  6  7  8  9 10 11 12 13 14 15  1 15  0 14  x"},
   };
   for (const Case& c : cases) {
     auto lines = default_lines();
     if (c.line == 0) lines.resize(20);
     else lines[static_cast<std::size_t>(c.line - 1)] = c.text;
-    RDFDEF();
+    rdfdef();
     nsgnl.volt = 7.0f;
-    EXPECT_FALSE(RDFLINES(join(lines))) << c.line << " " << c.text;
+    SetupRead r = rdflines(join(lines));
+    EXPECT_FALSE(r) << c.line << " " << c.text;
+    // the reason names the line
+    if (c.line > 0) {
+      EXPECT_EQ(r.why.rfind("Line " + std::to_string(c.line), 0), 0u) << c.text << ": " << r.why;
+    }
     EXPECT_EQ(nsgnl.volt, 7.0f) << c.line << " " << c.text;
     EXPECT_EQ(nsgnl.nfft, 512);
   }
@@ -228,9 +231,9 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
   auto lines = default_lines();
   lines[28] = "nfft     16384";
   lines[33] = "iadflag        3";
-  EXPECT_FALSE(RDFLINES(join(lines)));
+  EXPECT_FALSE(rdflines(join(lines)));
   lines[33] = "iadflag        1";
-  EXPECT_TRUE(RDFLINES(join(lines)));
+  EXPECT_TRUE(rdflines(join(lines)));
   EXPECT_EQ(nsgnl.nfft, 16384);
 }
 
@@ -287,31 +290,156 @@ TEST_F(SetupFile, ShortFileEndsTheProgramWithBothMessages) {
     FAIL() << "no end";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message, "Delete old TYXDEF.SAV and rewrite default file.");
-    // The first line goes with the end, for main to write on the text screen.
-    EXPECT_EQ(end.earlier, std::vector<std::string>{"Error in reading TYXDEF.SAV file."});
+    // The two lines of the read error go with the end, for main to write on
+    // the text screen; the end's own line says what was wrong.
+    EXPECT_EQ(end.message, "The file ends after line 20; a setup file has 34 lines.");
+    EXPECT_EQ(end.earlier, (std::vector<std::string>{"Error in reading TYXDEF.SAV file.",
+                                                     "Delete old TYXDEF.SAV and rewrite default file."}));
   }
   pc::pc_finish();
 }
 
 TEST_F(SetupFile, SaveReplacesTheFileWhole) {
-  RDFDEF();
+  rdfdef();
   put("old contents\r\n");
-  ASSERT_TRUE(WDFSAVE("tyxdef.sav"));
+  ASSERT_EQ(wdfsave("tyxdef.sav"), pc::Saved::done);
   std::ifstream in("tyxdef.sav", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), WDFLINES());
+  EXPECT_EQ(ss.str(), wdflines());
 
   // A save that cannot complete leaves what was there and no stray file.
   fs::create_directory("blocked");
   fs::create_directory("blocked/tyxdef.sav");
-  EXPECT_FALSE(WDFSAVE("blocked/tyxdef.sav"));
+  EXPECT_EQ(wdfsave("blocked/tyxdef.sav"), pc::Saved::failed);
   EXPECT_TRUE(fs::is_directory("blocked/tyxdef.sav"));
   int entries = 0;
   for (auto& e : fs::directory_iterator("blocked")) (void)e, ++entries;
   EXPECT_EQ(entries, 1);
-  EXPECT_FALSE(WDFSAVE("missing/tyxdef.sav"));
+  EXPECT_EQ(wdfsave("missing/tyxdef.sav"), pc::Saved::failed);
+}
+
+}  // namespace
+
+namespace {
+
+// A pair of equal limits would give an empty axis: the pair's defaults are
+// installed (the frequency pair from the file's own clock and length), the
+// rest of the file as it stands, and a notice says which pair.
+TEST_F(SetupFile, EqualLimitsTakeThePairsDefaults) {
+  struct Case {
+    int lo, hi;  // 1-based lines of the pair
+    const char* value;
+    float Paxes::*flo;
+    float Paxes::*fhi;
+    float dlo, dhi;
+    const char* notice;
+  } cases[] = {
+      {5, 6, "  1000.0    ", &Paxes::flo, &Paxes::fhi, 195.3125f, 50000.0f,
+       " tyxdef.sav: flo equals fhi; the default frequency limits are used."},
+      {12, 11, "  10.000    ", &Paxes::yl, &Paxes::yh, 1.0e-4f, 10.0f,
+       " tyxdef.sav: yl equals yh; the default magnitude limits are used."},
+      {7, 8, " -2.0000    ", &Paxes::dmin, &Paxes::dmax, 0.0f, 5.0f,
+       " tyxdef.sav: dmin equals dmax; the default delay limits are used."},
+      {9, 10, "  0.0000    ", &Paxes::feemin, &Paxes::feemax, -10.0f, 1.0f,
+       " tyxdef.sav: feemin equals feemax; the default phase limits are used."},
+  };
+  for (const Case& c : cases) {
+    auto lines = default_lines();
+    lines[20] = "iclk          10";  // fmax 50000 Hz
+    lines[28] = "nfft       512";    // df 195.3125 Hz
+    lines[18] = "volt        2.5000    ";
+    lines[static_cast<std::size_t>(c.lo - 1)] = lines[static_cast<std::size_t>(c.lo - 1)].substr(0, 10) + c.value;
+    lines[static_cast<std::size_t>(c.hi - 1)] = lines[static_cast<std::size_t>(c.hi - 1)].substr(0, 10) + c.value;
+    rdfdef();
+    SetupRead r = rdflines(join(lines));
+    ASSERT_TRUE(r) << r.why;
+    EXPECT_EQ(paxes.*c.flo, c.dlo) << c.notice;
+    EXPECT_EQ(paxes.*c.fhi, c.dhi) << c.notice;
+    EXPECT_EQ(nsgnl.volt, 2.5f);
+    EXPECT_EQ(nsgnl.iclk, 10);
+    EXPECT_EQ(r.notices, std::vector<std::string>{c.notice});
+  }
+
+  // Through the start-up reader: the notice is a console line.
+  auto lines = default_lines();
+  lines[4] = "flo         25000.    ";
+  put(join(lines));
+  pc::SessionConfig cfg;
+  cfg.trace_path = (dir_ / "trace.txt").string();
+  pc::pc_start_with(cfg);
+  TYXRDF();
+  pc::pc_finish();
+  EXPECT_EQ(paxes.flo, 97.65625f);
+  EXPECT_EQ(paxes.fhi, 25000.0f);
+  std::ifstream t(cfg.trace_path);
+  std::stringstream ss;
+  ss << t.rdbuf();
+  EXPECT_NE(ss.str().find("C  tyxdef.sav: flo equals fhi; the default frequency limits are used.\n"),
+            std::string::npos)
+      << ss.str();
+}
+
+// The edges of what the program can hold are taken.
+TEST_F(SetupFile, EdgeValuesAreTaken) {
+  struct Case {
+    int line;
+    const char* text;
+  } cases[] = {
+      {19, "volt        10.000    "}, {19, "volt       -10.000    "}, {19, "volt        0.0000    "},
+      {27, "dbref      0.11755E-37"}, {27, "dbref      0.34028E+39"}, {21, "iclk           1"},
+      {15, "lgt            0"},       {29, "nfft        64"},         {34, "iadflag        5"},
+  };
+  for (const Case& c : cases) {
+    auto lines = default_lines();
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    rdfdef();
+    SetupRead r = rdflines(join(lines));
+    EXPECT_TRUE(r) << c.text << ": " << r.why;
+    EXPECT_TRUE(r.notices.empty()) << c.text;
+  }
+}
+
+// What stands at the file's name decides whether it is read at all: what
+// cannot be opened is as if missing; what is no setup file (not a regular
+// file, or far too long) is refused without being read through.
+TEST_F(SetupFile, WhatStandsAtTheName) {
+  pc::SessionConfig cfg;
+  struct Case {
+    const char* what;
+    void (*make)();
+    const char* why;  // nullptr: the defaults stay
+  } cases[] = {
+      {"directory", [] { fs::create_directory("tyxdef.sav"); }, nullptr},
+      {"dangling link", [] { fs::create_symlink("nowhere", "tyxdef.sav"); }, nullptr},
+      {"endless device", [] { fs::create_symlink("/dev/zero", "tyxdef.sav"); }, "tyxdef.sav is not a regular file."},
+      {"fifo", [] { ASSERT_EQ(::mkfifo("tyxdef.sav", 0644), 0); }, "tyxdef.sav is not a regular file."},
+      {"long file",
+       [] {
+         std::ofstream f("tyxdef.sav", std::ios::binary);
+         f << join(default_lines()) << std::string(kSetupMaxBytes, ' ');
+       },
+       "tyxdef.sav is larger than 64 KiB: no setup file is that long."},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all("tyxdef.sav");
+    c.make();
+    nsgnl.navg = 99;
+    try {
+      TYXRDF();
+      EXPECT_EQ(c.why, nullptr) << c.what << ": read";
+      EXPECT_EQ(nsgnl.navg, 20) << c.what;  // the defaults
+    } catch (const ProgramEnd& end) {
+      ASSERT_NE(c.why, nullptr) << c.what << ": " << end.message;
+      EXPECT_EQ(end.message, c.why) << c.what;
+      EXPECT_EQ(end.status, 1);
+    }
+  }
+  // A file just at the limit is read (and refused or taken for its lines).
+  fs::remove_all("tyxdef.sav");
+  std::string text = join(default_lines());
+  put(text + std::string(static_cast<std::size_t>(kSetupMaxBytes) - text.size(), ' '));
+  EXPECT_NO_THROW(TYXRDF());
 }
 
 }  // namespace
