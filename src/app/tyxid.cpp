@@ -172,17 +172,27 @@ bool dispatch() {
 
 }  // namespace
 
-void TYXID() {
+void start_once() {
   globals.nfftmax = 16384;
   TYXTMP();
   // From here on a break (BreakRestart from any keyboard poll) comes back to
-  // the restart entry below.
+  // the restart entry of TYXID.
   plabel.title = std::string(75, ' ');
   answers_init();
   globals.inoise = 1;
   TYXMAC_INIT();
   if (!scratch_open(kUnitChirp)) throw ProgramEnd{"cannot create the stimulus scratch file", 1};
+}
 
+void start_frame() {
+  pc::console_clear();
+  pc::console_set_cursor(0, 0);
+  TYXINIT();
+  setup_entry();
+}
+
+void TYXID() {
+  start_once();
   bool restart = false;
   for (;;) {
     try {
@@ -190,10 +200,7 @@ void TYXID() {
         FINISH(0, 0);
         TYXMAC_INIT();
       }
-      pc::console_clear();
-      pc::console_set_cursor(0, 0);
-      TYXINIT();
-      setup_entry();
+      start_frame();
       for (;;) {
         TYXCHR();
         if (!dispatch()) return;

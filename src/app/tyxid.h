@@ -3,6 +3,11 @@
 
 void TYXID();    // start-up, command loop, restart entry; returns on Quit
 void TYXINIT();  // flags, mouse, banner, start-up acquisition, terminal
+// The two halves of the start-up: what is done once per run (scratch unit,
+// macro state, the first answers), and what a break restart does again (the
+// banner, the start-up acquisition, the setup file, the empty frame).
+void start_once();
+void start_frame();
 // The text-line positions below the home line, from the character size (the
 // terminal must be open).
 void tyxlines();

@@ -116,6 +116,7 @@ TEST_F(UiScreen, MenuBarShowsTheMenuWithItsKeyLetters) {
 TEST_F(UiScreen, ThePromptLineErasesTheMenuBar) {
   // Blanks drawn over a line clear its cells: nothing of the bar is left.
   start("q");
+  ERASE();  // only the menu bar on the screen
   TYXCHR();
   int ink = 0;
   for (auto c : pc::video.fb) ink += c != 0;

@@ -19,6 +19,8 @@
 #include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
+#include "measure/backend.h"
+#include "measure/scratch.h"
 #include "pc/session.h"
 #include "support.h"
 
@@ -32,35 +34,35 @@ class UiScreen : public ::testing::Test {
     setenv("ESI", "vga", 1);
     unsetenv("ESI_PS");
     unsetenv("SOURCE_DATE_EPOCH");
+    unsetenv("TMP");
   }
   void TearDown() override {
     mac_close();
+    scratch_close_all();
+    reset_acquisition();
     pc::pc_finish();
     reset_program_state();
     reset_menubar();
   }
 
-  // Starts a session whose keys are `script`.
+  // Starts a session whose keys are `script`, from the program's own start-up
+  // (without a setup file, so with its defaults): the banner, the start-up
+  // acquisition (its notice takes a key of its own), the empty frame. What the
+  // start-up traced is not counted as the case's.
   void start(const std::string& script) {
     mac_close();
+    scratch_close_all();
     pc::pc_finish();
     reset_program_state();
     reset_menubar();
+    reset_acquisition();
     pc::SessionConfig cfg;
-    cfg.script = script;
+    cfg.script = " " + script;
     cfg.trace_path = (dir_ / "trace.txt").string();
     pc::pc_start_with(cfg);
-    INITT(0);
-    // The settings a fresh start has without a setup file, on a 16-colour display.
-    colors.ncolor = 15;
-    rdfdef();
-    cmdst.cmd = "  ";
-    colors.icurve = 1;
-    globals.nfftmax = 16384;
-    globals.inoise = 1;
-    flags.lkeys = true;
-    cmdst.imenu = 1;
-    tyxlines();
+    start_once();
+    start_frame();
+    mark_ = support::read_lines(dir_ / "trace.txt").size();
     int ichw, ichh;
     CSIZE(ichw, ichh);
     chw_ = ichw;
@@ -68,7 +70,11 @@ class UiScreen : public ::testing::Test {
   }
 
   // The trace so far: "G x y text" and "C text" lines.
-  std::vector<std::string> trace() const { return support::read_lines(dir_ / "trace.txt"); }
+  std::vector<std::string> trace() const {
+    std::vector<std::string> all = support::read_lines(dir_ / "trace.txt");
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, all.size())));
+    return all;
+  }
   // The texts drawn on the graphics screen, in order.
   std::vector<std::string> gtexts() const { return support::Trace(trace()).gtexts(); }
   int count_g(const std::string& text) const { return support::Trace(trace()).count_g(text); }
@@ -87,4 +93,5 @@ class UiScreen : public ::testing::Test {
   support::ScratchDir scratch_{"ui_screen"};
   fs::path dir_;
   int chw_ = 0, chh_ = 0;
+  std::size_t mark_ = 0;  // trace lines of the start-up
 };

@@ -236,6 +236,7 @@ TEST_F(UiScreen, PromptDefaultAndTypedTextFollowEachOther) {
 
 TEST_F(UiScreen, MessageAndAcknowledgementStandOnTheTwoMenuLines) {
   start("x");
+  ERASE();  // only the two menu lines on the screen
   TYXANYKEY(" ERROR: something. ");
   EXPECT_TRUE(traced(at(mbar.ixmb, mbar.iymb1, " ERROR: something.")));
   EXPECT_TRUE(traced(at(mbar.ixmb, mbar.iymb2, " Hit any key to continue.")));
