@@ -533,12 +533,11 @@ FFT_WIDE static void fft_w_r4(float* z, int len, int L, const float* w) {
 // | m) becomes column rev a of row rev b of the partner tile. The rows are
 // transposed in the order a = 0, 2, 1, 3, so lane q of every result vector
 // is column q already; the butterflies then work across the vectors.
+// Rows a = 0..3 come as q0..q3.
 template <bool Inv>
-FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
-  __m256d r0 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)));
-  __m256d r2 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((1u << hi) | m)));
-  __m256d r1 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((2u << hi) | m)));
-  __m256d r3 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((3u << hi) | m)));
+FFT_WIDE static inline void fft_w_tile_rows(__m256 q0, __m256 q1, __m256 q2, __m256 q3, __m256 out[4]) {
+  __m256d r0 = _mm256_castps_pd(q0), r2 = _mm256_castps_pd(q1);
+  __m256d r1 = _mm256_castps_pd(q2), r3 = _mm256_castps_pd(q3);
   __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
   __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
   __m256 x0 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));  // b = 0
@@ -554,6 +553,51 @@ FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, 
   out[3] = _mm256_sub_ps(c, d);
 }
 
+template <bool Inv>
+FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
+  fft_w_tile_rows<Inv>(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)), _mm256_loadu_ps(z + 2 * ((1u << hi) | m)),
+                       _mm256_loadu_ps(z + 2 * ((2u << hi) | m)), _mm256_loadu_ps(z + 2 * ((3u << hi) | m)), out);
+}
+
+// N = 32 (n = 64): the same three stages as fft_cfft8 (radix 2, radix 2^2 on
+// blocks of 16, the last stage with the bit reversal), value for value, but
+// on the eight vectors held in registers; at this length the round trips
+// through memory between the stages would cost as much as the arithmetic.
+template <bool Inv>
+FFT_WIDE static void fft_w_cfft32(float* z, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(z + 8 * i);
+  const float* w = p.tw.data() + p.tw_at[5];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {  // fft_w_r2: z_j and z_j+16, four values a vector
+    __m256 a = v[j], b = v[j + 4];
+    v[j] = _mm256_add_ps(a, b);
+    v[j + 4] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w + 16 * j);
+  }
+  const float* wj = p.tw.data() + p.tw_at[4];
+#pragma GCC unroll 2
+  for (int q = 0; q < 8; q += 4) {  // fft_w_r4 on the blocks 0..15, 16..31
+    __m256 x0 = v[q], x1 = v[q + 1], x2 = v[q + 2], x3 = v[q + 3];
+    __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
+    __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
+    v[q] = _mm256_add_ps(a, b);
+    v[q + 1] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16);
+    v[q + 2] = fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj);
+    v[q + 3] = fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32);
+  }
+  // Two tiles, each its own partner: rows at values m + 8a, m = 0, 4.
+#pragma GCC unroll 2
+  for (int t = 0; t < 2; ++t) {
+    __m256 u[4];
+    fft_w_tile_rows<Inv>(v[t], v[t + 2], v[t + 4], v[t + 6], u);
+#pragma GCC unroll 4
+    for (int a = 0; a < 4; ++a) v[t + 2 * a] = u[a];
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(z + 8 * i, v[i]);
+}
+
 FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const __m256 v[4]) {
   for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
 }
@@ -562,6 +606,7 @@ FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const _
 template <bool Inv>
 FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   const int N = p.N;
+  if (N == 32) return fft_w_cfft32<Inv>(z, p);
   int L = N, lgL = p.lg;
   if (lgL % 2 == 1) {
     fft_w_r2<Inv>(z, N, p.tw.data() + p.tw_at[lgL]);
