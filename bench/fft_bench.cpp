@@ -2,9 +2,9 @@
 // (planned with FFTW_MEASURE) on the same data, n = 64 .. 16384. FFTW runs in
 // both its forms: in place on n + 2 floats, as FAST and FSST do (their packed
 // layout is FFTW's in-place half-complex array), and out of place into a
-// separate array of n + 2 floats, mostly its faster form. Every side starts each
-// iteration by copying the same input into its buffer. FFTW's inverse is
-// unscaled, so its timed step includes the division by n that FSST does.
+// separate array of n + 2 floats, mostly its faster form. Every side starts
+// each iteration by copying the same input into its buffer. FFTW's inverse
+// is unscaled, so its timed step includes the division by n that FSST does.
 // The summary at the end gives, per n and direction, the times of ours and
 // of both FFTW forms (the fastest repetition when there are several) and
 // our time over the better FFTW form's; also that ratio for the portable
