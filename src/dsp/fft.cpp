@@ -565,10 +565,7 @@ FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, 
 // on the eight vectors held in registers; at this length the round trips
 // through memory between the stages would cost as much as the arithmetic.
 template <bool Inv>
-FFT_WIDE static void fft_w_cfft32(float* z, const FftPlan& p) {
-  __m256 v[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(z + 8 * i);
+FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
   const float* w = p.tw.data() + p.tw_at[5];
 #pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {  // fft_w_r2: z_j and z_j+16, four values a vector
@@ -595,6 +592,14 @@ FFT_WIDE static void fft_w_cfft32(float* z, const FftPlan& p) {
 #pragma GCC unroll 4
     for (int a = 0; a < 4; ++a) v[t + 2 * a] = u[a];
   }
+}
+
+template <bool Inv>
+FFT_WIDE static void fft_w_cfft32(float* z, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(z + 8 * i);
+  fft_w_cfft32_regs<Inv>(v, p);
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(z + 8 * i, v[i]);
 }
@@ -638,25 +643,60 @@ FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
 
 // Split quads (k..k+3) with (N-k..N-k-3), k = 1, 5, ... (as fft_split4);
 // returns the first bin left.
+// One quad: U = Z_k..k+3 and V = Z_N-k-3..N-k give X at u and v.
+FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
+  const __m256 half = _mm256_set1_ps(0.5f);
+  __m256 Vc = fft_w_conj(fft_w_reverse(V));
+  __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
+  __m256 T = fft_w_cmul<false>(fft_w_mul_mi<false>(_mm256_mul_ps(half, _mm256_sub_ps(U, Vc))), hw);
+  _mm256_storeu_ps(u, _mm256_add_ps(E, T));
+  _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+}
+
 FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
   const int N = p.N;
   const float* hw = p.hw4.data();
-  const __m256 half = _mm256_set1_ps(0.5f);
   int k = 1;
-  for (; k + 3 < N / 2; k += 4, hw += 16) {
-    float* u = b + 2 * k;
-    float* v = b + 2 * (N - k - 3);
-    __m256 U = _mm256_loadu_ps(u), Vc = fft_w_conj(fft_w_reverse(_mm256_loadu_ps(v)));
-    __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
-    __m256 T = fft_w_cmul<false>(fft_w_mul_mi<false>(_mm256_mul_ps(half, _mm256_sub_ps(U, Vc))), hw);
-    _mm256_storeu_ps(u, _mm256_add_ps(E, T));
-    _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
-  }
+  for (; k + 3 < N / 2; k += 4, hw += 16)
+    fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
+                     b + 2 * (N - k - 3));
   return k;
 }
 
-// Inverse join of quads (as fft_join4): E = U + Vc, T = i W^-k (U - Vc),
-// both stored times sc.
+// n = 64: the complex transform and the split quads (k = 1, 5, 9) on the
+// values in registers. Z_k..k+3 straddle two vectors; reading them back from
+// the stores just made would wait for those stores. Returns the first bin left.
+FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(b + 8 * i);
+  fft_w_cfft32_regs<false>(v, p);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
+  const float* hw = p.hw4.data();
+#pragma GCC unroll 3
+  for (int i = 0; i < 3; ++i) {
+    // values 4i + 1 .. 4i + 4: the upper three of v[i], the first of v[i + 1]
+    __m256d lo = _mm256_castps_pd(v[i]);
+    __m256d mid = _mm256_permute2f128_pd(lo, _mm256_castps_pd(v[i + 1]), 0x21);
+    __m256 U = _mm256_castpd_ps(_mm256_shuffle_pd(lo, mid, 0x5));
+    fft_w_split_quad(U, v[7 - i], hw + 16 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
+  }
+  return 13;
+}
+
+// Inverse join of one quad (as fft_join4): U = X_k..k+3, V = X_N-k-3..N-k
+// give Z_k..k+3 = (E + T) sc as Uo and Z_N-k-3..N-k as Vo, with
+// E = U + Vc, T = i W^-k (U - Vc).
+FFT_WIDE static inline void fft_w_join_quad(__m256 U, __m256 V, const float* hw, __m256 vs, __m256& Uo,
+                                            __m256& Vo) {
+  __m256 Vc = fft_w_conj(fft_w_reverse(V));
+  __m256 E = _mm256_add_ps(U, Vc);
+  __m256 T = fft_w_mul_mi<true>(fft_w_cmul<true>(_mm256_sub_ps(U, Vc), hw));
+  Uo = _mm256_mul_ps(_mm256_add_ps(E, T), vs);
+  Vo = _mm256_mul_ps(fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))), vs);
+}
+
 FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
   const float* hw = p.hw4.data();
@@ -665,13 +705,43 @@ FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
   for (; k + 3 < N / 2; k += 4, hw += 16) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
-    __m256 U = _mm256_loadu_ps(u), Vc = fft_w_conj(fft_w_reverse(_mm256_loadu_ps(v)));
-    __m256 E = _mm256_add_ps(U, Vc);
-    __m256 T = fft_w_mul_mi<true>(fft_w_cmul<true>(_mm256_sub_ps(U, Vc), hw));
-    _mm256_storeu_ps(u, _mm256_mul_ps(_mm256_add_ps(E, T), vs));
-    _mm256_storeu_ps(v, _mm256_mul_ps(fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))), vs));
+    __m256 Uo, Vo;
+    fft_w_join_quad(_mm256_loadu_ps(u), _mm256_loadu_ps(v), hw, vs, Uo, Vo);
+    _mm256_storeu_ps(u, Uo);
+    _mm256_storeu_ps(v, Vo);
   }
   return k;
+}
+
+// (a3, b0, b1, b2) of the values a0..a3, b0..b3
+FFT_WIDE static inline __m256 fft_w_shift1(__m256 a, __m256 b) {
+  __m256d bd = _mm256_castps_pd(b);
+  __m256d t = _mm256_permute2f128_pd(_mm256_castps_pd(a), bd, 0x21);
+  return _mm256_castpd_ps(_mm256_shuffle_pd(t, bd, 0x5));
+}
+
+// n = 64, once Z_13..Z_19 are in b: the join quads (k = 1, 5, 9), Z_0 from
+// X_0 = x0 and X_N = xn, and the complex transform, on the values in
+// registers; as with fft_w_fast64, the quads Z_k..k+3 straddle the vectors
+// of the transform.
+FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0, float xn) {
+  const float* hw = p.hw4.data();
+  const __m256 vs = _mm256_set1_ps(sc);
+  __m256 Uo[3], v[8];
+#pragma GCC unroll 3
+  for (int i = 0; i < 3; ++i)
+    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 16 * i, vs,
+                    Uo[i], v[7 - i]);
+  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
+  __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
+  v[0] = fft_w_shift1(z0, Uo[0]);
+  v[1] = fft_w_shift1(Uo[0], Uo[1]);
+  v[2] = fft_w_shift1(Uo[1], Uo[2]);
+  v[3] = fft_w_shift1(Uo[2], _mm256_loadu_ps(b + 26));  // Z_13..15
+  v[4] = _mm256_loadu_ps(b + 32);                         // Z_16..19
+  fft_w_cfft32_regs<true>(v, p);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
 }
 
 #endif  // FFT_HAVE_WIDE
@@ -711,7 +781,9 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (wide) {
+  if (wide && n == 64) {
+    k = fft_split4(b, p, fft_w_fast64(b, p));
+  } else if (wide) {
     fft_cfft8<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p));
   } else
@@ -739,6 +811,11 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
+  if (wide && n == 64) {
+    fft_join_tail(b, p, fft_join4(b, p, 13, sc), sc);
+    fft_w_fsst64(b, p, sc, x0, xn);
+    return;
+  }
   if (wide) {
     fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, sc), sc), sc);
     b[0] = (x0 + xn) * sc;
