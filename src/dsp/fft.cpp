@@ -14,8 +14,8 @@
 //  - portable: vectors of two complex values (SSE2, or plain C++ elsewhere);
 //  - wide: vectors of four complex values with AVX2, chosen at run time when
 //    the processor has it (n >= 32); its stages below kBlock values run block
-//    by block while the block is in the first-level cache, and at n = 64 all
-//    stages run on the values held in registers.
+//    by block while the block is in the first-level cache, and at n = 64 the
+//    stages and the split or join quads run on values held in registers.
 // Each output value goes through the same roundings on both: the same
 // twiddles, the same operations in the same order, every product rounded
 // before it is added (no fused multiply-add; the FFT sources are built with
