@@ -641,9 +641,8 @@ FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   }
 }
 
-// Split quads (k..k+3) with (N-k..N-k-3), k = 1, 5, ... (as fft_split4);
-// returns the first bin left.
-// One quad: U = Z_k..k+3 and V = Z_N-k-3..N-k give X at u and v.
+// One split quad (as fft_split4): U = Z_k..k+3 and V = Z_N-k-3..N-k give
+// X at u and v.
 FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
   const __m256 half = _mm256_set1_ps(0.5f);
   __m256 Vc = fft_w_conj(fft_w_reverse(V));
@@ -653,6 +652,8 @@ FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw
   _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
 }
 
+// Split quads (k..k+3) with (N-k..N-k-3), k = 1, 5, ...; returns the first
+// bin left.
 FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
   const int N = p.N;
   const float* hw = p.hw4.data();
@@ -661,6 +662,13 @@ FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
   return k;
+}
+
+// (a1, a2, a3, b0) of the values a0..a3, b0..b3
+FFT_WIDE static inline __m256 fft_w_from1(__m256 a, __m256 b) {
+  __m256d ad = _mm256_castps_pd(a);
+  __m256d t = _mm256_permute2f128_pd(ad, _mm256_castps_pd(b), 0x21);
+  return _mm256_castpd_ps(_mm256_shuffle_pd(ad, t, 0x5));
 }
 
 // n = 64: the complex transform and the split quads (k = 1, 5, 9) on the
@@ -675,13 +683,8 @@ FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
   const float* hw = p.hw4.data();
 #pragma GCC unroll 3
-  for (int i = 0; i < 3; ++i) {
-    // values 4i + 1 .. 4i + 4: the upper three of v[i], the first of v[i + 1]
-    __m256d lo = _mm256_castps_pd(v[i]);
-    __m256d mid = _mm256_permute2f128_pd(lo, _mm256_castps_pd(v[i + 1]), 0x21);
-    __m256 U = _mm256_castpd_ps(_mm256_shuffle_pd(lo, mid, 0x5));
-    fft_w_split_quad(U, v[7 - i], hw + 16 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
-  }
+  for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
+    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 16 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
   return 13;
 }
 
@@ -714,7 +717,7 @@ FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
 }
 
 // (a3, b0, b1, b2) of the values a0..a3, b0..b3
-FFT_WIDE static inline __m256 fft_w_shift1(__m256 a, __m256 b) {
+FFT_WIDE static inline __m256 fft_w_from3(__m256 a, __m256 b) {
   __m256d bd = _mm256_castps_pd(b);
   __m256d t = _mm256_permute2f128_pd(_mm256_castps_pd(a), bd, 0x21);
   return _mm256_castpd_ps(_mm256_shuffle_pd(t, bd, 0x5));
@@ -734,11 +737,11 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0
                     Uo[i], v[7 - i]);
   float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
   __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
-  v[0] = fft_w_shift1(z0, Uo[0]);
-  v[1] = fft_w_shift1(Uo[0], Uo[1]);
-  v[2] = fft_w_shift1(Uo[1], Uo[2]);
-  v[3] = fft_w_shift1(Uo[2], _mm256_loadu_ps(b + 26));  // Z_13..15
-  v[4] = _mm256_loadu_ps(b + 32);                         // Z_16..19
+  v[0] = fft_w_from3(z0, Uo[0]);
+  v[1] = fft_w_from3(Uo[0], Uo[1]);
+  v[2] = fft_w_from3(Uo[1], Uo[2]);
+  v[3] = fft_w_from3(Uo[2], _mm256_loadu_ps(b + 26));  // Z_13..15
+  v[4] = _mm256_loadu_ps(b + 32);                    // Z_16..19
   fft_w_cfft32_regs<true>(v, p);
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
