@@ -10,11 +10,18 @@
 // and code path (in double precision, rounded to single); no data work array.
 //
 // From N = 16 on, the last radix-4 stage runs inside the tiled bit reversal.
-// Two code paths compute the same thing:
+// Two code paths compute the same thing, bit for bit:
 //  - portable: vectors of two complex values (SSE2, or plain C++ elsewhere);
-//  - wide: vectors of four complex values with AVX2 and FMA, chosen at run
-//    time when the processor has them (n >= 32); its stages below kBlock
-//    values run block by block while the block is in the first-level cache.
+//  - wide: vectors of four complex values with AVX2, chosen at run time when
+//    the processor has it (n >= 32); its stages below kBlock values run block
+//    by block while the block is in the first-level cache, and at n = 64 the
+//    stages and the split or join quads run on values held in registers.
+// Each output value goes through the same roundings on both: the same
+// twiddles, the same operations in the same order, every product rounded
+// before it is added (no fused multiply-add; the FFT sources are built with
+// -ffp-contract=off). The order in which independent values are computed
+// may differ. So a spectrum, and every screen and file made from it, does
+// not depend on the processor.
 // The pass formulation in fft_passes.cpp computes the same transform.
 #include "dsp/fft.h"
 
@@ -29,10 +36,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The wide path needs SSE2 for the portable one too: the two give the same
+// bits only when both round every step to single precision.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define FFT_HAVE_WIDE 1
-#define FFT_WIDE __attribute__((target("avx2,fma")))
+#define FFT_WIDE __attribute__((target("avx2")))
 #else
 #define FFT_HAVE_WIDE 0
 #endif
@@ -121,7 +130,8 @@ struct FftPlan {
   int tw_at[16] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
-  std::vector<float> hw;           // split twiddles for the vector loop
+  std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
+  std::vector<float> hw4;          // wide: the same, k = 1, 5, ..., in quads
 };
 
 // Portable twiddle pair W0, W1 = e^(i a0), e^(i a1): (c0, c0, c1, c1), (-s0, s0, -s1, s1).
@@ -131,15 +141,16 @@ static void fft_put_pair(std::vector<float>& t, double a0, double a1) {
   t.insert(t.end(), {c0, c0, c1, c1, -s0, s0, -s1, s1});
 }
 
-// Wide twiddle quad: the complex values w(0..3) as (c, c) x 4 then (s, s) x 4.
+// Wide twiddle quad W0..W3 = e^(i a(0..3)): (c, c) x 4 then (s, s) x 4. The
+// angles are computed by the same expressions as the portable pairs', so both
+// paths multiply by the same single-precision values.
 template <class F>
-static void fft_put_quad(std::vector<float>& t, F w) {
+static void fft_put_quad(std::vector<float>& t, F angle) {
   float c[4], s[4];
   for (int q = 0; q < 4; ++q) {
-    double re, im;
-    w(q, re, im);
-    c[q] = static_cast<float>(re);
-    s[q] = static_cast<float>(im);
+    double a = angle(q);
+    c[q] = static_cast<float>(std::cos(a));
+    s[q] = static_cast<float>(std::sin(a));
   }
   for (int q = 0; q < 4; ++q) t.insert(t.end(), {c[q], c[q]});
   for (int q = 0; q < 4; ++q) t.insert(t.end(), {s[q], s[q]});
@@ -167,6 +178,14 @@ static void fft_put_tiles(FftPlan& p) {
 // by block.
 constexpr int kBlock = 2048;
 
+// The split twiddles W^k = e^(-2 pi i k/n), k = 1..N/2-2, as portable pairs
+// (both paths: the wide one leaves the last pair to the portable loop).
+static void fft_put_split_pairs(FftPlan& p, int m) {
+  const int n = 1 << m, N = n / 2;
+  const double tau = 2.0 * M_PI;
+  for (int k = 1; k + 1 < N / 2; k += 2) fft_put_pair(p.hw, -tau * k / n, -tau * (k + 1) / n);
+}
+
 static void fft_make_portable(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2, lg = m - 1;
   const double tau = 2.0 * M_PI;
@@ -187,41 +206,30 @@ static void fft_make_portable(FftPlan& p, int m) {
       if (i < r) p.rev.insert(p.rev.end(), {i, r});
     }
   }
-  for (int k = 1; k + 1 < N / 2; k += 2) fft_put_pair(p.hw, -tau * k / n, -tau * (k + 1) / n);
+  fft_put_split_pairs(p, m);
 }
 
 // Wide tables, for N >= 16: the radix-2 stage W_N^j and the radix-4 stages
 // W_L^j, W_L^2j, W_L^3j in quads of j; the tile pairs (m, rev m) of the
-// 4 x 4 tiles as offsets m << 2; the split twiddles -i W^k / 2, k = 1, 5, ...
+// 4 x 4 tiles as offsets m << 2; the split twiddles W^k in quads, k = 1, 5,
+// ..., and in pairs for the bins the quads leave.
 static void fft_make_wide(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2, lg = m - 1;
   const double tau = 2.0 * M_PI;
   int L = N;
   if (lg % 2 == 1) {
     p.tw_at[lg] = static_cast<int>(p.tw.size());
-    for (int j = 0; j < N / 2; j += 4)
-      fft_put_quad(p.tw, [&](int q, double& re, double& im) {
-        re = std::cos(tau * (j + q) / N);
-        im = -std::sin(tau * (j + q) / N);
-      });
+    for (int j = 0; j < N / 2; j += 4) fft_put_quad(p.tw, [&](int q) { return -tau * (j + q) / N; });
     L = N / 2;
   }
   for (int lgL = (lg % 2 == 1) ? lg - 1 : lg; L >= 16; L /= 4, lgL -= 2) {
     p.tw_at[lgL] = static_cast<int>(p.tw.size());
     for (int j = 0; j < L / 4; j += 4)
-      for (int e = 1; e <= 3; ++e)
-        fft_put_quad(p.tw, [&](int q, double& re, double& im) {
-          re = std::cos(tau * e * (j + q) / L);
-          im = -std::sin(tau * e * (j + q) / L);
-        });
+      for (int e = 1; e <= 3; ++e) fft_put_quad(p.tw, [&](int q) { return -tau * e * (j + q) / L; });
   }
   fft_put_tiles(p);
-  for (int k = 1; k + 3 < N / 2; k += 4)
-    fft_put_quad(p.hw, [&](int q, double& re, double& im) {
-      // -i W^k / 2 with W^k = cos - i sin: (-sin/2, -cos/2)
-      re = -0.5 * std::sin(tau * (k + q) / n);
-      im = -0.5 * std::cos(tau * (k + q) / n);
-    });
+  for (int k = 1; k + 3 < N / 2; k += 4) fft_put_quad(p.hw4, [&](int q) { return -tau * (k + q) / n; });
+  fft_put_split_pairs(p, m);
 }
 
 static const FftPlan& fft_plan_for(int m, bool wide) {
@@ -417,11 +425,11 @@ static void fft_join_tail(float* b, const FftPlan& p, int k, float sc) {
   }
 }
 
-// Split pairs (k, k+1) with (N-k, N-k-1); returns the first bin left.
-static int fft_split4(float* b, const FftPlan& p) {
+// Split pairs (k, k+1) with (N-k, N-k-1) from the odd bin k on; returns the
+// first bin left.
+static int fft_split4(float* b, const FftPlan& p, int k) {
   const int N = p.N;
-  const float* hw = p.hw.data();
-  int k = 1;
+  const float* hw = p.hw.data() + 4 * (k - 1);
   for (; k + 1 < N / 2; k += 2, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 1);
@@ -434,11 +442,10 @@ static int fft_split4(float* b, const FftPlan& p) {
   return k;
 }
 
-static int fft_join4(float* b, const FftPlan& p, float sc) {
+static int fft_join4(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
-  const float* hw = p.hw.data();
+  const float* hw = p.hw.data() + 4 * (k - 1);
   const V4 vs = splat(sc);
-  int k = 1;
   for (; k + 1 < N / 2; k += 2, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 1);
@@ -452,17 +459,27 @@ static int fft_join4(float* b, const FftPlan& p, float sc) {
 }
 
 // ---------------------------------------------------------------------------
-// Wide kernels: __m256 holds four complex values.
+// Wide kernels: __m256 holds four complex values. Every value is computed
+// by the same single-precision operations in the same order as on the
+// portable path (no fused multiply-add, and the file is built without
+// contraction), so both paths give the same bits.
 #if FFT_HAVE_WIDE
 
 // (re, im) -> (im, re) in every value
 FFT_WIDE static inline __m256 fft_w_swap(__m256 x) { return _mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)); }
-// x times w, or (Inv) times conj w, with w held as (c, c) x 4 at t, (s, s) x 4 at t + 8
+FFT_WIDE static inline __m256 fft_w_conj(__m256 x) {
+  const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
+  return _mm256_xor_ps(x, odd);
+}
+// x times w, or (Inv) times conj w, with w held as (c, c) x 4 at t, (s, s) x 4
+// at t + 8: (xr c - xi s, xi c + xr s), or (xr c + xi s, xi c - xr s), the
+// products rounded apart as in fft_cmul.
 template <bool Inv>
 FFT_WIDE static inline __m256 fft_w_cmul(__m256 x, const float* t) {
   __m256 u = _mm256_mul_ps(fft_w_swap(x), _mm256_loadu_ps(t + 8));
-  if (Inv) return _mm256_fmsubadd_ps(x, _mm256_loadu_ps(t), u);
-  return _mm256_fmaddsub_ps(x, _mm256_loadu_ps(t), u);
+  __m256 v = _mm256_mul_ps(x, _mm256_loadu_ps(t));
+  if (Inv) return _mm256_add_ps(v, fft_w_conj(u));
+  return _mm256_addsub_ps(v, u);
 }
 // x times -i, or (Inv) times +i
 template <bool Inv>
@@ -470,10 +487,6 @@ FFT_WIDE static inline __m256 fft_w_mul_mi(__m256 x) {
   const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
   const __m256 even = _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
   return _mm256_xor_ps(fft_w_swap(x), Inv ? even : odd);
-}
-FFT_WIDE static inline __m256 fft_w_conj(__m256 x) {
-  const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
-  return _mm256_xor_ps(x, odd);
 }
 // values (0, 1, 2, 3) -> (3, 2, 1, 0)
 FFT_WIDE static inline __m256 fft_w_reverse(__m256 x) {
@@ -521,12 +534,11 @@ FFT_WIDE static void fft_w_r4(float* z, int len, int L, const float* w) {
 // | m) becomes column rev a of row rev b of the partner tile. The rows are
 // transposed in the order a = 0, 2, 1, 3, so lane q of every result vector
 // is column q already; the butterflies then work across the vectors.
+// Rows a = 0..3 come as q0..q3.
 template <bool Inv>
-FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
-  __m256d r0 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)));
-  __m256d r2 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((1u << hi) | m)));
-  __m256d r1 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((2u << hi) | m)));
-  __m256d r3 = _mm256_castps_pd(_mm256_loadu_ps(z + 2 * ((3u << hi) | m)));
+FFT_WIDE static inline void fft_w_tile_rows(__m256 q0, __m256 q1, __m256 q2, __m256 q3, __m256 out[4]) {
+  __m256d r0 = _mm256_castps_pd(q0), r2 = _mm256_castps_pd(q1);
+  __m256d r1 = _mm256_castps_pd(q2), r3 = _mm256_castps_pd(q3);
   __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
   __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
   __m256 x0 = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));  // b = 0
@@ -542,6 +554,56 @@ FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, 
   out[3] = _mm256_sub_ps(c, d);
 }
 
+template <bool Inv>
+FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
+  fft_w_tile_rows<Inv>(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)), _mm256_loadu_ps(z + 2 * ((1u << hi) | m)),
+                       _mm256_loadu_ps(z + 2 * ((2u << hi) | m)), _mm256_loadu_ps(z + 2 * ((3u << hi) | m)), out);
+}
+
+// N = 32 (n = 64): the same three stages as fft_cfft8 (radix 2, radix 2^2 on
+// blocks of 16, the last stage with the bit reversal), value for value, but
+// on the eight vectors held in registers; at this length the round trips
+// through memory between the stages would cost as much as the arithmetic.
+template <bool Inv>
+FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
+  const float* w = p.tw.data() + p.tw_at[5];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {  // fft_w_r2: z_j and z_j+16, four values a vector
+    __m256 a = v[j], b = v[j + 4];
+    v[j] = _mm256_add_ps(a, b);
+    v[j + 4] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w + 16 * j);
+  }
+  const float* wj = p.tw.data() + p.tw_at[4];
+#pragma GCC unroll 2
+  for (int q = 0; q < 8; q += 4) {  // fft_w_r4 on the blocks 0..15, 16..31
+    __m256 x0 = v[q], x1 = v[q + 1], x2 = v[q + 2], x3 = v[q + 3];
+    __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
+    __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
+    v[q] = _mm256_add_ps(a, b);
+    v[q + 1] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16);
+    v[q + 2] = fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj);
+    v[q + 3] = fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32);
+  }
+  // Two tiles, each its own partner: rows at values m + 8a, m = 0, 4.
+#pragma GCC unroll 2
+  for (int t = 0; t < 2; ++t) {
+    __m256 u[4];
+    fft_w_tile_rows<Inv>(v[t], v[t + 2], v[t + 4], v[t + 6], u);
+#pragma GCC unroll 4
+    for (int a = 0; a < 4; ++a) v[t + 2 * a] = u[a];
+  }
+}
+
+template <bool Inv>
+FFT_WIDE static void fft_w_cfft32(float* z, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(z + 8 * i);
+  fft_w_cfft32_regs<Inv>(v, p);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(z + 8 * i, v[i]);
+}
+
 FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const __m256 v[4]) {
   for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
 }
@@ -550,6 +612,7 @@ FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const _
 template <bool Inv>
 FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   const int N = p.N;
+  if (N == 32) return fft_w_cfft32<Inv>(z, p);
   int L = N, lgL = p.lg;
   if (lgL % 2 == 1) {
     fft_w_r2<Inv>(z, N, p.tw.data() + p.tw_at[lgL]);
@@ -578,41 +641,110 @@ FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   }
 }
 
-// Split pairs (k..k+3) with (N-k..N-k-3), k = 1, 5, ...; returns the first bin left.
+// One split quad (as fft_split4): U = Z_k..k+3 and V = Z_N-k-3..N-k give
+// X at u and v.
+FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
+  const __m256 half = _mm256_set1_ps(0.5f);
+  __m256 Vc = fft_w_conj(fft_w_reverse(V));
+  __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
+  __m256 T = fft_w_cmul<false>(fft_w_mul_mi<false>(_mm256_mul_ps(half, _mm256_sub_ps(U, Vc))), hw);
+  _mm256_storeu_ps(u, _mm256_add_ps(E, T));
+  _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+}
+
+// Split quads (k..k+3) with (N-k..N-k-3), k = 1, 5, ...; returns the first
+// bin left.
 FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
   const int N = p.N;
-  const float* hw = p.hw.data();
-  const __m256 half = _mm256_set1_ps(0.5f);
+  const float* hw = p.hw4.data();
+  int k = 1;
+  for (; k + 3 < N / 2; k += 4, hw += 16)
+    fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
+                     b + 2 * (N - k - 3));
+  return k;
+}
+
+// (a1, a2, a3, b0) of the values a0..a3, b0..b3
+FFT_WIDE static inline __m256 fft_w_from1(__m256 a, __m256 b) {
+  __m256d ad = _mm256_castps_pd(a);
+  __m256d t = _mm256_permute2f128_pd(ad, _mm256_castps_pd(b), 0x21);
+  return _mm256_castpd_ps(_mm256_shuffle_pd(ad, t, 0x5));
+}
+
+// n = 64: the complex transform and the split quads (k = 1, 5, 9) on the
+// values in registers. Z_k..k+3 straddle two vectors; reading them back from
+// the stores just made would wait for those stores. Returns the first bin left.
+FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(b + 8 * i);
+  fft_w_cfft32_regs<false>(v, p);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
+  const float* hw = p.hw4.data();
+#pragma GCC unroll 3
+  for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
+    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 16 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
+  return 13;
+}
+
+// Inverse join of one quad (as fft_join4): U = X_k..k+3, V = X_N-k-3..N-k
+// give Z_k..k+3 = (E + T) sc as Uo and Z_N-k-3..N-k as Vo, with
+// E = U + Vc, T = i W^-k (U - Vc).
+FFT_WIDE static inline void fft_w_join_quad(__m256 U, __m256 V, const float* hw, __m256 vs, __m256& Uo,
+                                            __m256& Vo) {
+  __m256 Vc = fft_w_conj(fft_w_reverse(V));
+  __m256 E = _mm256_add_ps(U, Vc);
+  __m256 T = fft_w_mul_mi<true>(fft_w_cmul<true>(_mm256_sub_ps(U, Vc), hw));
+  Uo = _mm256_mul_ps(_mm256_add_ps(E, T), vs);
+  Vo = _mm256_mul_ps(fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))), vs);
+}
+
+FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
+  const int N = p.N;
+  const float* hw = p.hw4.data();
+  const __m256 vs = _mm256_set1_ps(sc);
   int k = 1;
   for (; k + 3 < N / 2; k += 4, hw += 16) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
-    __m256 U = _mm256_loadu_ps(u), Vc = fft_w_conj(fft_w_reverse(_mm256_loadu_ps(v)));
-    __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
-    __m256 T = fft_w_cmul<false>(_mm256_sub_ps(U, Vc), hw);  // -i W^k (U - Vc) / 2
-    _mm256_storeu_ps(u, _mm256_add_ps(E, T));
-    _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+    __m256 Uo, Vo;
+    fft_w_join_quad(_mm256_loadu_ps(u), _mm256_loadu_ps(v), hw, vs, Uo, Vo);
+    _mm256_storeu_ps(u, Uo);
+    _mm256_storeu_ps(v, Vo);
   }
   return k;
 }
 
-// Inverse join: E = U + Vc and T = i W^-k (U - Vc), both times sc; the table
-// holds -i W^k / 2, whose conjugate is i W^-k / 2.
-FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
-  const int N = p.N;
-  const float* hw = p.hw.data();
-  const __m256 vs = _mm256_set1_ps(sc), vs2 = _mm256_set1_ps(2.0f * sc);
-  int k = 1;
-  for (; k + 3 < N / 2; k += 4, hw += 16) {
-    float* u = b + 2 * k;
-    float* v = b + 2 * (N - k - 3);
-    __m256 U = _mm256_loadu_ps(u), Vc = fft_w_conj(fft_w_reverse(_mm256_loadu_ps(v)));
-    __m256 E = _mm256_mul_ps(vs, _mm256_add_ps(U, Vc));
-    __m256 T = fft_w_cmul<true>(_mm256_mul_ps(vs2, _mm256_sub_ps(U, Vc)), hw);
-    _mm256_storeu_ps(u, _mm256_add_ps(E, T));
-    _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
-  }
-  return k;
+// (a3, b0, b1, b2) of the values a0..a3, b0..b3
+FFT_WIDE static inline __m256 fft_w_from3(__m256 a, __m256 b) {
+  __m256d bd = _mm256_castps_pd(b);
+  __m256d t = _mm256_permute2f128_pd(_mm256_castps_pd(a), bd, 0x21);
+  return _mm256_castpd_ps(_mm256_shuffle_pd(t, bd, 0x5));
+}
+
+// n = 64, once Z_13..Z_19 are in b: the join quads (k = 1, 5, 9), Z_0 from
+// X_0 = x0 and X_N = xn, and the complex transform, on the values in
+// registers; as with fft_w_fast64, the quads Z_k..k+3 straddle the vectors
+// of the transform.
+FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0, float xn) {
+  const float* hw = p.hw4.data();
+  const __m256 vs = _mm256_set1_ps(sc);
+  __m256 Uo[3], v[8];
+#pragma GCC unroll 3
+  for (int i = 0; i < 3; ++i)
+    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 16 * i, vs,
+                    Uo[i], v[7 - i]);
+  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
+  __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
+  v[0] = fft_w_from3(z0, Uo[0]);
+  v[1] = fft_w_from3(Uo[0], Uo[1]);
+  v[2] = fft_w_from3(Uo[1], Uo[2]);
+  v[3] = fft_w_from3(Uo[2], _mm256_loadu_ps(b + 26));  // Z_13..15
+  v[4] = _mm256_loadu_ps(b + 32);                    // Z_16..19
+  fft_w_cfft32_regs<true>(v, p);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
 }
 
 #endif  // FFT_HAVE_WIDE
@@ -622,10 +754,10 @@ FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
 
 static bool fft_force_portable = false;
 
-// The wide path where the processor has AVX2 and FMA and N >= 16.
+// The wide path where the processor has AVX2 and N >= 16.
 static bool fft_wide_for(int m) {
 #if FFT_HAVE_WIDE
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool has = __builtin_cpu_supports("avx2");
   return has && !fft_force_portable && m >= 5;
 #else
   (void)m;
@@ -652,14 +784,16 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (wide) {
+  if (wide && n == 64) {
+    k = fft_split4(b, p, fft_w_fast64(b, p));
+  } else if (wide) {
     fft_cfft8<false>(b, p);
-    k = fft_split8(b, p);
+    k = fft_split4(b, p, fft_split8(b, p));
   } else
 #endif
   {
     fft_cfft4<false>(b, p);
-    k = fft_split4(b, p);
+    k = fft_split4(b, p, 1);
   }
   fft_split_tail(b, p, k);
   // Z_0 gives X_0 and X_N.
@@ -680,15 +814,20 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
+  if (wide && n == 64) {
+    fft_join_tail(b, p, fft_join4(b, p, 13, sc), sc);
+    fft_w_fsst64(b, p, sc, x0, xn);
+    return;
+  }
   if (wide) {
-    fft_join_tail(b, p, fft_join8(b, p, sc), sc);
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, sc), sc), sc);
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft8<true>(b, p);
     return;
   }
 #endif
-  fft_join_tail(b, p, fft_join4(b, p, sc), sc);
+  fft_join_tail(b, p, fft_join4(b, p, 1, sc), sc);
   b[0] = (x0 + xn) * sc;
   b[1] = (x0 - xn) * sc;
   fft_cfft4<true>(b, p);

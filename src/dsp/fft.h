@@ -15,8 +15,8 @@
 void FAST(float* b, int n);
 void FSST(float* b, int n);
 
-// Code path: the AVX2/FMA kernels run where the processor has them (n >= 32),
-// the portable ones (SSE2 or plain C++) elsewhere. fft_portable(true) makes
-// every call take the portable path, so both can be checked on one machine;
-// returns the previous setting.
+// Code path: the AVX2 kernels run where the processor has them (n >= 32),
+// the portable ones (SSE2 or plain C++) elsewhere; both give the same bits.
+// fft_portable(true) makes every call take the portable path, so both can be
+// checked on one machine; returns the previous setting.
 bool fft_portable(bool on);
