@@ -6,7 +6,7 @@
 #include <complex>
 
 #include "app/state.h"
-#include "measure/backend.h"
+#include "daq/backend.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
@@ -42,8 +42,10 @@ class FreqRsp : public ::testing::Test {
     if (inoise == 1) chirp_record();
     else impulse_record();
     std::int16_t ierr = 1;
-    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
-                                 nsgnl.nfft, ierr, iadflag);
+    // As GETDAT hands it over: the longest record has no channel B of its own.
+    float* xb = nsgnl.nfft < 16384 ? sigbuf.xb.data() : nullptr;
+    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft,
+                                 ierr, iadflag);
     ASSERT_EQ(ierr, 0);
     FRSCAL();
     FRDIV(true);
