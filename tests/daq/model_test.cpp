@@ -37,11 +37,11 @@ std::vector<cplx> dft(const std::vector<float>& x) {
 
 // A chirp record of n samples at 5 V peak: energy in every bin.
 std::vector<std::int16_t> chirp(int n) {
-  std::vector<float> spec(n + 2);
+  std::vector<float> wave(n + 2);
   float peak = 0.0f;
-  DFSWEEP(spec.data(), n, 16384.0f, peak);
+  DFSWEEP(wave.data(), n, 16384.0f, peak);
   std::vector<std::int16_t> out(n);
-  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(spec[i]);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(wave[i]);
   return out;
 }
 
