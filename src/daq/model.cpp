@@ -122,12 +122,8 @@ void DeviceModel::play_record(int navg, int iclk, const std::int16_t* out, float
     for (std::size_t k = 0; k <= nn / 2; ++k) a_[k] *= dut_.h(static_cast<double>(k) * df);
     model_hermitian(a_);
     if (dut_.load) {
-      // B = A Z/(R + Z); at the Nyquist bin the real part, as for H.
-      for (std::size_t k = 0; k <= nn / 2; ++k) {
-        cplx d = dut_.divider(static_cast<double>(k) * df);
-        if (k == 0 || k == nn / 2) d = d.real();
-        b_[k] = a_[k] * d;
-      }
+      // B = A Z/(R + Z); A is real at the Nyquist bin, so B takes the real part of the divider.
+      for (std::size_t k = 0; k <= nn / 2; ++k) b_[k] = a_[k] * dut_.divider(static_cast<double>(k) * df);
       model_hermitian(b_);
       model_dft(b_, w_, true);
       for (auto& v : b_) v /= static_cast<double>(n);
