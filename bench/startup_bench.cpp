@@ -14,7 +14,7 @@
 #include "app/ui.h"
 #include "files/setup.h"
 #include "gterm/gterm.h"
-#include "measure/backend.h"
+#include "daq/backend.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"

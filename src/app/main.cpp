@@ -4,6 +4,7 @@
 
 #include "app/tyxid.h"
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "gterm/gterm.h"
 #include "pc/console.h"
 #include "pc/session.h"
@@ -13,6 +14,7 @@ int main() {
   int status = 0;
   try {
     pc::pc_start();
+    choose_acq_backend();  // a bad TYRAX_ADC or TYRAX_DUT ends the run before the banner
     TYXID();
   } catch (const ProgramEnd& end) {
     try {

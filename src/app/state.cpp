@@ -3,7 +3,6 @@
 #include "app/mbar.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
-#include "measure/backend.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
 

@@ -16,6 +16,9 @@ void IZERO(std::int16_t* ix, int n);
 // volts, averaged over navg records; ierr is the status (>= 3: failure).
 void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
             std::int16_t& ierr, int iadflag);
+// The next GETDAT is the first call of the run again, and the simulated loop
+// is the active back end (program state reset; tests).
+void reset_acquisition();
 
 // The stimulus records of the measurement commands, on the state blocks.
 // make_chirp: DFSWEEP for nsgnl.nfft into sigbuf.xchirp (peak 32767, unscaled

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -103,6 +104,10 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
       "SOURCE_DATE_EPOCH=607093200",
       "ESI=" + opt.esi,
   };
+  // The back-end choice passes through from the test's own environment, so
+  // that the whole suite can be run on another back end (TYRAX_ADC=loop ctest).
+  for (const char* k : {"TYRAX_ADC", "TYRAX_DUT"})
+    if (const char* v = std::getenv(k); v && !opt.env.count(k)) env.push_back(std::string(k) + "=" + v);
   for (const auto& [k, v] : opt.env) env.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

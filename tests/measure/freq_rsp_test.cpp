@@ -6,7 +6,7 @@
 #include <complex>
 
 #include "app/state.h"
-#include "measure/backend.h"
+#include "daq/backend.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
@@ -42,10 +42,10 @@ class FreqRsp : public ::testing::Test {
     if (inoise == 1) chirp_record();
     else impulse_record();
     std::int16_t ierr = 1;
-    // Channel B as GETDAT hands it over: none inside a 16384-point record of A.
+    // As GETDAT hands it over: the longest record has no channel B of its own.
     float* xb = nsgnl.nfft < 16384 ? sigbuf.xb.data() : nullptr;
-    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft, ierr,
-                                 iadflag);
+    simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft,
+                                 ierr, iadflag);
     ASSERT_EQ(ierr, 0);
     frscal();
     frdiv(true);

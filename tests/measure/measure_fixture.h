@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/state.h"
-#include "measure/backend.h"
+#include "daq/backend.h"
 #include "measure/scratch.h"
+#include "measure/stimulus.h"
 #include "pc/session.h"
 #include "support.h"
 

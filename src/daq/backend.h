@@ -1,6 +1,7 @@
-// The acquisition back end behind GETDAT. GETDAT keeps the "first call of the
-// run" flag and hands the work to the active back end; the simulated loop
-// (output wired straight to both inputs) is active unless another is set.
+// The acquisition back end behind GETDAT. GETDAT (src/measure) keeps the
+// "first call of the run" flag and hands the work to the active back end; the
+// simulated loop (output wired straight to both inputs) is active unless
+// another is set.
 #pragma once
 #include <cstdint>
 
@@ -8,16 +9,16 @@ class AcqBackend {
  public:
   virtual ~AcqBackend() = default;
 
-  // The first call of the run (the start-up call): show a notice or
-  // initialise the device. ierr: 0 success, 1 and 2 warnings, >= 3 failure.
+  // The first call of the run (the start-up call): show the notice (which
+  // back end, its settings, "Hit any key to continue...") and wait for one
+  // key, or initialise the device. ierr: 0 success, 1 and 2 warnings, >= 3 failure.
   virtual void start(std::int16_t& ierr) = 0;
 
   // Plays out[0..n-1] (DAC counts, 32767 = 10 V) with a sample period of
   // iclk us and records n samples of the inputs at the same clock, averaged
   // over navg records, in volts: channel A into xa for a/d modes 1, 3, 4, 5,
   // channel B into xb for modes 2, 3, 4, 5. xb is null when channel B has no
-  // record of its own (GETDAT passes none when xb lies inside xa's record,
-  // n = 16384, channel A only).
+  // storage of its own (n = 16384, channel A only); then it is not written.
   // ierr comes in as the caller's request (1, or 2 from the noise floor's
   // later passes) and goes out as the status, as for start().
   virtual void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb,
@@ -25,9 +26,10 @@ class AcqBackend {
 };
 
 AcqBackend& acq_backend();            // the active back end
-AcqBackend& simulated_loop();         // the back end of this build
+AcqBackend& simulated_loop();         // the loop, the default back end
 void set_acq_backend(AcqBackend* b);  // nullptr: the simulated loop again
 
-// The next GETDAT is the first call of the run again, and the simulated loop
-// is active (program start; tests).
-void reset_acquisition();
+// Program start: the back end named by TYRAX_ADC (loop when unset or empty,
+// model with the device of TYRAX_DUT, jack) becomes the active one. A bad
+// value of either variable ends the program: ProgramEnd, status 2.
+void choose_acq_backend();

@@ -1,0 +1,160 @@
+// The device description of TYRAX_DUT and the device's response on paper.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <set>
+
+#include "daq/model.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+
+std::string trim(const std::string& s) {
+  std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// 1 - x^2 + i x/q: the denominator of the second-order sections.
+cplx second_order(double x, double q) { return {1.0 - x * x, x / q}; }
+
+struct Form {
+  const char* name;
+  const char* args;  // shown when the count is wrong
+  int count;
+};
+
+const Form kForms[] = {
+    {"gain", "g", 1},       {"delay", "ms", 1},       {"lp", "f0,Q", 2},
+    {"hp", "f0,Q", 2},      {"peak", "f0,Q,dB", 3},   {"poly", "a2,a3", 2},
+    {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
+    {"rseries", "R", 1},
+};
+
+}  // namespace
+
+cplx Dut::h(double f) const {
+  cplx v = 1.0;
+  for (const Stage& s : linear) {
+    switch (s.kind) {
+      case kGain: v *= s.p1; break;
+      case kDelay: v *= std::polar(1.0, -2.0 * std::numbers::pi * f * s.p1 / 1000.0); break;
+      case kLowpass: v /= second_order(f / s.p1, s.p2); break;
+      case kHighpass: {
+        double x = f / s.p1;
+        v *= -x * x / second_order(x, s.p2);
+        break;
+      }
+      case kPeak: {
+        double x = f / s.p1, a = std::pow(10.0, s.p3 / 40.0);
+        v *= cplx(1.0 - x * x, x * a / s.p2) / cplx(1.0 - x * x, x / (a * s.p2));
+        break;
+      }
+    }
+  }
+  return v;
+}
+
+cplx Dut::z(double f) const {
+  if (f == 0.0) return re;
+  double res = re * qms / qes;
+  return cplx(re, 2.0 * std::numbers::pi * f * le / 1000.0) + res / cplx(1.0, qms * (f / fs - fs / f));
+}
+
+cplx Dut::divider(double f) const {
+  cplx zl = z(f);
+  return zl / (rseries + zl);
+}
+
+bool Dut::flat() const {
+  for (const Stage& s : linear)
+    if (s.kind != kGain) return false;
+  return !load;
+}
+
+bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
+  Dut d;
+  d.text = text;
+  std::set<std::string> seen;
+  bool rseries_given = false;
+  std::string rseries_item;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(';', at);
+    if (end == std::string::npos) end = text.size();
+    std::string item = trim(text.substr(at, end - at));
+    at = end + 1;
+    if (item.empty()) continue;  // ";;" and a closing ';'
+    auto fail = [&](const std::string& why) {
+      err = "TYRAX_DUT: " + item + ": " + why;
+      return false;
+    };
+
+    std::size_t eq = item.find('=');
+    std::string name = trim(item.substr(0, eq));
+    const Form* form = nullptr;
+    for (const Form& f : kForms)
+      if (name == f.name) form = &f;
+    if (!form)
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)");
+    std::string usage = std::string("wants ") + form->name + "=" + form->args;
+    if (eq == std::string::npos) return fail(usage);
+
+    std::vector<double> v;
+    std::string rest = item.substr(eq + 1);
+    for (std::size_t p = 0; p <= rest.size();) {
+      std::size_t q = rest.find(',', p);
+      if (q == std::string::npos) q = rest.size();
+      std::string num = trim(rest.substr(p, q - p));
+      p = q + 1;
+      if (num.empty()) return fail(usage);
+      char* e = nullptr;
+      errno = 0;
+      double x = std::strtod(num.c_str(), &e);
+      if (*e != '\0' || errno == ERANGE || !std::isfinite(x)) return fail(num + " is not a number");
+      v.push_back(x);
+    }
+    if (static_cast<int>(v.size()) != form->count) return fail(usage);
+
+    bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak";
+    if (!linear && !seen.insert(name).second) return fail("given twice");
+    if (name == "lp" || name == "hp" || name == "peak") {
+      if (v[0] <= 0) return fail("f0 must be greater than 0");
+      if (v[1] <= 0) return fail("Q must be greater than 0");
+    }
+
+    if (name == "gain") d.linear.push_back({Dut::kGain, v[0]});
+    else if (name == "delay") d.linear.push_back({Dut::kDelay, v[0]});
+    else if (name == "lp") d.linear.push_back({Dut::kLowpass, v[0], v[1]});
+    else if (name == "hp") d.linear.push_back({Dut::kHighpass, v[0], v[1]});
+    else if (name == "peak") d.linear.push_back({Dut::kPeak, v[0], v[1], v[2]});
+    else if (name == "poly") d.a2 = v[0], d.a3 = v[1];
+    else if (name == "noise") {
+      if (v[0] < 0) return fail("the noise must be 0 or more volts");
+      d.noise = v[0];
+    } else if (name == "seed") {
+      if (v[0] < 0 || v[0] != std::floor(v[0]) || v[0] > 9.0e15) return fail("the seed must be a whole number >= 0");
+      d.seed = static_cast<std::uint64_t>(v[0]);
+    } else if (name == "zload") {
+      if (v[0] <= 0) return fail("Re must be greater than 0");
+      if (v[1] < 0) return fail("Le must be 0 or more");
+      if (v[2] <= 0) return fail("fs must be greater than 0");
+      if (v[3] <= 0) return fail("Qms must be greater than 0");
+      if (v[4] <= 0) return fail("Qes must be greater than 0");
+      d.load = true;
+      d.re = v[0], d.le = v[1], d.fs = v[2], d.qms = v[3], d.qes = v[4];
+    } else if (name == "rseries") {
+      if (v[0] <= 0) return fail("R must be greater than 0");
+      d.rseries = v[0];
+      rseries_given = true;
+      rseries_item = item;
+    }
+  }
+  if (rseries_given && !d.load) {
+    err = "TYRAX_DUT: " + rseries_item + ": a series resistor needs a load (zload)";
+    return false;
+  }
+  dut = d;
+  return true;
+}

@@ -1,0 +1,36 @@
+// The simulated loop: no acquisition hardware, the output record comes back
+// as the recording of both inputs.
+#include "daq/backend.h"
+#include "pc/console.h"
+#include "pc/keyboard.h"
+
+namespace {
+
+class SimLoop : public AcqBackend {
+ public:
+  void start(std::int16_t& ierr) override {
+    pc::console_line("This version of Tyrax is a demo version.");
+    pc::console_line("It assumes that you do not have the QRM-40 Velmar Board.");
+    pc::console_line("It simulates a DAC-ADC looped condition.");
+    pc::console_line("Hit any key to continue...");
+    // One key press: an extended key is the 0 and its scan code.
+    pc::read_whole_key();
+    ierr = 0;
+  }
+
+  void play_record(int, int, const std::int16_t* out, float* xa, float* xb, int n,
+                   std::int16_t& ierr, int) override {
+    ierr = 0;
+    // The input reads 10/32768 V per count (the output is 10/32767): the
+    // loop shows a gain of 32767/32768.
+    for (int i = 0; i < n; ++i) xa[i] = static_cast<float>(out[i]) * (10.0f / 32768.0f);
+    if (xb)
+      for (int i = 0; i < n; ++i) xb[i] = xa[i];
+  }
+};
+
+SimLoop simloop;
+
+}  // namespace
+
+AcqBackend& simulated_loop() { return simloop; }

@@ -1,0 +1,150 @@
+// The device model back end: the output record through the device of
+// TYRAX_DUT, worked on the record's own frequency grid.
+//
+// The stimuli are periodic in the record, so a linear device is exactly its
+// response H(k df) in every bin k of the record's transform; the record is
+// transformed, multiplied bin by bin and transformed back, in double
+// precision so that the model adds no error the measurement could see.
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "daq/model.h"
+#include "pc/console.h"
+#include "pc/keyboard.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// In-place DFT of a power-of-two length with the twiddles w[k] = e^(-2 pi i k/n),
+// k < n/2; the inverse uses their conjugates and is not scaled.
+void model_dft(std::vector<cplx>& a, const std::vector<cplx>& w, bool inverse) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    std::size_t half = len / 2, step = n / len;
+    for (std::size_t s = 0; s < n; s += len)
+      for (std::size_t k = 0; k < half; ++k) {
+        cplx t = inverse ? std::conj(w[k * step]) : w[k * step];
+        cplx u = a[s + k], v = a[s + k + half] * t;
+        a[s + k] = u + v;
+        a[s + k + half] = u - v;
+      }
+  }
+}
+
+// A real record holds a real value at DC and at the Nyquist bin, and the
+// conjugates of bins 1 .. n/2-1 above it.
+void model_hermitian(std::vector<cplx>& x) {
+  const std::size_t n = x.size();
+  x[0] = x[0].real();
+  x[n / 2] = x[n / 2].real();
+  for (std::size_t k = 1; k < n / 2; ++k) x[n - k] = std::conj(x[k]);
+}
+
+}  // namespace
+
+DeviceModel::DeviceModel(Dut dut) : dut_(std::move(dut)), rng_(dut_.seed) {}
+
+void DeviceModel::start(std::int16_t& ierr) {
+  rng_.seed(dut_.seed);
+  spare_ok_ = false;
+  pc::console_line("Tyrax acquisition: the device model (TYRAX_ADC=model).");
+  pc::console_line("Device under test (TYRAX_DUT): " +
+                   (dut_.text.empty() ? std::string("none, a plain wire") : dut_.text));
+  if (dut_.load) {
+    char r[32];
+    std::snprintf(r, sizeof r, "%g", dut_.rseries);
+    pc::console_line(std::string("Channel A: the generator; channel B: the load behind ") + r + " ohms.");
+  } else {
+    pc::console_line("Channel A: the device's output; channel B: the stimulus.");
+  }
+  pc::console_line("Hit any key to continue...");
+  // One key press: an extended key is the 0 and its scan code.
+  pc::read_whole_key();
+  ierr = 0;
+}
+
+// Standard normal deviates by the polar form of Box and Muller: the same
+// numbers on every platform for a seed.
+double DeviceModel::gauss() {
+  if (spare_ok_) {
+    spare_ok_ = false;
+    return spare_;
+  }
+  double u, v, s;
+  do {
+    u = 2.0 * (static_cast<double>(rng_() >> 11) * 0x1.0p-53) - 1.0;
+    v = 2.0 * (static_cast<double>(rng_() >> 11) * 0x1.0p-53) - 1.0;
+    s = u * u + v * v;
+  } while (s >= 1.0 || s == 0.0);
+  double m = std::sqrt(-2.0 * std::log(s) / s);
+  spare_ = v * m;
+  spare_ok_ = true;
+  return u * m;
+}
+
+void DeviceModel::play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb,
+                              int n, std::int16_t& ierr, int) {
+  if (n < 2 || (n & (n - 1)) != 0 || iclk <= 0) {
+    ierr = 3;
+    return;
+  }
+  ierr = 0;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  const double df = 1.0e6 / (static_cast<double>(n) * iclk);
+  a_.assign(nn, 0.0);
+  b_.assign(nn, 0.0);
+
+  // The input scale is the loop's: 10/32768 V per count.
+  for (std::size_t i = 0; i < nn; ++i) {
+    double x = out[i] * (10.0 / 32768.0);
+    a_[i] = x + dut_.a2 * x * x + dut_.a3 * x * x * x;
+    b_[i] = x;
+  }
+
+  if (dut_.flat()) {
+    double g = dut_.h(0.0).real();
+    for (auto& v : a_) v *= g;
+  } else {
+    if (w_.size() != nn / 2) {
+      w_.resize(nn / 2);
+      for (std::size_t k = 0; k < nn / 2; ++k)
+        w_[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / n);
+    }
+    model_dft(a_, w_, false);
+    for (std::size_t k = 0; k <= nn / 2; ++k) a_[k] *= dut_.h(static_cast<double>(k) * df);
+    model_hermitian(a_);
+    if (dut_.load) {
+      // B = A Z/(R + Z); A is real at the Nyquist bin, so B takes the real part of the divider.
+      for (std::size_t k = 0; k <= nn / 2; ++k) b_[k] = a_[k] * dut_.divider(static_cast<double>(k) * df);
+      model_hermitian(b_);
+      model_dft(b_, w_, true);
+      for (auto& v : b_) v /= static_cast<double>(n);
+    }
+    model_dft(a_, w_, true);
+    for (auto& v : a_) v /= static_cast<double>(n);
+  }
+
+  // navg records of the same clean response, each with its own noise.
+  const int m = navg < 1 ? 1 : navg;
+  for (std::size_t i = 0; i < nn; ++i) {
+    double na = 0.0, nb = 0.0;
+    if (dut_.noise > 0.0) {
+      for (int r = 0; r < m; ++r) {
+        na += dut_.noise * gauss();
+        nb += dut_.noise * gauss();
+      }
+      na /= m;
+      nb /= m;
+    }
+    xa[i] = static_cast<float>(a_[i].real() + na);
+    if (xb) xb[i] = static_cast<float>(b_[i].real() + nb);
+  }
+}

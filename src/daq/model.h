@@ -1,0 +1,76 @@
+// The device model: a device under test with a known transfer function,
+// nonlinearity, noise and load, so that every measurement has an answer
+// worked out on paper.
+//
+// A description (TYRAX_DUT) is a list of items name=v1,v2,... separated by
+// ';', applied as poly, then the linear items in the order written, then
+// noise:
+//   gain=g                 H = g
+//   delay=ms               H = e^(-i 2 pi f tau), tau = ms/1000
+//   lp=f0,Q                H = 1/(1 - x^2 + i x/Q), x = f/f0
+//   hp=f0,Q                H = -x^2/(1 - x^2 + i x/Q)
+//   peak=f0,Q,dB           (s^2 + s (A/Q) w0 + w0^2)/(s^2 + s w0/(A Q) + w0^2), A = 10^(dB/40)
+//   poly=a2,a3             y = x + a2 x^2 + a3 x^3 on the input volts, before the linear items
+//   noise=v                white Gaussian noise, v volts RMS, on every input sample
+//   seed=n                 the noise generator's seed (default 1)
+//   zload=Re,Le,fs,Qms,Qes a loudspeaker-like load (ohms, mH, Hz) behind
+//   rseries=R              a series resistor (ohms, default 1000)
+// Without a load channel A is the device's output and channel B the stimulus
+// itself; with one, A is the generator voltage and B = A Z/(R + Z).
+#pragma once
+#include <complex>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "daq/backend.h"
+
+struct Dut {
+  enum Kind { kGain, kDelay, kLowpass, kHighpass, kPeak };
+  struct Stage {
+    Kind kind;
+    double p1 = 0, p2 = 0, p3 = 0;  // g | ms | f0, Q | f0, Q | f0, Q, dB
+  };
+  std::string text;            // the description as given
+  double a2 = 0, a3 = 0;       // poly
+  std::vector<Stage> linear;   // in the order written
+  bool load = false;           // zload given
+  double re = 0, le = 0, fs = 0, qms = 0, qes = 0;  // ohms, mH, Hz, -, -
+  double rseries = 1000;       // ohms
+  double noise = 0;            // volts RMS
+  std::uint64_t seed = 1;
+
+  // The linear items' product at f Hz.
+  std::complex<double> h(double f) const;
+  // The load's impedance at f Hz (Re at DC, where the motional branch is open).
+  std::complex<double> z(double f) const;
+  // B/A: the load's share of the generator voltage, Z/(R + Z).
+  std::complex<double> divider(double f) const;
+  // A gain alone is the same at every frequency: it is applied to the samples.
+  bool flat() const;
+};
+
+// Parses a description into dut. A fault (unknown item, a value missing,
+// extra or not a number, Q, f0, fs or a resistance <= 0, an item given twice)
+// returns false with a message that names TYRAX_DUT and the item.
+bool parse_dut(const std::string& text, Dut& dut, std::string& err);
+
+class DeviceModel : public AcqBackend {
+ public:
+  explicit DeviceModel(Dut dut);
+  const Dut& dut() const { return dut_; }
+
+  void start(std::int16_t& ierr) override;
+  void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n,
+                   std::int16_t& ierr, int iadflag) override;
+
+ private:
+  double gauss();
+
+  Dut dut_;
+  std::mt19937_64 rng_;
+  bool spare_ok_ = false;
+  double spare_ = 0;
+  std::vector<std::complex<double>> a_, b_, w_;  // work records and twiddles
+};

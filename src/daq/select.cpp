@@ -1,0 +1,39 @@
+// The active acquisition back end, and its choice at program start.
+#include <memory>
+#include <string>
+
+#include "common/program_end.h"
+#include "daq/backend.h"
+#include "daq/model.h"
+#include "pc/console.h"
+#include "pc/system.h"
+
+namespace {
+
+AcqBackend* active = nullptr;          // null: the simulated loop
+std::unique_ptr<DeviceModel> model;    // the model chosen at start
+
+// The console shows PC character codes; values from the environment are UTF-8.
+[[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{pc::utf8_to_cp437(msg), 2}; }
+
+}  // namespace
+
+AcqBackend& acq_backend() { return active ? *active : simulated_loop(); }
+void set_acq_backend(AcqBackend* b) { active = b; }
+
+void choose_acq_backend() {
+  std::string adc = pc::env("TYRAX_ADC").value_or("");
+  if (adc.empty() || adc == "loop") {
+    set_acq_backend(nullptr);
+  } else if (adc == "model") {
+    Dut dut;
+    std::string err;
+    if (!parse_dut(pc::env("TYRAX_DUT").value_or(""), dut, err)) config_error(err);
+    model = std::make_unique<DeviceModel>(std::move(dut));
+    set_acq_backend(model.get());
+  } else if (adc == "jack") {
+    config_error("TYRAX_ADC=jack: this build has no jack back end yet (choices: loop, model)");
+  } else {
+    config_error("TYRAX_ADC must be loop, model or jack, not " + adc);
+  }
+}
