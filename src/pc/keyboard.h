@@ -21,4 +21,12 @@ bool key_waiting();  // is a key waiting? (does not take it)
 int read_key();      // waits for and takes one byte, no echo
 void flush_keys();   // drops the bytes waiting in the buffer
 
+// Waits for a person: returns once a key is waiting, a mouse button was
+// pressed or the mouse moved. The window sleeps meanwhile (waking often
+// enough for SIGINT); it returns at once while the key script still has
+// inputs or one of these is already there. Headless it never sleeps and
+// takes nothing: the polls that follow deliver the script as before.
+// Loops that poll key_waiting() and the mouse call it on each pass.
+void wait_input();
+
 }  // namespace pc
