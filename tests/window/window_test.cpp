@@ -3,6 +3,7 @@
 // known picture, photographs the X screen and types at the window with
 // xdotool.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/program_end.h"
 #include "pc/frontend.h"
@@ -351,6 +354,113 @@ TEST(Window, WaitingForInputTakesNoProcessor) {
   double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
   EXPECT_LT(cpu, 0.2) << "processor seconds spent in one second of waiting";
   EXPECT_EQ(inputs, 0);
+}
+
+// The real program in the window, started in its own directory with a trace.
+class Program {
+ public:
+  Program(const fs::path& dir, const std::string& esi) : dir_(dir) {
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.string(), "TYRAX_UI=window",
+                                    "TYRAX_TRACE=" + (dir / "trace.txt").string(), "ESI=" + esi,
+                                    "SOURCE_DATE_EPOCH=607093200"};
+    for (const char* x : {"DISPLAY", "XAUTHORITY"})  // the X server xvfb-run started, and its key
+      if (const char* v = std::getenv(x)) env.push_back(std::string(x) + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string out = (dir / "stdout.txt").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout)) _exit(126);
+      char* argv[] = {const_cast<char*>(TYRAX_BIN), nullptr};
+      ::execve(TYRAX_BIN, argv, envp.data());
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0 && status() < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Waits until the trace has a line containing text; false after 10 s.
+  bool wait_for_trace(const std::string& text) {
+    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end; usleep(20000)) {
+      std::ifstream t(dir_ / "trace.txt");
+      for (std::string l; std::getline(t, l);)
+        if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Processor seconds the program has used (user + system, /proc/PID/stat).
+  double cpu_seconds() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {  // field 3 is the state
+      if (i == 14) utime = std::stoll(field);
+      if (i == 15) stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  }
+  // The exit status once it has ended, -1 while it runs; waits up to ms.
+  int status(int ms = 0) {
+    if (done_) return status_;
+    for (auto end = Clock::now() + std::chrono::milliseconds(ms);;) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        done_ = true;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return status_;
+      }
+      if (Clock::now() >= end) return -1;
+      usleep(20000);
+    }
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int status_ = -1;
+};
+
+// A person at the MAIN menu: the program sleeps until a key or a click
+// comes, and entering graphics leaves the window as it was, on every display.
+TEST(Window, TheProgramWaitsAtItsMenuWithoutProcessorInAWindowThatKeepsItsSize) {
+  if (!under_xvfb()) return;
+  unsetenv("TYRAX_SCALE");
+  for (const char* esi : {"cga", "ega", "vga", "herc"}) {
+    SCOPED_TRACE(esi);
+    TempDir dir;
+    Program p(dir.path, esi);
+    // The start-up notice on the text screen waits for a key.
+    ASSERT_TRUE(p.wait_for_trace("Hit any key to continue")) << "no start-up notice";
+    std::string id = window_id();
+    ASSERT_FALSE(id.empty()) << "no window named Tyrax";
+    Geometry text = geometry(id);
+    EXPECT_EQ(text.w * 3, text.h * 4) << text.w << "x" << text.h;
+    ASSERT_EQ(run("xdotool windowfocus --sync " + id + " key space").status, 0);
+    ASSERT_TRUE(p.wait_for_trace("rameters dis")) << "no MAIN menu";
+    usleep(500000);  // the rest of the first picture
+    Geometry graphics = geometry(id);
+    EXPECT_EQ(graphics.x, text.x);
+    EXPECT_EQ(graphics.y, text.y);
+    EXPECT_EQ(graphics.w, text.w);
+    EXPECT_EQ(graphics.h, text.h);
+
+    double cpu0 = p.cpu_seconds();
+    auto t0 = Clock::now();
+    usleep(3000000);
+    double share = (p.cpu_seconds() - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+    EXPECT_LT(share, 0.05) << "share of a processor spent waiting at MAIN";
+
+    // Still listening: Quit ends it.
+    ASSERT_EQ(run("xdotool windowfocus --sync " + id + " key q").status, 0);
+    EXPECT_EQ(p.status(10000), 0);
+  }
 }
 
 TEST(Window, ConfigurationErrors) {
