@@ -129,7 +129,11 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
       "SOURCE_DATE_EPOCH=607093200",
       "ESI=" + opt.esi,
   };
-  for (const auto& [k, v] : opt.env) env.push_back(k + "=" + v);
+  // A variable of the options takes the place of a default of the same name.
+  for (const auto& [k, v] : opt.env) {
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(k + "=", 0) == 0; });
+    env.push_back(k + "=" + v);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
