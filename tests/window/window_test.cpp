@@ -451,6 +451,12 @@ TEST(Window, TheProgramWaitsAtItsMenuWithoutProcessorInAWindowThatKeepsItsSize) 
     EXPECT_EQ(graphics.w, text.w);
     EXPECT_EQ(graphics.h, text.h);
 
+    // The pointer crosses the window: the menu never reads the motion, and
+    // must not wake for it again and again.
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(text.x + 50) + " " + std::to_string(text.y + 50) +
+                  " mousemove_relative 40 30")
+                  .status,
+              0);
     double cpu0 = p.cpu_seconds();
     auto t0 = Clock::now();
     usleep(3000000);
