@@ -363,7 +363,8 @@ class Program {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.string(), "TYRAX_UI=window",
                                     "TYRAX_TRACE=" + (dir / "trace.txt").string(), "ESI=" + esi,
                                     "SOURCE_DATE_EPOCH=607093200"};
-    for (const char* x : {"DISPLAY", "XAUTHORITY"})  // the X server xvfb-run started, and its key
+    // The X server xvfb-run started and its key; the sanitizer's options of the test run.
+    for (const char* x : {"DISPLAY", "XAUTHORITY", "ASAN_OPTIONS"})
       if (const char* v = std::getenv(x)) env.push_back(std::string(x) + "=" + v);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
