@@ -10,8 +10,10 @@ void M_GCHAR(char& key) {
     key = static_cast<char>(pc::read_key());
     return;
   }
-  // A waiting key takes precedence over the buttons.
+  // A waiting key takes precedence over the buttons. The PC layer sleeps
+  // until there is something to look at, so a menu costs no processor.
   for (;;) {
+    pc::wait_input();
     bool waiting = pc::key_waiting();
     int nleft = 0, nright = 0, px, py;
     pc::mouse_button(0, nleft, px, py);

@@ -62,8 +62,13 @@ void disp_set_mode(int mode, int b, int k) {
     int fg = b == 0 ? 7 : b;
     pc::set_cga_color(fg);
     pc::set_palette(1, fg);
-  } else if ((mode >= 13 && mode <= 19) || (mode >= 30 && mode <= 32)) {
+  } else if (mode >= 13 && mode <= 19) {
     pc::set_palette(0, k);
+  } else if (mode >= 30 && mode <= 32) {
+    // The program draws on the Techmar in colour 1 only (SETCLR): like the
+    // other single-colour displays it shows that colour white, not dark blue.
+    pc::set_palette(0, k);
+    pc::set_palette(1, 15);
   }
   disp.mode = mode;
   disp.under.clear();

@@ -12,7 +12,7 @@
 namespace {
 
 // The explanation shown when ESI names no display; the program then ends
-// without entering graphics.
+// without entering graphics, as for any other configuration error (status 2).
 [[noreturn]] void INITT_device_error() {
   static const char* const lines[] = {
       "DOS environment variable \"ESI\" is not correctly set !! ",
@@ -30,7 +30,7 @@ namespace {
       "set esi=tech\tTechmar\t\t(640x400, 16 color)",
   };
   for (const char* l : lines) pc::console_line(l);
-  throw ProgramEnd{"", 1};
+  throw ProgramEnd{"", 2};
 }
 
 struct Keyword {

@@ -1,5 +1,7 @@
 // Keyboard and mouse: the scripted inputs first, then the front end's live
 // ones, delivered one at a time as the program polls.
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <deque>
 
@@ -19,6 +21,7 @@ std::deque<unsigned char> kbd;     // the keyboard buffer: delivered, not yet re
 bool mouse_on = false;
 int presses[2] = {0, 0};           // per button since the last query
 int motion_dx = 0, motion_dy = 0;  // since the last query
+bool motion_new = false;           // moved since the last wait_input() or motion query
 int mouse_px = 0, mouse_py = 0;    // pointer, framebuffer pixels
 volatile std::sig_atomic_t sigint_seen = 0;
 
@@ -36,6 +39,13 @@ void check_break() {
 void pump() {
   if (FrontEnd* fe = frontend()) fe->present();
   check_break();
+}
+
+// The motion counters stop at the ends of their range instead of wrapping
+// round to the opposite direction.
+int saturated_add(int a, int b) {
+  long long s = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
 }
 
 void clamp_pointer() {
@@ -65,11 +75,12 @@ bool apply(const Input& in) {
       return false;
     case Input::Move:
       if (mouse_on) {
-        motion_dx += in.dx;
-        motion_dy += in.dy;
+        motion_dx = saturated_add(motion_dx, in.dx);
+        motion_dy = saturated_add(motion_dy, in.dy);
         mouse_px += in.dx;
         mouse_py += in.dy;
         clamp_pointer();
+        motion_new = true;
       }
       return false;
     case Input::Shot:
@@ -129,6 +140,7 @@ void input_reset(std::vector<Input> s, bool mouse) {
   presses[0] = presses[1] = 0;
   motion_dx = motion_dy = 0;
   mouse_px = mouse_py = 0;
+  motion_new = false;
   sigint_seen = 0;
   struct sigaction sa = {};
   sa.sa_handler = on_sigint;
@@ -187,9 +199,25 @@ int read_whole_key() {
 
 void flush_keys() { kbd.clear(); }
 
+void wait_input() {
+  pump();
+  // Motion counts as news once: a menu that never asks for the motion
+  // counters must not wake again and again for the same move.
+  auto ready = [] { return !script.empty() || !kbd.empty() || presses[0] || presses[1] || motion_new; };
+  if (!ready() && live()) {
+    Input in;
+    while (!ready()) {
+      if (frontend()->next_input(in, true)) apply(in);
+      pump();
+    }
+  }
+  motion_new = false;
+}
+
 int mouse_reset() {
   presses[0] = presses[1] = 0;
   motion_dx = motion_dy = 0;
+  motion_new = false;
   return mouse_on ? -1 : 0;
 }
 
@@ -200,6 +228,7 @@ void mouse_motion(int& dx, int& dy) {
   dx = motion_dx;
   dy = motion_dy;
   motion_dx = motion_dy = 0;
+  motion_new = false;
 }
 
 void mouse_button(int button, int& count, int& px, int& py) {

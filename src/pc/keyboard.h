@@ -26,4 +26,12 @@ constexpr int kExtendedKey = 256;
 int read_whole_key();
 void flush_keys();   // drops the bytes waiting in the buffer
 
+// Waits for a person: returns once a key is waiting, a mouse button was
+// pressed or the mouse moved. The window sleeps meanwhile (waking often
+// enough for SIGINT); it returns at once while the key script still has
+// inputs or one of these is already there. Headless it never sleeps and
+// takes nothing: the polls that follow deliver the script as before.
+// Loops that poll key_waiting() and the mouse call it on each pass.
+void wait_input();
+
 }  // namespace pc

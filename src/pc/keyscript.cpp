@@ -1,6 +1,7 @@
 #include "pc/keyscript.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,12 +29,17 @@ const std::map<std::string, std::string>& named_keys() {
   return table;
 }
 
+// A decimal integer; a number beyond the range of long is no number.
 bool parse_int(const std::string& s, long& v) {
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   v = std::strtol(s.c_str(), &end, 10);
-  return *end == '\0';
+  return *end == '\0' && errno != ERANGE;
 }
+
+// Longer than any wait a script can mean, short enough to pass in seconds.
+constexpr long kMaxIdle = 1000000000;
 
 // Shot names become file names: keep them to one plain path component.
 bool valid_shot_name(const std::string& s) {
@@ -122,8 +128,8 @@ bool parse_key_script(std::string_view text, std::vector<Input>& out, std::strin
       in.dy = static_cast<int>(dy);
     } else if (name == "Idle") {
       long n;
-      if (words.size() != 2 || !parse_int(words[1], n) || n < 0)
-        return fail("<Idle N> needs a count of 0 or more: <" + body + ">");
+      if (words.size() != 2 || !parse_int(words[1], n) || n < 0 || n > kMaxIdle)
+        return fail("<Idle N> needs a count from 0 to 1000000000: <" + body + ">");
       in.kind = Input::Idle;
       in.n = n;
     } else if (name == "Shot") {

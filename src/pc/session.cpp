@@ -90,6 +90,11 @@ void pc_start() {
   cfg.mouse = mouse == "1";
   cfg.trace_path = env("TYRAX_TRACE").value_or("");
   cfg.shots_dir = env("TYRAX_SHOTS").value_or("");
+  try {
+    fixed_clock_seconds();  // a bad value is refused now, not at the first look at the clock
+  } catch (const ProgramEnd& e) {
+    config_error(e.message);
+  }
   pc_start_with(cfg);
 }
 

@@ -12,17 +12,31 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/program_end.h"
 #include "pc/internal.h"
 
 namespace pc {
 
+std::optional<long long> fixed_clock_seconds() {
+  auto text = env("SOURCE_DATE_EPOCH");
+  if (!text || text->empty()) return std::nullopt;
+  constexpr long long kLast = 253402300799;  // 9999-12-31 23:59:59 UTC: the years still have four digits
+  long long v = 0;
+  bool ok = text->size() <= 12;
+  for (char c : *text) ok = ok && c >= '0' && c <= '9';
+  if (ok) v = std::stoll(*text);
+  if (!ok || v > kLast)
+    throw ProgramEnd{"SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 (0 to " +
+                         std::to_string(kLast) + "), not " + *text,
+                     2};
+  return v;
+}
+
 DateTime clock_now() {
   struct tm t = {};
   int hundredths = 0;
-  if (auto epoch = env("SOURCE_DATE_EPOCH")) {
-    char* end = nullptr;
-    long long v = std::strtoll(epoch->c_str(), &end, 10);
-    time_t secs = (end != epoch->c_str() && *end == '\0' && v >= 0) ? static_cast<time_t>(v) : 0;
+  if (auto fixed = fixed_clock_seconds()) {
+    time_t secs = static_cast<time_t>(*fixed);
     gmtime_r(&secs, &t);
   } else {
     struct timeval tv;

@@ -11,6 +11,10 @@ struct DateTime {
 // Local time now, or SOURCE_DATE_EPOCH (UTC) when it is set: then the clock
 // does not advance.
 DateTime clock_now();
+// SOURCE_DATE_EPOCH in seconds; none when it is unset or empty. A value that
+// is not a whole number of seconds from 0 (1970) to the end of the year 9999
+// throws ProgramEnd with status 2.
+std::optional<long long> fixed_clock_seconds();
 std::string date_text();  // "MM/DD/YY"
 std::string time_text();  // "hh:mm:ss.cc"
 

@@ -86,6 +86,17 @@ struct Image {
 };
 Image screen_image();
 
+// The window shows every mode, and the text screen, in one 4:3 frame, as the
+// monitor showed it (CGA and Hercules pixels were not square): the image is
+// stretched to the frame times the zoom, each window pixel showing the
+// source pixel under it. 720x540 holds the widest (720) and tallest (480)
+// modes without dropping a column or a row even at zoom 1.
+constexpr int kFrameWidth = 720, kFrameHeight = 540;
+// The source column (or row) under window column d of n: floor(d * src / n).
+inline int frame_source(int d, int n, int src) {
+  return static_cast<int>(static_cast<long long>(d) * src / n);
+}
+
 // Writes an image as a PNG file through replace_file; false (and a message) when
 // it cannot be written. The old file is then as it was.
 bool write_png(const std::string& path, const Image& img, std::string* error = nullptr);

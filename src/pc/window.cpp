@@ -1,10 +1,12 @@
-// The SDL2 window: shows screen_image() at an integer zoom and turns the
-// user's keys, clicks and motion into DOS inputs. The only file that sees SDL.
+// The SDL2 window: shows screen_image() in the 4:3 frame at an integer zoom
+// and turns the user's keys, clicks and motion into DOS inputs. The only
+// file that sees SDL.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -65,6 +67,12 @@ bool win_video_init() {
   return false;
 }
 
+// The cell of desktop coordinate g on a grid of n counts per w pixels: floor(g * n / w).
+int win_cell(int g, int n, int w) {
+  long long p = static_cast<long long>(g) * n;
+  return static_cast<int>(p >= 0 ? p / w : -((-p + w - 1) / w));
+}
+
 std::string win_ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
 class Window : public FrontEnd {
@@ -76,16 +84,19 @@ class Window : public FrontEnd {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (!win_video_init()) fail();
     inited_ = true;
-    Image img = screen_image();
-    zoom_ = zoom_for(img.width, img.height);
-    win_ = SDL_CreateWindow("Tyrax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, img.width * zoom_,
-                            img.height * zoom_, 0);
+    // One size for every mode: the window never jumps on a mode switch.
+    zoom_ = zoom_for(kFrameWidth, kFrameHeight);
+    win_w_ = kFrameWidth * zoom_;
+    win_h_ = kFrameHeight * zoom_;
+    win_ = SDL_CreateWindow("Tyrax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w_, win_h_, 0);
     if (!win_) fail();
     ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
     if (!ren_) fail();
+    tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, win_w_, win_h_);
+    if (!tex_) fail();
     SDL_StartTextInput();
     SDL_GetGlobalMouseState(&last_gx_, &last_gy_);
-    show(img);
+    show(screen_image());
   }
 
   ~Window() override { close(); }
@@ -124,11 +135,13 @@ class Window : public FrontEnd {
  private:
   SDL_Window* win_ = nullptr;
   SDL_Renderer* ren_ = nullptr;
-  SDL_Texture* tex_ = nullptr;
-  int tex_w_ = 0, tex_h_ = 0;  // image size the texture and window have now
-  int fixed_zoom_ = 0;         // TYRAX_SCALE, 0 = fit the desktop
-  int zoom_ = 1;               // window pixels per image pixel
-  int rem_x_ = 0, rem_y_ = 0;  // motion not yet worth one framebuffer pixel, window pixels
+  SDL_Texture* tex_ = nullptr;      // the whole window, win_w_ x win_h_
+  int win_w_ = 0, win_h_ = 0;       // window pixels: the frame times the zoom
+  int src_w_ = 0, src_h_ = 0;       // size of the image shown now, pixels
+  int fixed_zoom_ = 0;              // TYRAX_SCALE, 0 = fit the desktop
+  int zoom_ = 1;                    // window pixels per frame pixel
+  std::vector<int> col_;            // source column of each window column
+  std::vector<Uint32> src_row_;     // one source row as ARGB
   int last_gx_ = 0, last_gy_ = 0;  // pointer on the desktop at the last motion
   std::deque<Input> pending_;  // translated, not yet taken
 
@@ -160,27 +173,33 @@ class Window : public FrontEnd {
   }
 
   void show(const Image& img) {
-    if (!tex_ || img.width != tex_w_ || img.height != tex_h_) {
-      // A mode switch: new texture, and the window follows the image size.
-      if (tex_) SDL_DestroyTexture(tex_);
-      tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
-      if (!tex_) fail();
-      tex_w_ = img.width;
-      tex_h_ = img.height;
-      zoom_ = zoom_for(img.width, img.height);
-      SDL_SetWindowSize(win_, img.width * zoom_, img.height * zoom_);
-      SDL_SetWindowPosition(win_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-      rem_x_ = rem_y_ = 0;
+    if (img.width != src_w_ || img.height != src_h_) {
+      // A mode switch: the same window, a new stretch.
+      src_w_ = img.width;
+      src_h_ = img.height;
+      col_.resize(win_w_);
+      for (int x = 0; x < win_w_; ++x) col_[x] = frame_source(x, win_w_, src_w_);
+      src_row_.resize(src_w_);
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(tex_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < img.height; ++y) {
+      int last_sy = -1;
+      Uint32* last = nullptr;
+      for (int y = 0; y < win_h_; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::size_t>(y) * pitch);
-        for (int x = 0; x < img.width; ++x) {
-          Rgb c = img.at(x, y);
-          row[x] = 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+        int sy = frame_source(y, win_h_, src_h_);
+        if (sy == last_sy) {
+          std::memcpy(row, last, static_cast<std::size_t>(win_w_) * sizeof(Uint32));
+        } else {
+          for (int x = 0; x < src_w_; ++x) {
+            Rgb c = img.at(x, sy);
+            src_row_[x] = 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+          }
+          for (int x = 0; x < win_w_; ++x) row[x] = src_row_[col_[x]];
         }
+        last_sy = sy;
+        last = row;
       }
       SDL_UnlockTexture(tex_);
     }
@@ -189,10 +208,9 @@ class Window : public FrontEnd {
   }
 
   void redraw() {
-    SDL_Rect dst{0, 0, tex_w_ * zoom_, tex_h_ * zoom_};
     SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
     SDL_RenderClear(ren_);
-    SDL_RenderCopy(ren_, tex_, nullptr, &dst);
+    SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
     SDL_RenderPresent(ren_);
   }
 
@@ -222,7 +240,7 @@ class Window : public FrontEnd {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) simple(Input::Close);
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && tex_) redraw();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && src_w_) redraw();
         break;
       case SDL_TEXTINPUT:
         text(e.text.text);
@@ -235,24 +253,22 @@ class Window : public FrontEnd {
         if (e.button.button == SDL_BUTTON_RIGHT) simple(Input::RClick);
         break;
       case SDL_MOUSEMOTION: {
-        // Window pixels to framebuffer pixels; the remainder carries over so
-        // slow motion is not lost. The text screen shows its 8-pixel rows
-        // doubled, and the mouse counts them as the driver does (640x200).
-        // Measured on the desktop, so a window that moves under a resting
-        // pointer (it is centred again on a mode switch) makes no motion.
-        const int ux = zoom_, uy = in_graphics() ? zoom_ : 2 * zoom_;
+        // Window pixels to mouse counts: one count is one framebuffer pixel,
+        // on the text screen one of the driver's 640x200. Counted as the
+        // change of the pointer's cell on a grid of counts laid over the
+        // desktop, so slow motion is not lost and a move there and back
+        // gives back what it took. Measured on the desktop, so a window that
+        // moves under a resting pointer makes no motion.
+        const int cw = in_graphics() ? video.width : kTextCols * 8;
+        const int ch = in_graphics() ? video.height : kTextRows * 8;
         int gx, gy;
         SDL_GetGlobalMouseState(&gx, &gy);
-        rem_x_ += gx - last_gx_;
-        rem_y_ += gy - last_gy_;
-        last_gx_ = gx;
-        last_gy_ = gy;
         Input in;
         in.kind = Input::Move;
-        in.dx = rem_x_ / ux;
-        in.dy = rem_y_ / uy;
-        rem_x_ -= in.dx * ux;
-        rem_y_ -= in.dy * uy;
+        in.dx = win_cell(gx, cw, win_w_) - win_cell(last_gx_, cw, win_w_);
+        in.dy = win_cell(gy, ch, win_h_) - win_cell(last_gy_, ch, win_h_);
+        last_gx_ = gx;
+        last_gy_ = gy;
         if (in.dx || in.dy) pending_.push_back(std::move(in));
         break;
       }

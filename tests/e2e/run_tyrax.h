@@ -108,7 +108,11 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
   // that the whole suite can be run on another back end (TYRAX_ADC=loop ctest).
   for (const char* k : {"TYRAX_ADC", "TYRAX_DUT"})
     if (const char* v = std::getenv(k); v && !opt.env.count(k)) env.push_back(std::string(k) + "=" + v);
-  for (const auto& [k, v] : opt.env) env.push_back(k + "=" + v);
+  // A variable of the options takes the place of a default of the same name.
+  for (const auto& [k, v] : opt.env) {
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(k + "=", 0) == 0; });
+    env.push_back(k + "=" + v);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -60,7 +60,7 @@ TEST_F(Core, DeviceKeywordIsCaseSensitiveAndTrailingBlanksDoNotCount) {
     ADD_FAILURE() << "INITT accepted EGA";
   } catch (const ProgramEnd& e) {
     EXPECT_EQ(e.message, "");
-    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.status, 2);
   }
   EXPECT_FALSE(pc::in_graphics());
   FINISH(0, 0);  // main closes the terminal: the error screen stays

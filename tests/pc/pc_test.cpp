@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,9 @@ TEST(KeyScript, EveryNamedInput) {
 
 TEST(KeyScript, MalformedScriptsAreRefusedWithTheLine) {
   const char* bad[] = {"<Foo>", "ab\n<Esc", "<Idle>", "<Idle -1>", "<Idle x>", "<Move 1>",
-                       "<Shot ../up>", "<Shot>", "<>", "<esc>", "<C-1>", "<Enter 2>"};
+                       "<Shot ../up>", "<Shot>", "<>", "<esc>", "<C-1>", "<Enter 2>",
+                       // counts beyond what a script can mean, and beyond a long
+                       "<Idle 1000000001>", "<Idle 99999999999999999999>", "<Move 99999999999999999999 0>"};
   for (const char* b : bad) {
     std::vector<pc::Input> in;
     std::string err;
@@ -104,6 +108,8 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheLine) {
   std::string err;
   EXPECT_FALSE(pc::parse_key_script("ok\nok\n<Nope>", in, err));
   EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+  ASSERT_TRUE(pc::parse_key_script("<Idle 1000000000>", in, err)) << err;  // the largest count
+  EXPECT_EQ(in[0].n, 1000000000);
 }
 
 TEST(Keyboard, DeliversOneInputPerPollAndEndsWhenExhausted) {
@@ -129,6 +135,35 @@ TEST(Keyboard, DeliversOneInputPerPollAndEndsWhenExhausted) {
 TEST(Keyboard, BlockingReadPassesOverIdleAndMouse) {
   start("<Idle 100><LClick><Move 4 4>q<C-r>");
   EXPECT_EQ(drain_keys(), "q\x12");
+  pc::pc_finish();
+}
+
+// Headless, waiting for a person takes nothing from the script and never
+// sleeps: the polls after it see the script exactly as without it.
+TEST(Keyboard, WaitInputHeadlessChangesNothing) {
+  start("<Idle 2>a<LClick>", true);
+  pc::mouse_reset();
+  int count, px, py;
+  pc::wait_input();
+  EXPECT_FALSE(pc::key_waiting());
+  pc::wait_input();
+  EXPECT_FALSE(pc::key_waiting());
+  pc::wait_input();
+  EXPECT_TRUE(pc::key_waiting());
+  EXPECT_EQ(pc::read_key(), 'a');
+  pc::wait_input();
+  pc::mouse_button(0, count, px, py);
+  EXPECT_EQ(count, 1);
+  // Spent: waiting returns at once, the next poll ends the run.
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) pc::wait_input();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  try {
+    pc::key_waiting();
+    ADD_FAILURE() << "an exhausted script must end the run";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 3);
+  }
   pc::pc_finish();
 }
 
@@ -172,6 +207,24 @@ TEST(Mouse, CountersSinceLastQuery) {
   EXPECT_EQ(pc::mouse_reset(), 0);
   pc::mouse_button(0, count, px, py);
   EXPECT_EQ(count, 0);
+  pc::pc_finish();
+}
+
+// 21,475 moves of 100,000 pixels pass the range of the counters: they stop
+// at its ends instead of wrapping round to the other direction.
+TEST(Mouse, MotionCountersSaturate) {
+  constexpr int kMoves = 21475;
+  std::string script;
+  for (int i = 0; i < kMoves; ++i) script += "<Move 100000 -100000>";
+  start(script + "k", true);
+  pc::mouse_reset();
+  for (int i = 0; i < kMoves; ++i) EXPECT_FALSE(pc::key_waiting());  // each poll delivers one move
+  int dx, dy;
+  pc::mouse_motion(dx, dy);
+  EXPECT_EQ(dx, INT_MAX);
+  EXPECT_EQ(dy, INT_MIN);
+  pc::mouse_motion(dx, dy);  // read: counted from zero again
+  EXPECT_EQ(dx, 0);
   pc::pc_finish();
 }
 
@@ -262,9 +315,25 @@ TEST(System, ClockHonoursSourceDateEpoch) {
   setenv("SOURCE_DATE_EPOCH", "1000000000", 1);  // 2001-09-09 01:46:40 UTC
   EXPECT_EQ(pc::date_text(), "09/09/01");
   EXPECT_EQ(pc::time_text(), "01:46:40.00");
-  unsetenv("SOURCE_DATE_EPOCH");
-  EXPECT_EQ(pc::date_text().size(), 8u);
-  EXPECT_EQ(pc::time_text().size(), 11u);
+  setenv("SOURCE_DATE_EPOCH", "253402300799", 1);  // the last second of 9999
+  EXPECT_EQ(pc::date_text(), "12/31/99");
+  EXPECT_EQ(pc::time_text(), "23:59:59.00");
+  for (const char* bad : {"abc", "12x", "-5", "1.5", " 1", "+1", "253402300800", "99999999999999999999"}) {
+    setenv("SOURCE_DATE_EPOCH", bad, 1);
+    try {
+      pc::clock_now();
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.status, 2) << bad;
+      EXPECT_EQ(e.message.rfind("SOURCE_DATE_EPOCH must be a whole number of seconds", 0), 0u) << e.message;
+    }
+  }
+  for (bool empty : {true, false}) {  // empty is as if unset: the clock runs
+    if (empty) setenv("SOURCE_DATE_EPOCH", "", 1);
+    else unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(pc::date_text().size(), 8u);
+    EXPECT_EQ(pc::time_text().size(), 11u);
+  }
 }
 
 TEST(Session, ConfigurationErrorsHaveStatusTwo) {

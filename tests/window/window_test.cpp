@@ -1,18 +1,22 @@
 // The SDL window on a real X server. Each case that needs a display re-runs
-// itself under xvfb-run (a 1280x1024 screen, no window manager), shows a
+// itself under xvfb-run (a 1600x1200 screen, no window manager), shows a
 // known picture, photographs the X screen and types at the window with
 // xdotool.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/program_end.h"
 #include "pc/frontend.h"
@@ -56,7 +60,7 @@ bool under_xvfb() {
   }
   const auto* t = testing::UnitTest::GetInstance()->current_test_info();
   std::string self = fs::read_symlink("/proc/self/exe");
-  std::string cmd = std::string("env ") + kInner + "=1 xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
+  std::string cmd = std::string("env ") + kInner + "=1 xvfb-run -a -s '-screen 0 1600x1200x24' '" + self +
                     "' --gtest_filter=" + t->test_suite_name() + "." + t->name();
   Cmd r = run(cmd);
   EXPECT_EQ(r.status, 0) << "under Xvfb:\n" << r.out;
@@ -103,13 +107,15 @@ void settle() {
   }
 }
 
-// The window shows screen_image() magnified by zoom, pixel for pixel.
+// The window is the 4:3 frame (720x540) magnified by zoom, and shows
+// screen_image() stretched into it: window pixel (x, y) is the image's pixel
+// (x * width / window width, y * height / window height).
 void expect_on_screen(const std::string& id, int zoom, const fs::path& dir) {
   settle();
   Geometry g = geometry(id);
   pc::Image want = pc::screen_image();
-  ASSERT_EQ(g.w, want.width * zoom);
-  ASSERT_EQ(g.h, want.height * zoom);
+  ASSERT_EQ(g.w, 720 * zoom);
+  ASSERT_EQ(g.h, 540 * zoom);
   fs::path shot = dir / "screen.png";
   Cmd r = run("import -window root '" + shot.string() + "'");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -120,7 +126,8 @@ void expect_on_screen(const std::string& id, int zoom, const fs::path& dir) {
       << "the window is not wholly on the screen: " << g.x << "," << g.y << " " << g.w << "x" << g.h;
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w; ++x) {
-      pc::Rgb e = want.at(x / zoom, y / zoom), a = got.at(g.x + x, g.y + y);
+      pc::Rgb e = want.at(int(std::int64_t(x) * want.width / g.w), int(std::int64_t(y) * want.height / g.h));
+      pc::Rgb a = got.at(g.x + x, g.y + y);
       if (!(e == a)) {
         fs::path keep = fs::current_path() / "window_actual.png";
         fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
@@ -177,12 +184,12 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   std::string id = window_id();
   ASSERT_FALSE(id.empty()) << "no window named Tyrax";
 
-  // Graphics: the largest zoom that fits 1280x1024 is 2.
+  // Graphics: the largest zoom of the 720x540 frame that fits 1600x1200 is 2.
   draw_pattern();
   pc::present();
   expect_on_screen(id, 2, dir.path());
 
-  // Back to the text screen: the window follows the new size (640x400, still 2).
+  // Back to the text screen: the same window, the text screen stretched into it.
   pc::set_video_mode(pc::kModeText80);
   const char* msg = "Tyrax 0123 ABC xyz";
   for (int i = 0; msg[i]; ++i) pc::video.text_ch[3][5 + i] = static_cast<std::uint8_t>(msg[i]);
@@ -230,8 +237,8 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   }
   EXPECT_EQ(left, 1);
   EXPECT_EQ(right, 1);
-  // Motion of 40x20 window pixels: 20x5 in text mode, whose rows the mouse
-  // counts at 8 pixels though they show 16 high, and 20x10 on the 640x480 screen.
+  // Motion of 90x54 window pixels (of 1440x1080): 40x10 in text mode, which
+  // the mouse counts as 640x200, and 40x24 on the 640x480 screen.
   auto motion = [&](int wx, int wy) {
     for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) pc::mouse_motion(dx, dy);
     pc::mouse_reset();
@@ -248,10 +255,10 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
     }
     return sum;
   };
-  EXPECT_EQ(motion(40, 20), std::pair(20, 5));
+  EXPECT_EQ(motion(90, 54), std::pair(40, 10));
   draw_pattern();
   pc::present();
-  EXPECT_EQ(motion(-40, -20), std::pair(-20, -10));
+  EXPECT_EQ(motion(-90, -54), std::pair(-40, -24));
   pc::pc_finish();
   EXPECT_TRUE(window_id().empty()) << "the window stays open after the end";
 }
@@ -273,8 +280,53 @@ TEST(Window, ScaleFromTheEnvironment) {
   pc::set_video_mode(pc::kModeCga);
   settle();
   Geometry g = geometry(window_id());
-  EXPECT_EQ(g.w, 640 * 3);
-  EXPECT_EQ(g.h, 200 * 3);
+  EXPECT_EQ(g.w, 720 * 3);
+  EXPECT_EQ(g.h, 540 * 3);
+  pc::pc_finish();
+  unsetenv("TYRAX_SCALE");
+}
+
+// Every mode, and the text screen, in one window of 4:3: entering graphics
+// does not move or resize it, and a mode of non-square pixels (CGA 640x200,
+// Hercules 720x348) fills it as its monitor did.
+TEST(Window, OneFrameForTheTextScreenAndEveryMode) {
+  if (!under_xvfb()) return;
+  setenv("TYRAX_SCALE", "1", 1);
+  support::ScratchDir dir("tyrax-window");
+  ASSERT_TRUE(start_window());
+  std::string id = window_id();
+  settle();
+  Geometry text = geometry(id);
+  EXPECT_EQ(text.w * 3, text.h * 4) << text.w << "x" << text.h;
+  for (int mode : {pc::kModeCga, pc::kModeEga, pc::kModeVga, pc::kModeHerc, pc::kModeOrda, pc::kModeTech}) {
+    SCOPED_TRACE(mode);
+    pc::set_video_mode(mode);
+    pc::ModeInfo m = pc::mode_info(mode);
+    // A frame round the edge and a diagonal: the edge rows and columns must
+    // show, and the lines stay one colour without blur.
+    for (int px = 0; px < m.width; ++px) {
+      pc::put_pixel(px, 0, 1);
+      pc::put_pixel(px, m.height - 1, 1);
+    }
+    for (int py = 0; py < m.height; ++py) {
+      pc::put_pixel(0, py, 1);
+      pc::put_pixel(m.width - 1, py, 1);
+      pc::put_pixel(py * m.width / m.height, py, 1);
+    }
+    pc::present();
+    expect_on_screen(id, 1, dir.path());
+    Geometry g = geometry(id);
+    EXPECT_EQ(g.x, text.x);
+    EXPECT_EQ(g.y, text.y);
+    EXPECT_EQ(g.w, text.w);
+    EXPECT_EQ(g.h, text.h);
+    pc::set_video_mode(pc::kModeText80);
+    pc::present();
+    settle();
+    g = geometry(id);
+    EXPECT_EQ(g.w, text.w);
+    EXPECT_EQ(g.h, text.h);
+  }
   pc::pc_finish();
   unsetenv("TYRAX_SCALE");
 }
@@ -295,6 +347,120 @@ TEST(Window, WaitingForInputTakesNoProcessor) {
   double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
   EXPECT_LT(cpu, 0.2) << "processor seconds spent in one second of waiting";
   EXPECT_EQ(inputs, 0);
+}
+
+// The real program in the window, started in its own directory with a trace.
+class Program {
+ public:
+  Program(const fs::path& dir, const std::string& esi) : dir_(dir) {
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.string(), "TYRAX_UI=window",
+                                    "TYRAX_TRACE=" + (dir / "trace.txt").string(), "ESI=" + esi,
+                                    "SOURCE_DATE_EPOCH=607093200"};
+    // The X server xvfb-run started and its key; the sanitizer's options of the test run.
+    for (const char* x : {"DISPLAY", "XAUTHORITY", "ASAN_OPTIONS"})
+      if (const char* v = std::getenv(x)) env.push_back(std::string(x) + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string out = (dir / "stdout.txt").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout)) _exit(126);
+      char* argv[] = {const_cast<char*>(TYRAX_BIN), nullptr};
+      ::execve(TYRAX_BIN, argv, envp.data());
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0 && status() < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Waits until the trace has a line containing text; false after 10 s.
+  bool wait_for_trace(const std::string& text) {
+    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end; usleep(20000)) {
+      std::ifstream t(dir_ / "trace.txt");
+      for (std::string l; std::getline(t, l);)
+        if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Processor seconds the program has used (user + system, /proc/PID/stat).
+  double cpu_seconds() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {  // field 3 is the state
+      if (i == 14) utime = std::stoll(field);
+      if (i == 15) stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  }
+  // The exit status once it has ended, -1 while it runs; waits up to ms.
+  int status(int ms = 0) {
+    if (done_) return status_;
+    for (auto end = Clock::now() + std::chrono::milliseconds(ms);;) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        done_ = true;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return status_;
+      }
+      if (Clock::now() >= end) return -1;
+      usleep(20000);
+    }
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int status_ = -1;
+};
+
+// A person at the MAIN menu: the program sleeps until a key or a click
+// comes, and entering graphics leaves the window as it was, on every display.
+TEST(Window, TheProgramWaitsAtItsMenuWithoutProcessorInAWindowThatKeepsItsSize) {
+  if (!under_xvfb()) return;
+  unsetenv("TYRAX_SCALE");
+  for (const char* esi : {"cga", "ega", "vga", "herc"}) {
+    SCOPED_TRACE(esi);
+    support::ScratchDir dir("tyrax-window");
+    Program p(dir.path(), esi);
+    // The start-up notice on the text screen waits for a key.
+    ASSERT_TRUE(p.wait_for_trace("Hit any key to continue")) << "no start-up notice";
+    std::string id = window_id();
+    ASSERT_FALSE(id.empty()) << "no window named Tyrax";
+    Geometry text = geometry(id);
+    EXPECT_EQ(text.w * 3, text.h * 4) << text.w << "x" << text.h;
+    ASSERT_EQ(run("xdotool windowfocus --sync " + id + " key space").status, 0);
+    ASSERT_TRUE(p.wait_for_trace("rameters dis")) << "no MAIN menu";
+    usleep(500000);  // the rest of the first picture
+    Geometry graphics = geometry(id);
+    EXPECT_EQ(graphics.x, text.x);
+    EXPECT_EQ(graphics.y, text.y);
+    EXPECT_EQ(graphics.w, text.w);
+    EXPECT_EQ(graphics.h, text.h);
+
+    // The pointer crosses the window: the menu never reads the motion, and
+    // must not wake for it again and again.
+    ASSERT_EQ(run("xdotool mousemove " + std::to_string(text.x + 50) + " " + std::to_string(text.y + 50) +
+                  " mousemove_relative 40 30")
+                  .status,
+              0);
+    double cpu0 = p.cpu_seconds();
+    auto t0 = Clock::now();
+    usleep(3000000);
+    double share = (p.cpu_seconds() - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+    EXPECT_LT(share, 0.05) << "share of a processor spent waiting at MAIN";
+
+    // Still listening: Quit ends it.
+    ASSERT_EQ(run("xdotool windowfocus --sync " + id + " key q").status, 0);
+    EXPECT_EQ(p.status(10000), 0);
+  }
 }
 
 TEST(Window, ConfigurationErrors) {
