@@ -2,6 +2,7 @@
 // limit pair of the lower panel, the magnitude panel above it.
 #include <string>
 
+#include "app/limcheck.h"
 #include "app/state.h"
 #include "app/ui.h"
 #include "gterm/gterm.h"
@@ -26,11 +27,14 @@ int askchan(std::string_view prompt) {
   }
 }
 
-bool limapart(float& lo, float& hi, float lo0, float hi0) {
-  if (lo != hi) return true;
+bool limapart(float& lo, float& hi, float lo0, float hi0, bool saved) {
+  const char* msg = nullptr;
+  if (lo == hi) msg = kLimitsEqual;
+  else if (saved && !limits_apart(lo, hi)) msg = kLimitsTooClose;
+  if (!msg) return true;
   lo = lo0;
   hi = hi0;
-  TYXANYKEY(" ERROR: min. and max. are equal. Limits not changed.");
+  TYXANYKEY(msg);
   return false;
 }
 
@@ -42,7 +46,7 @@ bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi) {
   if (iflag == 0) return false;
   TYXPROMPT();
   NEWX(iflag, phi, hi);
-  limapart(lo, hi, lo0, hi0);
+  limapart(lo, hi, lo0, hi0, true);
   return true;
 }
 

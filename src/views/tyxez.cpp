@@ -144,8 +144,8 @@ void TYXEZ() {
         TYXPROMPT();
         NEWX(iflag, " max. phase", paxes.feemax);
       }
-      limapart(zlo, zhi, zlo0, zhi0);
-      limapart(paxes.feemin, paxes.feemax, fmin0, fmax0);
+      limapart(zlo, zhi, zlo0, zhi0, false);
+      limapart(paxes.feemin, paxes.feemax, fmin0, fmax0, true);
       NEWPAG();
       ez_draw(zlo, zhi, nx, false);
     } else if (cmd == "ln") {

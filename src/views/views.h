@@ -58,11 +58,15 @@ int askchan(std::string_view prompt);
 
 // Asks for a pair of axis limits (Escape at the first leaves both, at the
 // second keeps the first answer). A pair of equal limits would give a window
-// of no height: it is refused, both stay as they were, with a message.
-// Returns false when the first question was cancelled.
+// of no height, which the terminal cannot map: it is refused, both stay as
+// they were, with a message. The pair is one the setup file keeps, so a pair
+// it would write alike is refused as well. Returns false when the first
+// question was cancelled.
 bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi);
-// The same check on limits already typed, restoring lo0, hi0 when equal.
-bool limapart(float& lo, float& hi, float lo0, float hi0);
+// The same check on limits already typed, restoring lo0, hi0 when refused;
+// saved: the setup file keeps the pair.
+bool limapart(float& lo, float& hi, float lo0, float hi0, bool saved);
+inline constexpr const char* kLimitsEqual = " ERROR: min. and max. are equal. Limits not changed.";
 
 // The upper panel of the phase and group-delay views: the magnitude of x in
 // dB or volts on the axis code lmag, grid labelled ydb or ylin.
