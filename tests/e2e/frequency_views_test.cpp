@@ -154,6 +154,31 @@ TEST(FrequencyViews, GroupDelayOfADelayIsFlat) {
   }
 }
 
+// liNear in the phase and group-delay views draws their frequency axes
+// linear and leaves the frequency-response plot's axis type (log/log) as it
+// is: the setup saved afterwards still has it.
+TEST(FrequencyViews, LinearAxisChangesOnlyTheView) {
+  for (const char* view : {"e", "g"}) {
+    SCOPED_TRACE(view);
+    Result r = e2e::run(std::string(" mfp") + view + "n<Shot lin>x" + kSave + kQuit, model("delay=0.05"));
+    ASSERT_EQ(r.status, 0) << r.dump();
+    pc::Image img = r.shot("lin");
+    std::vector<Box> p = panels(img);
+    ASSERT_EQ(p.size(), 2u);
+    if (*view == 'e') {
+      // The phase of the delay, -2 f tau in units of pi, is a straight line
+      // on a linear axis: -1.25 at 12.5 kHz, half way.
+      for (double t : {0.25, 0.5, 0.75}) {
+        int x = p[1].x0 + static_cast<int>(std::lround(t * (p[1].x1 - p[1].x0)));
+        double f = kFlo + t * (kFhi - kFlo);
+        EXPECT_NEAR(e2e::mean_row(img, kRed, p[1], x, x), row_lin(p[1], -2 * f * 5e-5, -10, 1), 2.0) << t;
+      }
+    }
+    EXPECT_NE(r.file("tyxdef.sav").find(int_field("lgt", 3)), std::string::npos);
+    e2e::cleanup(r);
+  }
+}
+
 TEST(FrequencyViews, ImpedanceIsRefusedOutsideStereo) {
   // After the refusal the bar is the PROCESS menu again: its "e" is phasE.
   Result r = e2e::run(" mfpi e<Shot ph>x" + kQuit);
