@@ -110,23 +110,26 @@ TEST(FrequencyViews, PhaseAsksForTheChannelAndMinimumPhaseOfADelayIsFlat) {
   e2e::cleanup(r);
 }
 
-// The minimum phase of a lowpass (already minimum phase) follows its own
+// The phase of a lowpass, with and without a delay, is its formula's; its
+// minimum phase (the lowpass is minimum phase already) follows its own
 // phase, phase/pi of 1/(1 - x^2 + i x/Q), where the record resolves it (well
 // below the Nyquist frequency, where the sampled magnitude ends); with a
 // delay in front it is the same curve to the pixel.
 TEST(FrequencyViews, MinimumPhaseOfALowpassWithOrWithoutDelay) {
   std::vector<std::vector<int>> curves;
-  for (const char* dut : {"lp=2000,0.707", "lp=2000,0.707;delay=0.3"}) {
+  for (double tau : {0.0, 0.3e-3}) {
+    std::string dut = tau > 0 ? "lp=2000,0.707;delay=0.3" : "lp=2000,0.707";
     SCOPED_TRACE(dut);
-    Result r = e2e::run(" mfpem<Shot minph>x" + kQuit, model(dut));
+    Result r = e2e::run(" mfpe<Shot ph>m<Shot minph>x" + kQuit, model(dut));
     ASSERT_EQ(r.status, 0) << r.dump();
-    pc::Image img = r.shot("minph");
+    pc::Image ph = r.shot("ph"), img = r.shot("minph");
     std::vector<Box> p = panels(img);
     ASSERT_EQ(p.size(), 2u);
     for (double f : {300.0, 1000.0, 2000.0, 3000.0}) {
       double x = f / 2000;
       double want = std::arg(1.0 / std::complex<double>(1 - x * x, x / 0.707)) / M_PI;
       int c = col_log(p[1], f);
+      EXPECT_NEAR(e2e::mean_row(ph, kRed, p[1], c - 1, c + 1), row_lin(p[1], want - 2 * f * tau, -10, 1), 2.0) << f;
       EXPECT_NEAR(e2e::mean_row(img, kYellow, p[1], c - 1, c + 1), row_lin(p[1], want, -10, 1), 2.0) << f;
     }
     curves.push_back(rows_in(img, kYellow, p[1]));
@@ -135,19 +138,31 @@ TEST(FrequencyViews, MinimumPhaseOfALowpassWithOrWithoutDelay) {
   EXPECT_EQ(curves[0], curves[1]);
 }
 
-// Group delay of a pure delay is flat at the delay, in ms, on 0 .. 5 ms.
+// Group delay of a pure delay is flat at the delay, in ms, on 0 .. 5 ms;
+// after the dElay correction of that delay it is flat at 0 (shown on -1 .. 5
+// ms through plot_Lim, off the frame's bottom line).
 TEST(FrequencyViews, GroupDelayOfADelayIsFlat) {
-  for (double ms : {1.0, 3.5}) {
-    Result r = e2e::run(" mfpg<Shot gd>x" + kQuit, model("delay=" + std::to_string(ms)));
+  struct Case {
+    const char* dut;
+    const char* measure;  // from MAIN
+    const char* lim;      // in the view
+    double lo, ms;
+  } cases[] = {{"delay=1", "mf", "", 0, 1.0},
+               {"delay=3.5", "mf", "", 0, 3.5},
+               {"delay=1", "me1<Enter>", "l-1<Enter><Enter>", -1, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dut) + " " + c.measure);
+    const double ms = c.ms;
+    Result r = e2e::run(std::string(" ") + c.measure + "pg" + c.lim + "<Shot gd>x" + kQuit, model(c.dut));
     ASSERT_EQ(r.status, 0) << r.dump();
-    EXPECT_EQ(r.count_g("delay in ms"), 1);
-    EXPECT_EQ(r.count_g("group delay"), 1);
+    EXPECT_EQ(r.count_g("delay in ms"), *c.lim ? 2 : 1);  // plot_Lim draws again
+    EXPECT_EQ(r.count_g("group delay"), *c.lim ? 2 : 1);
     pc::Image img = r.shot("gd");
     std::vector<Box> p = panels(img);
     ASSERT_EQ(p.size(), 2u);
     std::vector<int> d = rows_in(img, kRed, p[1]);
     ASSERT_GT(d.size(), std::size_t(p[1].x1 - p[1].x0) / 2);
-    double want = row_lin(p[1], ms, 0, 5);
+    double want = row_lin(p[1], ms, c.lo, 5);
     EXPECT_NEAR(d[d.size() / 50], want, 1.5) << ms;
     EXPECT_NEAR(d[d.size() * 49 / 50], want, 1.5) << ms;
     e2e::cleanup(r);
