@@ -194,14 +194,24 @@ TEST(FrequencyViews, LinearAxisChangesOnlyTheView) {
   }
 }
 
-TEST(FrequencyViews, ImpedanceIsRefusedOutsideStereo) {
-  // After the refusal the bar is the PROCESS menu again: its "e" is phasE.
-  Result r = e2e::run(" mfpi e<Shot ph>x" + kQuit);
-  ASSERT_EQ(r.status, 0) << r.dump();
-  EXPECT_EQ(r.count_g(" Illegal AD mode for electrical impedance."), 1);
-  EXPECT_EQ(r.count_g(" Ref. series resistor value:"), 0);
-  EXPECT_EQ(r.count_g("phase"), 1);
-  e2e::cleanup(r);
+// Outside stereo Impedance is refused; Escape at the resistor ends it too.
+// Either way nothing is drawn and the bar is the PROCESS menu again: its "e"
+// is phasE.
+TEST(FrequencyViews, ImpedanceIsRefusedOutsideStereoOrWithoutAResistor) {
+  struct Case {
+    const char* keys;
+    int refusals, prompts;
+  } cases[] = {{" mfpi e<Shot ph>x", 1, 0}, {" ads<Esc>mfpi<Esc>ea<Shot ph>x", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Result r = e2e::run(c.keys + kQuit);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g(" Illegal AD mode for electrical impedance."), c.refusals);
+    EXPECT_EQ(r.count_g(" Ref. series resistor value:"), c.prompts);
+    EXPECT_EQ(r.count_g("impedance"), 0);
+    EXPECT_EQ(r.count_g("phase"), 1);
+    e2e::cleanup(r);
+  }
 }
 
 // Stereo on a loudspeaker-like load behind 10 ohms: the view, told the
@@ -213,6 +223,10 @@ TEST(FrequencyViews, ImpedanceOfTheModelLoad) {
   ASSERT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g("mag Z \u03a9"), 1);
   EXPECT_EQ(r.count_g("Z phase/pi"), 1);
+  // eXit draws the frequency-response frame again.
+  auto g = r.gtexts();
+  auto at = std::find(g.begin(), g.end(), "Z phase/pi");
+  EXPECT_NE(std::find(at, g.end(), "frequency (kHz)"), g.end());
   for (const std::string& l : r.trace) {
     int x, y, n;
     if (l.size() < 2 || l[0] != 'G' || std::sscanf(l.c_str(), "G %d %d %n", &x, &y, &n) < 2) continue;
