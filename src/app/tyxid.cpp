@@ -18,6 +18,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
+#include "views/views.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ const Command chain[] = {
        TYXHEAD();
        return true;
      }},
-    {"ez", [] { return not_yet("Impedance"); }},
+    {"ez", call<TYXEZ>},
     {"fr",
      [] {
        frstim();
@@ -128,12 +129,12 @@ const Command chain[] = {
        TYXHLP(cmdst.cmd);
        return true;
      }},
-    {"gd", [] { return not_yet("Group_dly"); }},
+    {"gd", call<TYXGD>},
     {"im", [] { return not_yet("I_modulation"); }, true},
     {"nf", [] { return not_yet("Noise_flr"); }},
     {"nm", [] { return not_yet("Normalize"); }},
-    {"oc", [] { return not_yet("3rd_Octave"); }},
-    {"ph", [] { return not_yet("phasE"); }},
+    {"oc", call<TYXOCT>},
+    {"ph", call<TYXPH>},
     {"sa", [] { return not_yet("Sv_data"); }},
     {"ti", [] { return not_yet("Time_resp"); }},
     {"to", [] { return not_yet("Tone"); }, true},

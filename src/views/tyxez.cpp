@@ -1,0 +1,162 @@
+// Impedance: a device in series with a known resistor R, channel A across
+// both, channel B across the device: the current is (A - B)/R and the
+// impedance B over it, bin by bin. Z goes into the work buffer xchirp in the
+// packed layout, so the curve routines draw it like any spectrum.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "gterm/gterm.h"
+#include "plot/axes.h"
+#include "plot/colors.h"
+#include "plot/curves.h"
+#include "plot/text.h"
+#include "views/views.h"
+
+void ezbins(const float* a, const float* b, float r, int n, float* z, float& zmin, float& zmax) {
+  zmin = 1.0e38f;
+  zmax = 0.0f;
+  for (int k = 1; k <= n / 2; ++k) {
+    std::complex<float> ca(a[2 * k], a[2 * k + 1]), cb(b[2 * k], b[2 * k + 1]);
+    std::complex<float> den = ca - cb + 1.0e-30f;
+    // The quotient in double: |den|^2 of the 1e-30 guard alone is below the
+    // smallest float, and R·B/1e-30 must come out large, not infinite.
+    std::complex<double> q = std::complex<double>(r * cb) / std::complex<double>(den);
+    float zr = static_cast<float>(q.real()), zi = static_cast<float>(q.imag());
+    z[2 * k] = zr;
+    z[2 * k + 1] = zi;
+    float m = std::hypot(zr, zi);
+    zmin = std::min(zmin, m);
+    zmax = std::max(zmax, m);
+  }
+  z[0] = z[2];
+  z[1] = 0.0f;
+  z[n + 1] = 0.0f;
+}
+
+void ezwindow(float zmin, float zmax, float& zlo, float& zhi) {
+  for (int e = 0; e >= -9; --e) {
+    float c = std::pow(10.0f, static_cast<float>(e));
+    if (c < zmin) {
+      zlo = c;
+      break;
+    }
+  }
+  for (int e = 1; e <= 10; ++e) {
+    float c = std::pow(10.0f, static_cast<float>(e));
+    if (c > zmax) {
+      zhi = c;
+      break;
+    }
+  }
+}
+
+int eznx(float flo, float fhi) {
+  int nx = static_cast<int>(std::floor((fhi - flo) / 100.0f));
+  if (nx > 50) nx /= 10;
+  return nx;
+}
+
+namespace {
+
+void ez_draw(float zlo, float zhi, int nx, bool linx) {
+  HEAD("impedance");
+  TYXHEAD();
+  SETCOLOR(colors.icolmap(17));
+  const float* z = sigbuf.xchirp.data();
+
+  GWINDO(1, 2, 1, 2);
+  DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
+  if (linx) LINTRN();
+  else LOGTRN(1);
+  GRIDR(nx, static_cast<int>(std::floor(paxes.feemax - paxes.feemin)), globals.igrd, "frequency (Hz)",
+        "Z phase/pi");
+  SETCOLOR(colors.icolmap(20));
+  PLTPAST(z, nsgnl.nfft, nsgnl.dt);
+  SETCOLOR(colors.icolmap(17));
+
+  // The magnitude is drawn last: the cursor readout reads ohms from its window.
+  GWINDO(1, 2, 1, 1);
+  DWINDO(paxes.flo, paxes.fhi, zlo, zhi);
+  LOGTRN(linx ? 2 : 3);
+  Text<30> ylab;
+  ylab = "mag Z \xEA";
+  GRIDR(nx, 10, globals.igrd, "frequency (Hz)", ylab.view());
+  SETCOLOR(colors.icolmap(20));
+  PLTFAST(z, nsgnl.nfft, nsgnl.dt);
+  HOME();
+  SETCOLOR(colors.icolmap(17));
+}
+
+}  // namespace
+
+void TYXEZ() {
+  if (nsgnl.iadflag != 3) {
+    TYXANYKEY(" Illegal AD mode for electrical impedance.");
+    cmdst.imenu = kProcess;
+    return;
+  }
+  // The resistor is asked for every time: a value left from another set-up
+  // would give a wrong impedance without a sign of it.
+  float r = 1000.0f;
+  int iflag = 0;
+  TYXPROMPT();
+  NEWX(iflag, " Ref. series resistor value: ", r);
+  if (iflag == 0) {
+    cmdst.imenu = kProcess;
+    return;
+  }
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  pltst.iplot = kPlotImpedance;
+
+  float zmin, zmax;
+  ezbins(sigbuf.xa.data(), sigbuf.xb.data(), r, nsgnl.nfft, sigbuf.xchirp.data(), zmin, zmax);
+  float zlo = paxes.yl, zhi = paxes.yh;
+  ezwindow(zmin, zmax, zlo, zhi);
+  // A bound that kept the frequency plot's limit may meet the other: a
+  // window of no height cannot be drawn.
+  if (zlo == zhi) zhi = 10.0f * zlo;
+  int nx = 10;
+  NEWPAG();
+  LOGTRN(1);
+  ez_draw(zlo, zhi, nx, false);
+
+  auto read_next = [] { cmdst.cmd = "ax"; };  // eXit leads back to the frequency axes
+  read_next();
+  run_submenu(kImpedance, [&](const Text<2>& cmd) {
+    if (cmd == "pl") {
+      const float zlo0 = zlo, zhi0 = zhi, fmin0 = paxes.feemin, fmax0 = paxes.feemax;
+      TYXPROMPT();
+      NEWX(iflag, " min. mag", zlo);
+      if (iflag == 0) {
+        read_next();
+        return true;
+      }
+      TYXPROMPT();
+      NEWX(iflag, " max. mag", zhi);
+      if (iflag != 0) {
+        TYXPROMPT();
+        NEWX(iflag, " min. phase", paxes.feemin);
+      }
+      if (iflag != 0) {
+        TYXPROMPT();
+        NEWX(iflag, " max. phase", paxes.feemax);
+      }
+      limapart(zlo, zhi, zlo0, zhi0, false);
+      limapart(paxes.feemin, paxes.feemax, fmin0, fmax0, true);
+      NEWPAG();
+      ez_draw(zlo, zhi, nx, false);
+    } else if (cmd == "ln") {
+      nx = eznx(paxes.flo, paxes.fhi);
+      NEWPAG();
+      ez_draw(zlo, zhi, nx, true);
+    } else {
+      return false;
+    }
+    pltst.iplot = kPlotImpedance;
+    read_next();
+    return true;
+  });
+}

@@ -1,0 +1,69 @@
+// phasE: one channel's response as magnitude over phase/pi, with the PHASE
+// menu. The axis codes are the view's own: liNear and loG here leave the
+// frequency-response plot's axis type as it is.
+#include "app/state.h"
+#include "app/ui.h"
+#include "gterm/gterm.h"
+#include "plot/axes.h"
+#include "plot/colors.h"
+#include "plot/curves.h"
+#include "plot/text.h"
+#include "views/views.h"
+
+namespace {
+
+float st_mag[60], st_phase[60];  // the two panels' terminal states
+
+void ph_draw(const float* x, int lmag, int lph) {
+  NEWPAG();
+  HEAD("phase");
+  TYXHEAD();
+  magpanel(x, lmag, "Mag dB", "Mag");
+  SVSTAT(st_mag);
+  GWINDO(1, 2, 1, 2);
+  DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
+  LOGTRN(lph);
+  GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "phase/pi");
+  SETCOLOR(colors.icolmap(20));
+  PLTPAST(x, nsgnl.nfft, nsgnl.dt);
+  SETCOLOR(colors.icolmap(17));
+  SVSTAT(st_phase);
+}
+
+}  // namespace
+
+void TYXPH() {
+  if (nsgnl.fscal == 0.0f) return;
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  pltst.iplot = kPlotPhase;
+  int lmag = paxes.lgt, lph = paxes.lgt % 2;
+  float* x = askchan(" which channel (A/B):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();
+
+  ph_draw(x, lmag, lph);
+  run_submenu(kPhase, [&](const Text<2>& cmd) {
+    if (cmd == "pl") {
+      limpair(" min. phase/pi for Y-axis ", " max. phase/pi for Y-axis ", paxes.feemin, paxes.feemax);
+    } else if (cmd == "ln" || cmd == "lg") {
+      int logx = cmd == "lg" ? 1 : 0;
+      lmag = 2 * (lmag / 2) + logx;
+      lph = 2 * (lph / 2) + logx;
+    } else if (cmd == "mp") {
+      WAIT_PLS();
+      float* w = sigbuf.xchirp.data();
+      minphase(x, w, nsgnl.nfft);
+      // Over the phase panel, whose terminal state is still the current one.
+      SETCOLOR(colors.icolmap(19));
+      PLTPAST(w, nsgnl.nfft, nsgnl.dt);
+      SETCOLOR(colors.icolmap(17));
+      UNWAIT_PLS();
+      return true;
+    } else {
+      return false;
+    }
+    pltst.iplot = kPlotPhase;
+    ph_draw(x, lmag, lph);
+    return true;
+  });
+  UNWAIT_PLS();
+  TYXAX();
+}
