@@ -48,6 +48,7 @@ template <class Check>
 bool ask(std::string_view prompt, float& v, Check check) {
   for (;;) {
     int iflag = 0;
+    TYXPROMPT();
     NEWX(iflag, prompt, v);
     if (iflag == 0) return false;
     std::string err = check(v);
