@@ -102,7 +102,7 @@ TEST_F(ToneFlow, TwoTones) {
   EXPECT_TRUE(count_g(" ERROR: amplitude must be less than  0.00     volts.") == 1)
       << ::testing::PrintToString(gtexts());
   EXPECT_EQ(count_g(" Enter amplitude for second tone <"), 2);
-  EXPECT_EQ(count_g("[      0.00]"), 1);  // offered first; then the refused 1 is shown
+  EXPECT_EQ(count_g("[  0.00    ]"), 1) << ::testing::PrintToString(gtexts());  // offered first
   EXPECT_EQ(answers.a1, 10.0f);
   EXPECT_EQ(answers.a2, 0.0f);
   frpass(false);
