@@ -247,7 +247,8 @@ void level_sweep(Curves& cv) {
     SEETW(ix0, ix1, iy0, iy1);
     CSIZE(chw, chh);
     SETCOLOR(colors.icolmap(17));
-    MOVABS(ix0 + 2 * chw, iy1 + chh);
+    // Above the plot label's row, clear of a label of any length.
+    MOVABS(ix0 + 2 * chw, iy1 + 2 * chh);
     RPLTXT("Frequency:" + fmt_I(nearest(paxes.ftone), 5) + " Hz");
   }
   level_axes(cv);
@@ -333,7 +334,7 @@ void TYXDI() {
         int iflag = 0;
         TYXPROMPT();
         NEWST(iflag, "label:", plabel.title);
-        HEADER(plabel.title.view());
+        heading(false);
         return true;
       }
       again = cmd == "rp";
