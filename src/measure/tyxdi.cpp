@@ -238,7 +238,10 @@ void gain_plot(const float* vin, const float* gain, int nl) {
 void level_sweep(Curves& cv) {
   int n = nsgnl.nfft, top = n / 2 - 1;
   float df = nsgnl.df, volt = nsgnl.volt;
-  int kb = std::clamp(nearest(paxes.ftone / df) + 1, 2, top + 1);
+  // An entry beyond the bins that carry harmonics is taken to the nearest
+  // of them before it is counted in bins.
+  paxes.ftone = std::clamp(paxes.ftone, df, static_cast<float>(top) * df);
+  int kb = nearest(paxes.ftone / df) + 1;
   paxes.ftone = static_cast<float>(kb - 1) * df;
   WAIT_PLS();
   {

@@ -160,6 +160,16 @@ TEST(DistortionRun, EscEndsTheSweep) {
   e2e::cleanup(r);
 }
 
+// A level-sweep frequency is taken to the nearest bin that carries
+// harmonics: above the last one below Nyquist, or at and below 0 Hz.
+TEST(DistortionRun, EnteredFrequencyTakenToABin) {
+  Result r = e2e::run(" md<Idle 40>1e30<Enter><Idle 40>-5<Enter><Idle 40>0<Enter>x<Esc>q");
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g("Frequency:24902 Hz"), 1) << r.dump();  // bin 255 of 97.66 Hz
+  EXPECT_EQ(r.count_g("Frequency:   98 Hz"), 1) << r.dump();  // bin 1
+  e2e::cleanup(r);
+}
+
 // The loop records silence: after some passes the DONE line; Esc ends with
 // nothing; a key before the first pass gives the warning.
 TEST(NoiseFloorRun, EndsOfThePasses) {
