@@ -146,6 +146,8 @@ extern Globals globals;
 struct Answers {
   Text<1> xans;  // Limits: " x-axis linear:  " (Y/y/N/n)
   Text<1> yans;  // Limits: " y-axis linear:  " (Y/y/N/n)
+  float f1, f2;   // I_modulation: the two frequencies, Hz (0: not chosen yet)
+  float a1, a2;   // I_modulation: the two amplitudes, V peak (0: not chosen yet)
 };
 extern Answers answers;
 

@@ -15,6 +15,7 @@
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
+#include "measure/tones.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
@@ -130,16 +131,26 @@ const Command chain[] = {
        return true;
      }},
     {"gd", call<TYXGD>},
-    {"im", [] { return not_yet("I_modulation"); }, true},
-    {"nf", [] { return not_yet("Noise_flr"); }},
+    {"im",
+     [] {
+       if (imodul()) measure(false);
+       return true;
+     },
+     true},
+    {"nf", call<TYXNF>},
     {"nm", [] { return not_yet("Normalize"); }},
     {"oc", call<TYXOCT>},
     {"ph", call<TYXPH>},
     {"sa", [] { return not_yet("Sv_data"); }},
     {"ti", [] { return not_yet("Time_resp"); }},
-    {"to", [] { return not_yet("Tone"); }, true},
+    {"to",
+     [] {
+       if (tone()) measure(false);
+       return true;
+     },
+     true},
     {"ts", [] { return not_yet("stimUlus"); }},
-    {"di", [] { return not_yet("Distortion"); }},
+    {"di", call<TYXDI>},
     {"re", [] { return not_yet("Rd_data"); }},
     {"wd", call<TYXWDF>},
     {"rd",
