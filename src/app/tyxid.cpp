@@ -11,6 +11,7 @@
 #include "app/ui.h"
 #include "common/program_end.h"
 #include "files/setup.h"
+#include "files/tyxsa.h"
 #include "gterm/gterm.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
@@ -18,6 +19,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
+#include "views/tyxnm.h"
 
 namespace {
 
@@ -131,15 +133,15 @@ const Command chain[] = {
     {"gd", [] { return not_yet("Group_dly"); }},
     {"im", [] { return not_yet("I_modulation"); }, true},
     {"nf", [] { return not_yet("Noise_flr"); }},
-    {"nm", [] { return not_yet("Normalize"); }},
+    {"nm", call<TYXNM>},
     {"oc", [] { return not_yet("3rd_Octave"); }},
     {"ph", [] { return not_yet("phasE"); }},
-    {"sa", [] { return not_yet("Sv_data"); }},
+    {"sa", call<TYXSA>},
     {"ti", [] { return not_yet("Time_resp"); }},
     {"to", [] { return not_yet("Tone"); }, true},
     {"ts", [] { return not_yet("stimUlus"); }},
     {"di", [] { return not_yet("Distortion"); }},
-    {"re", [] { return not_yet("Rd_data"); }},
+    {"re", call<TYXRE>},
     {"wd", call<TYXWDF>},
     {"rd",
      [] {
