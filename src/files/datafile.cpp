@@ -208,8 +208,10 @@ bool header_good(const DataHeader& h, int nfftmax) {
     if (h.nfft == n) pow2 = true;
   if (!pow2) return false;
   if (!(h.volt >= 0.0f && h.volt <= 10.0f)) return false;
-  // Two arrays of the longest record do not fit beside each other.
-  if (df_arrays(h.mode) == 2 && h.nfft > 8192) return false;
+  // The longest record is one of channel A only: two such arrays do not fit
+  // beside each other, and the other modes' measurements at that length
+  // would run over each other's buffers.
+  if (h.nfft > 8192 && h.mode != 1) return false;
   // The sample period gives dt, fmax and df: it must be above zero.
   if (h.iclk <= 0) return false;
   return true;

@@ -70,7 +70,7 @@ class DfReader {
 // The read command's reader: form, mode, header and its check, with the retry
 // in ascii form of a binary file whose header fails; iffmt is the form the
 // file was finally taken in. mode: the mode is outside 1..5 (df.h.mode holds
-// it). format: anything else wrong, including a stereo file of a length whose
-// two arrays the buffers cannot hold, a clock period not above zero and
-// values that are not finite.
+// it). format: anything else wrong, including a file of 16384 points in any
+// mode but channel A (a stereo one's two arrays do not fit the buffers), a
+// clock period not above zero and values that are not finite.
 DfStatus df_read(std::string_view bytes, int nfftmax, DataFile& df, int& iffmt);

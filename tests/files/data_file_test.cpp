@@ -120,11 +120,14 @@ TEST(DataFile, HeadersNoMeasurementHasAreRefused) {
   } cases[] = {
       {"length 96", 1, 96, 5, 20},        {"length above nfftmax", 1, -32768, 5, 20},
       {"volt 12", 1, 64, 12, 20},         {"volt -1", 1, 64, -1, 20},
-      {"stereo 16384", 3, 16384, 5, 20},  {"clock 0", 1, 64, 5, 0},
+      {"stereo 16384", 3, 16384, 5, 20},  {"channel B 16384", 2, 16384, 5, 20},
+      {"clock 0", 1, 64, 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DataFile df = sample(c.mode, 64);
+    // The arrays are as long as announced where the length is one at all, so
+    // that only the header can be the fault.
+    DataFile df = sample(c.mode, c.nfft == 16384 ? 16384 : 64);
     df.h.nfft = static_cast<std::int16_t>(c.nfft);
     df.h.volt = c.volt;
     df.h.iclk = static_cast<std::int16_t>(c.iclk);
@@ -134,6 +137,13 @@ TEST(DataFile, HeadersNoMeasurementHasAreRefused) {
     EXPECT_EQ(df_read(df_binary(df), 16384, back, iffmt), DfStatus::format);
     EXPECT_EQ(iffmt, 1);
     EXPECT_EQ(df_read(df_ascii(df), 16384, back, iffmt), DfStatus::format);
+  }
+  // The longest record of channel A is a measurement.
+  {
+    DataFile back;
+    int iffmt = -1;
+    EXPECT_EQ(df_read(df_binary(sample(1, 16384)), 16384, back, iffmt), DfStatus::ok);
+    EXPECT_EQ(back.a.size(), 16386u);
   }
   // 32768 does not fit the ascii reader's integer either.
   std::string t = df_ascii(sample(1));
