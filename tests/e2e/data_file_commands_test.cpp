@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "e2e/run_tyrax.h"
@@ -193,6 +194,35 @@ TEST(DataFileCommands, SavesReplaceFilesSafely) {
     EXPECT_EQ(r.file("target").size(), 91u + 4u * 514u);
     e2e::cleanup(r);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A file of another length installs its sampling grid: the header shows it,
+// a channel-B file leaves xa cleared (seen by saving in stereo), and a
+// measurement afterwards runs on the new length with its new chirp.
+TEST(DataFileCommands, AnotherLengthTakesItsGrid) {
+  e2e::Options o = e2e::with_file("b64", mono64(2, 64));
+  Result r = e2e::run(" mf" + read("b64") + " <Esc>ads<Esc>" + save("st", 'b') + "<Esc>ada<Esc>mf" + save("m", 'b') +
+                          "<Esc>q",
+                      o);
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_GE(r.count_g_containing("FFT length:    64"), 1) << r.dump();
+  std::string st = r.file("st");
+  ASSERT_EQ(st.size(), 91u + 8u * 66u);
+  EXPECT_EQ(st.substr(16, 4 * 64), std::string(4 * 64, '\0'));  // xa cleared for nfft values
+  EXPECT_EQ(st.substr(16 + 4 * 66, 4), r.file("b64").substr(16, 4));  // xb from the file
+  std::string m = r.file("m");
+  ASSERT_EQ(m.size(), 91u + 4u * 66u);
+  // The loop's answer in every bin is the output level, now the file's 2 V.
+  for (int b : {1, 10, 31}) {
+    float re;
+    std::memcpy(&re, m.data() + 16 + 8 * b, 4);
+    EXPECT_NEAR(re, 2.0f, 0.001f) << b;
+  }
+  e2e::cleanup(r);
 }
 
 }  // namespace
