@@ -37,7 +37,8 @@ double field(const std::string& json, const std::string& key) {
 }
 
 // Saves under name in form f (b, a, m) from MAIN; the message takes a key.
-std::string save(const std::string& name, char f) { return "<Esc>ks" + name + "<Enter>" + f + "<Enter> "; }
+// A one-character answer is taken as soon as it is typed.
+std::string save(const std::string& name, char f) { return "<Esc>ks" + name + "<Enter>" + f + " "; }
 std::string read(const std::string& name) { return "<Esc>kr" + name + "<Enter>"; }
 
 e2e::Options model() {
@@ -165,7 +166,7 @@ TEST(DataFileCommands, BrokenFilesAreRefused) {
 // has its target updated.
 TEST(DataFileCommands, SavesReplaceFilesSafely) {
   const std::string old = "old contents";
-  const std::string keys = " mf" + std::string("<Esc>ksf<Enter>y<Enter>b<Enter> <Esc>q");
+  const std::string keys = " mf" + std::string("<Esc>ksf<Enter>yb <Esc>q");
   {
     e2e::Options o = e2e::with_file("f", old);
     o.cwd = "work";
@@ -222,6 +223,26 @@ TEST(DataFileCommands, AnotherLengthTakesItsGrid) {
     std::memcpy(&re, m.data() + 16 + 8 * b, 4);
     EXPECT_NEAR(re, 2.0f, 0.001f) << b;
   }
+  e2e::cleanup(r);
+}
+
+}  // namespace
+
+namespace {
+
+// The save's questions: Enter alone takes "s" and the clock's name; a name
+// that does not start with a letter and an upper-case form letter are asked
+// again; an existing file asks before it is replaced ("n": the name again).
+TEST(DataFileCommands, SaveQuestions) {
+  e2e::Options o = e2e::with_file("old", "keep me");
+  Result r = e2e::run(" mf<Esc>ks<Enter>Bb <Esc>ks1x<Enter> old<Enter>nold<Enter>ya <Esc>q", o);
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.file("s13000003.289").size(), 91u + 4u * 514u) << r.dump();
+  EXPECT_EQ(r.count_g(" The file name should start with a letter."), 1) << r.dump();
+  EXPECT_EQ(r.count_g("File exists. Overwrite ?"), 2) << r.dump();
+  EXPECT_EQ(r.count_g(" file format (b=binary, a=ascii, m=matlab):"), 3) << r.dump();
+  EXPECT_EQ(r.count_g_containing(" saved in ascii file: old"), 1) << r.dump();
+  EXPECT_EQ(r.file("old").substr(0, 2), std::string("\x01\x01"));
   e2e::cleanup(r);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using e2e::Result;
 
-std::string save(const std::string& name) { return "<Esc>ks" + name + "<Enter>b<Enter> "; }
+std::string save(const std::string& name) { return "<Esc>ks" + name + "<Enter>b "; }
 std::string normalize(const std::string& name) { return "<Esc>pn" + name + "<Enter> "; }
 
 e2e::Options model() {
