@@ -109,7 +109,6 @@ TEST(DataFileCommands, MatFileLoadsAsTheTimeRecords) {
     double v0 = std::stod(j.substr(at + 10)), v1 = std::stod(j.substr(j.find(',', at) + 1));
     EXPECT_NEAR(v0, 5.0 * 511 / 512, 2e-4);
     EXPECT_NEAR(v1, -5.0 / 512, 2e-5);
-    // Rd_data on the MAT-file: its first word 10 is no a/d mode.
     e2e::cleanup(r);
   }
   {
@@ -119,7 +118,17 @@ TEST(DataFileCommands, MatFileLoadsAsTheTimeRecords) {
     EXPECT_NE(j.find("\"shape\": [2, 512]"), std::string::npos) << j;
     EXPECT_LT(field(j, "err"), 1e-5) << j;
     EXPECT_EQ(r.file("st.mat").size(), 20u + 3u + 8u * 512u);
+    // Rd_data on the MAT-file: its first word 10 is no a/d mode.
     EXPECT_EQ(r.count_g_containing("ERROR: mode error in tyxre."), 1) << r.dump();
+    e2e::cleanup(r);
+  }
+  {
+    // The longest record spans xa, xb and part of xs: all of it comes back.
+    Result r = e2e::run(" afi<Esc>mf" + save("big", 'm') + save("bin", 'b') + "<Esc>q", model());
+    EXPECT_EQ(r.status, 0) << r.dump();
+    std::string j = reader("mat big.mat bin", r.dir);
+    EXPECT_NE(j.find("\"shape\": [1, 16384]"), std::string::npos) << j;
+    EXPECT_LT(field(j, "err"), 1e-5) << j;
     e2e::cleanup(r);
   }
 }
