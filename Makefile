@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan fuzz bench clean
 
 all: build
 
@@ -27,10 +27,16 @@ test-asan: deps
 	cmake --build build-asan
 	cd build-asan && ctest --output-on-failure -j2
 
+# The readers of outside input under libFuzzer (clang), about a minute in all.
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTYRAX_FUZZ=ON
+	cmake --build build-fuzz
+	scripts/fuzz
+
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYRAX_BOUNDS=OFF
 	cmake --build build-bench
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan
+	rm -rf $(BUILD) build-bench build-asan build-fuzz

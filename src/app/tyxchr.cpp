@@ -10,6 +10,7 @@
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
 #include "macro/macrec.h"
+#include "macro/tyxmac.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
@@ -33,11 +34,18 @@ void build_menus() {
   menutab_nfftmax = globals.nfftmax;
 }
 
-// The cursor readout and the macro switches are reached from here; until
-// they exist the key says so instead of doing nothing silently.
+// The cursor readout is reached from here; until it exists the key says so
+// instead of doing nothing silently.
 void cursor_readout() { TYXANYKEY(" Sorry.  The cursor readout is not available yet. "); }
-void macro_switch() { TYXANYKEY(" Sorry.  Macro recording and playback are not available yet. "); }
-void function_key(int /*k*/) { TYXANYKEY(" Sorry.  Function-key macros are not available yet. "); }
+void macro_switch(int kc) {
+  if (kc == kCtrlR) TYXMAC_RUN(1);
+  else if (macst.lmacrec) TYXMAC_OFF();
+  else TYXMAC_ON();
+}
+void function_key(int k) {
+  TYXMAC_KEYS(k);
+  if (k != 0) TYXMAC_RUN(2);
+}
 
 // Playback: the next key from the macro file, or false when playback ends
 // (end of file) so that the key is read interactively.
@@ -218,7 +226,7 @@ void TYXCHR() {
     }
 
     if (kc == kCtrlO || kc == kCtrlR) {
-      macro_switch();
+      macro_switch(kc);
       continue;
     }
     if (kc == kCtrlW) {

@@ -11,6 +11,7 @@
 #include "app/ui.h"
 #include "common/program_end.h"
 #include "files/setup.h"
+#include "files/tyxsa.h"
 #include "gterm/gterm.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
@@ -19,6 +20,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
+#include "views/tyxnm.h"
 #include "views/views.h"
 
 namespace {
@@ -138,10 +140,10 @@ const Command chain[] = {
      },
      true},
     {"nf", call<TYXNF>},
-    {"nm", [] { return not_yet("Normalize"); }},
+    {"nm", call<TYXNM>},
     {"oc", call<TYXOCT>},
     {"ph", call<TYXPH>},
-    {"sa", [] { return not_yet("Sv_data"); }},
+    {"sa", call<TYXSA>},
     {"ti", [] { return not_yet("Time_resp"); }},
     {"to",
      [] {
@@ -151,7 +153,7 @@ const Command chain[] = {
      true},
     {"ts", [] { return not_yet("stimUlus"); }},
     {"di", call<TYXDI>},
-    {"re", [] { return not_yet("Rd_data"); }},
+    {"re", call<TYXRE>},
     {"wd", call<TYXWDF>},
     {"rd",
      [] {

@@ -2,41 +2,55 @@
 
 #include <cstdio>
 
+#include "pc/replace_file.h"
+
 namespace {
 
+// Reading goes through a stream; writing keeps the whole file in memory and
+// saves it after every line through the safe save, so that the file on the
+// disk is always a whole macro (the recording survives a Quit or a crash),
+// and a file that cannot be written is never left half replaced.
 std::FILE* mac_fp = nullptr;
-bool mac_reading = false;
+bool mac_writing = false;
+std::string mac_path;
+std::string mac_text;
 bool mac_failed = false;  // a write failed since the unit was connected
-
-bool mac_open(const std::string& path, const char* mode, bool reading) {
-  mac_close();
-  mac_fp = std::fopen(path.c_str(), mode);
-  mac_reading = reading;
-  mac_failed = false;
-  return mac_fp != nullptr;
-}
 
 }  // namespace
 
-bool mac_open_read(const std::string& path) { return mac_open(path, "rb", true); }
-bool mac_open_write(const std::string& path) { return mac_open(path, "wb", false); }
+bool mac_open_read(const std::string& path) {
+  mac_close();
+  mac_fp = std::fopen(path.c_str(), "rb");
+  return mac_fp != nullptr;
+}
+
+bool mac_open_write(const std::string& path) {
+  mac_close();
+  if (pc::replace_file(path, "") != pc::Saved::done) return false;
+  mac_writing = true;
+  mac_path = path;
+  mac_text.clear();
+  mac_failed = false;
+  return true;
+}
 
 bool mac_close() {
-  if (!mac_fp) return true;
-  bool ok = !mac_failed;
-  if (!mac_reading && std::fflush(mac_fp) != 0) ok = false;
-  if (std::fclose(mac_fp) != 0) ok = false;
+  bool ok = true;
+  if (mac_fp && std::fclose(mac_fp) != 0) ok = false;
+  if (mac_writing && mac_failed) ok = false;
   mac_fp = nullptr;
+  mac_writing = false;
   mac_failed = false;
+  mac_text.clear();
   return ok;
 }
 
-bool mac_is_open() { return mac_fp != nullptr; }
-bool mac_is_reading() { return mac_fp != nullptr && mac_reading; }
+bool mac_is_open() { return mac_fp != nullptr || mac_writing; }
+bool mac_is_reading() { return mac_fp != nullptr; }
 
 MacRead mac_read_line(std::string& line, int maxlen) {
   line.clear();
-  if (!mac_fp || !mac_reading) return MacRead::error;
+  if (!mac_fp) return MacRead::error;
   int c = std::fgetc(mac_fp);
   if (c == EOF) return std::ferror(mac_fp) ? MacRead::error : MacRead::end;
   for (; c != EOF && c != '\n'; c = std::fgetc(mac_fp)) {
@@ -49,9 +63,10 @@ MacRead mac_read_line(std::string& line, int maxlen) {
 }
 
 bool mac_write_line(std::string_view text) {
-  if (!mac_fp || mac_reading) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), mac_fp) == text.size() &&
-            std::fputs("\r\n", mac_fp) >= 0;
+  if (!mac_writing) return false;
+  mac_text.append(text);
+  mac_text += "\r\n";
+  bool ok = pc::replace_file(mac_path, mac_text) == pc::Saved::done;
   if (!ok) mac_failed = true;
   return ok;
 }

@@ -23,9 +23,8 @@ TEST(Menus, ProcessRefusedBeforeData) {
 
 // Commands of later builds say so and leave the bar on the menu they came from.
 TEST(Menus, CommandsNotYetBuiltSaySo) {
-  Result r = e2e::run(" mfpt n <Esc>q");
+  Result r = e2e::run(" mfpt <Esc>q");
   EXPECT_EQ(r.status, 0) << r.dump();
-  EXPECT_EQ(r.count_g(" Sorry.  Normalize is not available yet."), 1) << r.dump();
   EXPECT_EQ(r.count_g(" Sorry.  Time_resp is not available yet."), 1) << r.dump();
   e2e::cleanup(r);
 }

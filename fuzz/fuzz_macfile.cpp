@@ -1,0 +1,33 @@
+// The macro file as playback reads it: lines through unit 25, each taken as
+// its record, the value fields read as the editors read them.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/fmt.h"
+#include "macro/macfile.h"
+#include "macro/macrec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = "/tmp/tyrax_fuzz_macfile_" + std::to_string(::getpid()) + ".mac";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  if (!mac_open_read(path)) return 0;
+  std::string line;
+  while (mac_read_line(line, 80) == MacRead::ok) {
+    switch (mac_line_kind(line)) {
+      case MacLine::key: (void)mac_line_key(line); break;
+      case MacLine::real: (void)fmt_read_real(mac_real_field(line)); break;
+      case MacLine::integer: (void)fmt_read_int(mac_int_field(line)); break;
+      case MacLine::text: (void)mac_text_field(line, 40); break;
+      default: break;
+    }
+  }
+  mac_close();
+  return 0;
+}

@@ -1,0 +1,81 @@
+// The MATLAB form of Sv_data: the time records of the measurement as one real
+// single-precision matrix in a Level-4 MAT-file (little-endian, type 10).
+#include <cstring>
+#include <string>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "dsp/fft.h"
+#include "files/tyxsa.h"
+#include "measure/scratch.h"
+#include "pc/replace_file.h"
+#include "plot/colors.h"
+
+namespace {
+
+void put32(std::string& s, std::uint32_t u) {
+  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
+}
+void putf(std::string& s, float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, 4);
+  put32(s, u);
+}
+
+// What the operating system takes for the name: up to its first NUL.
+std::string os_name(std::string_view s) {
+  std::size_t k = s.find('\0');
+  std::string n(s.substr(0, k));
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n;
+}
+
+}  // namespace
+
+void TYXSM(Text<20>& name) {
+  SETCOLOR(colors.icolmap(17));
+  std::string base(name.c, name.len_trim());
+  globals.fname = base + '\0';
+  name = base + ".mat" + '\0';
+
+  const int n = nsgnl.nfft;
+  const int mrows = nsgnl.iadflag == 3 ? 2 : 1;
+  const std::size_t namlen = globals.fname.len_trim();
+  std::string bytes;
+  put32(bytes, 10);
+  put32(bytes, static_cast<std::uint32_t>(mrows));
+  put32(bytes, static_cast<std::uint32_t>(n));
+  put32(bytes, 0);
+  put32(bytes, static_cast<std::uint32_t>(namlen));
+  bytes.append(globals.fname.c, namlen);
+
+  // The inverse transforms work in place: the spectra are parked in the
+  // scratch files and put back afterwards, so the export changes nothing.
+  if (!scratch_open(kUnitXa) || !scratch_open(kUnitXb)) {
+    scratch_close(kUnitXa);
+    scratch_close(kUnitXb);
+    TYXANYKEY(" File open error for MATLAB file: " + os_name(name.view()));
+    return;
+  }
+  scratch_write(kUnitXa, &sigbuf.xa[0], n + 2);
+  scratch_write(kUnitXb, &sigbuf.xb[0], n + 2);
+  for (int ch = nsgnl.ich1; ch <= nsgnl.ich2; ++ch) FSST(ch == 1 ? &sigbuf.xa[0] : &sigbuf.xb[0], n);
+  const float* row1 = nsgnl.iadflag == 2 ? &sigbuf.xb[0] : &sigbuf.xa[0];
+  for (int j = 1; j <= n; ++j) {
+    sigbuf.xchirp((j - 1) * mrows + 1) = row1[j - 1];
+    if (mrows == 2) sigbuf.xchirp((j - 1) * 2 + 2) = sigbuf.xb(j);
+  }
+  for (int i = 1; i <= mrows * n; ++i) putf(bytes, sigbuf.xchirp(i));
+  scratch_rewind(kUnitXa);
+  scratch_read(kUnitXa, &sigbuf.xa[0], -1);
+  scratch_close(kUnitXa);
+  scratch_rewind(kUnitXb);
+  scratch_read(kUnitXb, &sigbuf.xb[0], -1);
+  scratch_close(kUnitXb);
+
+  if (pc::replace_file(os_name(name.view()), bytes) != pc::Saved::done) {
+    TYXANYKEY(" File open error for MATLAB file: " + os_name(name.view()));
+    return;
+  }
+  TYXANYKEY(" MATLAB file : " + os_name(name.view()));
+}

@@ -1,0 +1,102 @@
+// Normalize: reads a one-channel data file, the reference, into xs and
+// divides the response xa by it bin by bin; the quotient is drawn over the
+// plot on the screen and the reference's label becomes the current one.
+#include "views/tyxnm.h"
+
+#include <complex>
+#include <string>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "files/datafile.h"
+#include "gterm/gterm.h"
+#include "plot/colors.h"
+#include "plot/curves.h"
+
+namespace {
+
+// The steps from the probe to the message; each return is one of the ends.
+void normalize() {
+  std::string path = globals.fname.shown();
+  std::string bytes;
+  // The probe: a file that cannot be read at all has the wrong format too.
+  DfLoad ld = df_load(path, bytes);
+  int form = df_form(bytes);
+  if (ld != DfLoad::ok || form < 0) {
+    TYXANYKEY(" ERROR: wrong file format");
+    return;
+  }
+  globals.iffmt = static_cast<std::int16_t>(form);
+  DfReader rd(bytes, form);
+  int mode = 0;
+  if (!rd.mode(mode)) {
+    TYXANYKEY(" ERROR: wrong file format");
+    return;
+  }
+  if (mode < 1 || mode > 5) {
+    TYXANYKEY(" mode error");
+    return;
+  }
+  if (mode == 3) {
+    TYXANYKEY(" ERROR: Two channel data may not be used for normalization ");
+    return;
+  }
+  DataFile ref;
+  if (!rd.header(ref.h)) {
+    TYXANYKEY(" ERROR: wrong file format");
+    return;
+  }
+  if (ref.h.nfft != nsgnl.nfft) {
+    TYXANYKEY(" ERROR: attempt to normalize by array of unequal length");
+    return;
+  }
+  if (ref.h.iclk != nsgnl.iclk) {
+    TYXANYKEY(" ERROR: attempt to normalize by array with different iclk");
+    return;
+  }
+  // Whichever channel the file holds, its one array is the reference.
+  ref.h.mode = 1;
+  if (!rd.arrays(ref)) {
+    TYXANYKEY(" ERROR: wrong file format");
+    return;
+  }
+  const int n = nsgnl.nfft;
+  std::copy(ref.a.begin(), ref.a.begin() + n + 2, &sigbuf.xs[0]);
+  plabel.title = ref.title;
+
+  int ix, iy;
+  SEELOC(ix, iy);
+  HEADER(plabel.title.view());
+  MOVABS(ix, iy);
+
+  for (int b = 1; b <= n / 2; ++b) {
+    std::complex<float> v(sigbuf.xs[2 * b], sigbuf.xs[2 * b + 1]);
+    if (std::abs(v) < 1.0e-34f) v = {1.0e-34f, 0.0f};
+    std::complex<float> q = std::complex<float>(sigbuf.xa[2 * b], sigbuf.xa[2 * b + 1]) / v;
+    sigbuf.xa[2 * b] = q.real();
+    sigbuf.xa[2 * b + 1] = q.imag();
+  }
+  GCLR();
+  PLTFAST(&sigbuf.xa[0], n, nsgnl.dt);
+  SETCOLOR(colors.icolmap(17));
+  TYXANYKEY(std::string(" Original file normalized by: ") + std::string(globals.fname.view()) + '\0');
+  return;
+}
+
+}  // namespace
+
+void TYXNM() {
+  SETCOLOR(colors.icolmap(17));
+  int ichw, ichh;
+  CSIZE(ichw, ichh);
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  Text<20> keep = globals.fname;
+  int iflag = 0;
+  TYXPROMPT();
+  NEWST(iflag, " filename <cr for default>: ", globals.fname);
+  if (iflag != 0) normalize();
+  // Every end, the two early ones included, puts the name offered back: the
+  // reference is not the current measurement's file.
+  CARTN();
+  globals.fname = keep;
+}

@@ -1,0 +1,4 @@
+// Normalize: the current response divided by a stored one-channel measurement.
+#pragma once
+
+void TYXNM();
