@@ -388,11 +388,13 @@ class JackBackend : public AcqBackend {
   int warned_iclk_ = 0;  // the clock the rate warning was given for
 };
 
-std::unique_ptr<JackBackend> backend;
+std::unique_ptr<AcqBackend> backend;
 
 }  // namespace
 
 AcqBackend& open_jack_backend() {
-  if (!backend) backend = std::make_unique<JackBackend>();
+  if (!backend) backend = make_jack_backend();
   return *backend;
 }
+
+std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackBackend>(); }
