@@ -34,7 +34,9 @@
 namespace {
 
 constexpr std::size_t kRingFrames = 1u << 18;  // 5 s at 50 kHz: the program thread may lag that long
-constexpr int kRetakes = 3;                    // records taken again after an xrun
+constexpr int kRetakes = 3;                    // records taken again after xruns
+constexpr int kMarks = 16;                     // xruns noted during one take
+constexpr std::size_t kPending = ~std::size_t{0};
 constexpr double kWaitSeconds = 2.0;           // no callback for this long: the server is gone
 
 enum State : int { kIdle, kArmed, kRunning, kStopping };
@@ -146,13 +148,13 @@ class JackBackend : public AcqBackend {
         ierr = 0;
         return;
       }
-      if (t == Take::gone) break;
+      if (t != Take::xrun) break;
     }
     ierr = 3;
   }
 
  private:
-  enum class Take { ok, xrun, gone };
+  enum class Take { ok, xrun, failed, gone };
 
   static std::string join(const std::vector<std::string>& v) {
     std::string s;
@@ -213,28 +215,38 @@ class JackBackend : public AcqBackend {
     return static_cast<long>(cap.max) + play.max;
   }
 
-  // One attempt: play the stream, record it, cut and average.
+  // One take: play the periodic stream, record it, and average navg
+  // settled periods that no xrun spoiled. An xrun spoils the periods around
+  // it and the device's settling after it; those records are taken again
+  // from the stream that goes on playing, three at most. A fault of our own
+  // (a ring ran dry or over) shifts the stream: the whole take again.
   Take take(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n, int iadflag) {
     if (gone_.load()) return Take::gone;
     jack_recompute_total_latencies(client_);
-    const double fs = jack_get_sample_rate(client_), fp = 1.0e6 / iclk;
+    const double fs = jack_get_sample_rate(client_), fp = 1.0e6 / iclk, ratio = fp / fs;
     const bool same = static_cast<long long>(jack_get_sample_rate(client_)) * iclk == 1000000LL;
     const long period = jack_get_buffer_size(client_);
     const long lag_a = lag(in_a_, src_a_), lag_b = lag(in_b_, src_b_);
     const long lag_max = std::max(lag_a, lag_b);
-    const double ps = n * fs / fp;  // one record period at the server's rate
-    // The resampling filter rings in at the start (soxr's delay is about
-    // 256 input samples at this quality): a margin both ways.
-    const long margin = same ? 0 : 2048;
-    const int k = settle_periods(ps, static_cast<double>(period + lag_max + margin));
+    // The resampling filter reaches about 256 samples either side at this
+    // quality: that much of a stream's start and end is not yet the steady
+    // periodic signal, on the way out and on the way back.
+    const long margin = same ? 0 : 640;
+    const double settle = static_cast<double>(period + lag_max + margin);  // server samples
+    const int k = settle_periods(n / ratio, settle);
+    // What one xrun spoils, in server samples: a few cycles before it (its
+    // notice comes late) and the settling after it.
+    const double before = 4.0 * period + margin, after = 4.0 * period + settle;
+    const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
+    const int limit = k + navg + kRetakes * per_xrun;  // periods the stream holds
 
-    // The stream as played, at the program's clock: k + navg periods, and
-    // a tail for the resampler.
+    // The stream as played, at the program's clock, and at the server's.
     const double cnt = 10.0 / 32767.0 / vfs_;
-    const std::size_t np = static_cast<std::size_t>(k + navg) * n + (same ? 0 : static_cast<std::size_t>(std::ceil(margin * fp / fs)) + n);
+    const std::size_t tail = same ? 0 : static_cast<std::size_t>(std::ceil(margin * ratio));
+    const std::size_t np = static_cast<std::size_t>(limit) * n + tail;
     std::vector<float> play(np);
     for (std::size_t i = 0; i < np; ++i) play[i] = static_cast<float>(out[i % n] * cnt);
-    if (!same) play = resample(play, fp, fs, static_cast<std::size_t>(std::llround(np * fs / fp)));
+    if (!same) play = resample(play, fp, fs, static_cast<std::size_t>(std::llround(np / ratio)));
     if (play.empty()) return Take::gone;
     const std::size_t nin = play.size() + lag_max;
     std::vector<float> rec_a(nin), rec_b(nin);
@@ -247,25 +259,51 @@ class JackBackend : public AcqBackend {
     }
     out_total_.store(play.size());
     in_total_.store(nin);
-    const unsigned xr0 = xruns_.load(), ur0 = faults_.load();
+    for (auto& m : mark_at_) m.store(kPending);
+    marks_.store(0);
+    const unsigned faults0 = faults_.load();
     std::size_t written = push(play, 0), got = 0;
+    std::vector<std::pair<double, double>> spoiled;  // program samples
+    std::vector<std::size_t> starts;
+    std::size_t need = 0;  // input samples the chosen periods need
+    int seen = 0;
     state_.store(kArmed);
-    while (got < nin) {
+    for (;;) {
       if (!wait()) return abandon();
       written = push(play, written);
       got = pull(rec_a, rec_b, got);
+      if (faults_.load() != faults0) break;
+      int m = std::min<int>(marks_.load(), kMarks);
+      bool pending = false;
+      for (; seen < m; ++seen) {
+        std::size_t x = mark_at_[seen].load();
+        if (x == kPending) {
+          pending = true;
+          break;
+        }
+        double t = static_cast<double>(x) - lag_max;  // the output sample it hit
+        spoiled.emplace_back((t - before) * ratio, (t + after) * ratio);
+      }
+      if (pending) continue;
+      if (static_cast<int>(spoiled.size()) > kRetakes) break;
+      starts = good_periods(k, navg, n, limit, spoiled);
+      if (static_cast<int>(starts.size()) < navg) break;
+      need = static_cast<std::size_t>(std::ceil((starts.back() + n + tail) / ratio)) + lag_max;
+      if (got >= std::min(need, nin)) break;
     }
     state_.store(kStopping);
     while (state_.load() != kIdle)
       if (!wait()) return abandon();
-    if (xruns_.load() != xr0 || faults_.load() != ur0) return Take::xrun;
+    if (faults_.load() != faults0) return Take::xrun;
+    if (static_cast<int>(spoiled.size()) > kRetakes || static_cast<int>(starts.size()) < navg) return Take::failed;
 
     // Back to the program's clock, the lag cut off first so that sample 0 is
     // the first sample played.
     auto channel = [&](std::vector<float>& rec, long lagc, float* dst) {
-      std::vector<float> s(rec.begin() + lagc, rec.begin() + lagc + play.size());
-      if (!same) s = resample(s, fs, fp, np);
-      sync_average(s.data(), static_cast<std::size_t>(k) * n, n, navg, vfs_, dst);
+      std::size_t len = std::min(rec.size() - lagc, need - lag_max);
+      std::vector<float> s(rec.begin() + lagc, rec.begin() + lagc + len);
+      if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(len * ratio)));
+      sync_average_at(s.data(), starts, n, vfs_, dst);
     };
     if (iadflag != 2) channel(rec_a, lag_a, xa);
     if (xb && iadflag != 1) channel(rec_b, lag_b, xb);
@@ -318,7 +356,8 @@ class JackBackend : public AcqBackend {
     auto* b = static_cast<const float*>(jack_port_get_buffer(in_b_, nframes));
     int st = state_.load();
     if (st == kArmed) {
-      played_ = recorded_ = 0;
+      played_ = 0;
+      recorded_.store(0);
       state_.store(kRunning);
       st = kRunning;
     }
@@ -328,7 +367,7 @@ class JackBackend : public AcqBackend {
       done = jack_ringbuffer_read(rb_out_, reinterpret_cast<char*>(o), want * sizeof(float)) / sizeof(float);
       if (done < want) faults_.fetch_add(1);  // the program thread fell behind
       played_ += done;
-      std::size_t rec = std::min<std::size_t>(nframes, in_total_.load() - recorded_);
+      std::size_t rec = std::min<std::size_t>(nframes, in_total_.load() - recorded_.load());
       if (rec) {
         if (jack_ringbuffer_write_space(rb_a_) < rec * sizeof(float) ||
             jack_ringbuffer_write_space(rb_b_) < rec * sizeof(float)) {
@@ -337,7 +376,7 @@ class JackBackend : public AcqBackend {
           jack_ringbuffer_write(rb_a_, reinterpret_cast<const char*>(a), rec * sizeof(float));
           jack_ringbuffer_write(rb_b_, reinterpret_cast<const char*>(b), rec * sizeof(float));
         }
-        recorded_ += rec;
+        recorded_.fetch_add(rec);
       }
     } else if (st == kStopping) {
       state_.store(kIdle);
@@ -346,9 +385,15 @@ class JackBackend : public AcqBackend {
     sem_post(&wake_);
   }
 
+  // The xrun notice comes on a thread of its own: where the recording stood
+  // marks the spoiled place.
   static int xrun_cb(void* arg) {
     auto* self = static_cast<JackBackend*>(arg);
     self->xruns_.fetch_add(1);
+    if (self->state_.load() == kRunning) {
+      int i = self->marks_.fetch_add(1);
+      if (i < kMarks) self->mark_at_[i].store(self->recorded_.load());
+    }
     sem_post(&self->wake_);
     return 0;
   }
@@ -382,7 +427,10 @@ class JackBackend : public AcqBackend {
   sem_t wake_{};                   // posted once per server cycle, and on xrun and shutdown
   std::atomic<int> state_{kIdle};
   std::atomic<std::size_t> out_total_{0}, in_total_{0};  // samples of this take
-  std::size_t played_ = 0, recorded_ = 0;               // the callback's own counts
+  std::size_t played_ = 0;                              // the callback's own count
+  std::atomic<std::size_t> recorded_{0};                // input samples of this take so far
+  std::atomic<int> marks_{0};                           // xruns of this take
+  std::atomic<std::size_t> mark_at_[kMarks];            // where they hit (kPending until known)
   std::atomic<unsigned> xruns_{0}, faults_{0};
   std::atomic<bool> gone_{false};
   int warned_iclk_ = 0;  // the clock the rate warning was given for
