@@ -1,9 +1,15 @@
 // A JACK server of the test's own: the dummy driver (no sound card, no
-// privileges), under a name nobody else uses, stopped by its process id.
+// privileges), under a name nobody else uses, stopped by its process id,
+// and ended with the test's process should that die first. JACK keeps at
+// most a few servers per user, so the test programs that ctest runs side
+// by side take turns: one server at a time, under a lock file.
 // Free of GoogleTest so that the benchmarks can start one too.
 #pragma once
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +27,13 @@ class JackServer {
   // until clients can connect. ok() says whether that worked.
   explicit JackServer(int rate = 50000, int period = 256) {
     static std::atomic<int> seq{0};
+    lock_ = ::open("/tmp/tyrax_test_jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
     name_ = "tyxtest" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
     log_ = "/tmp/" + name_ + ".log";
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
       ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
       if (std::FILE* f = std::freopen(log_.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
@@ -38,12 +47,23 @@ class JackServer {
   ~JackServer() {
     stop();
     ::unlink(log_.c_str());
+    if (lock_ >= 0) ::close(lock_);  // the next test's turn
   }
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
 
   bool ok() const { return ok_; }
   const std::string& name() const { return name_; }
+  // What the server wrote (for the message when it did not start).
+  std::string log() const {
+    std::string text;
+    if (std::FILE* f = std::fopen(log_.c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t m; (m = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, m);
+      std::fclose(f);
+    }
+    return text;
+  }
   pid_t pid() const { return pid_; }
 
   // Ends the server (SIGTERM, then SIGKILL after 5 s) and reaps it.
@@ -82,6 +102,7 @@ class JackServer {
 
   std::string name_, log_;
   pid_t pid_ = -1;
+  int lock_ = -1;
   bool ok_ = false;
 };
 

@@ -109,7 +109,7 @@ class JackBackendTest : public ::testing::Test {
   // outside, both inputs come from our own out (or B from `in_b`).
   void start(int rate, const std::string& in_b = "tyrax:out", int period = 256) {
     srv_ = std::make_unique<support::JackServer>(rate, period);
-    ASSERT_TRUE(srv_->ok()) << "jackd did not start";
+    ASSERT_TRUE(srv_->ok()) << "jackd did not start:\n" << srv_->log();
     ::setenv("JACK_DEFAULT_SERVER", srv_->name().c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("TYRAX_JACK_OUT", "", 1);
@@ -132,7 +132,7 @@ class JackBackendTest : public ::testing::Test {
 // the time of what it plays: (navg + 1) periods and the round trip, at most
 // 25 % + 0.3 s more.
 TEST_F(JackBackendTest, LoopbackIsSampleExactAndTakesTheSignalsTime) {
-  start(50000);
+  ASSERT_NO_FATAL_FAILURE(start(50000));
   struct Case {
     int n, navg, iadflag;
     bool with_b;
@@ -173,7 +173,7 @@ TEST_F(JackBackendTest, LoopbackIsSampleExactAndTakesTheSignalsTime) {
 // Channel B from the dummy's capture port (silence, 256 samples of reported
 // latency) while A is the loopback: each input is aligned on its own.
 TEST_F(JackBackendTest, EachInputHasItsOwnSource) {
-  start(50000, "system:capture_1");
+  ASSERT_NO_FATAL_FAILURE(start(50000, "system:capture_1"));
   const int n = 512;
   auto out = noise_counts(n, 7);
   std::vector<float> xa(n + 2), xb(n + 2, -99.0f);
@@ -191,7 +191,7 @@ TEST_F(JackBackendTest, EachInputHasItsOwnSource) {
 // 20 kHz (one sample of timing error would turn 20 kHz by 2.5 rad), and the
 // person is told once per clock that the card stops at 24 kHz.
 TEST_F(JackBackendTest, ResampledLoopbackIsFlatAndOnTime) {
-  start(48000);
+  ASSERT_NO_FATAL_FAILURE(start(48000));
   EXPECT_EQ(be_->measure_notice(20), " WARNING: the sound card stops at 24.0 kHz. ");
   EXPECT_EQ(be_->measure_notice(20), "");
   EXPECT_EQ(be_->measure_notice(21), "");  // 23.8 kHz: within reach
@@ -251,7 +251,7 @@ struct Staller {
 // An xrun in the middle of a record: that record is taken again and the
 // average comes back whole. Xruns in every record: ierr 3 after three retakes.
 TEST_F(JackBackendTest, XrunRetakesTheRecord) {
-  start(50000);
+  ASSERT_NO_FATAL_FAILURE(start(50000));
   Staller st(40);
   ASSERT_NE(st.c, nullptr);
   const int n = 8192;
@@ -284,7 +284,7 @@ TEST_F(JackBackendTest, XrunRetakesTheRecord) {
 
 // The server ended while the program runs: ierr 3 within seconds.
 TEST_F(JackBackendTest, ServerGoneIsAFailure) {
-  start(50000);
+  ASSERT_NO_FATAL_FAILURE(start(50000));
   srv_->stop();
   auto out = noise_counts(1024, 1);
   std::vector<float> xa(1026), xb(1026);

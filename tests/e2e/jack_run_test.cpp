@@ -37,7 +37,7 @@ e2e::Options loopback(const support::JackServer& srv) {
 // loop's picture (5 V flat: the loop's -0.0003 dB does not move a pixel).
 TEST(JackRun, LoopbackMeasuresTheLoopsPicture) {
   support::JackServer srv(50000);
-  ASSERT_TRUE(srv.ok());
+  ASSERT_TRUE(srv.ok()) << srv.log();
   Result r = e2e::run(kMeasure, loopback(srv));
   ASSERT_EQ(r.status, 0) << r.dump();
   auto c = r.ctexts();
@@ -66,7 +66,7 @@ TEST(JackRun, LoopbackMeasuresTheLoopsPicture) {
 // then the measurement: flat at 5 V over the band the card passes.
 TEST(JackRun, SlowServerWarnsOnceAndMeasures) {
   support::JackServer srv(48000);
-  ASSERT_TRUE(srv.ok());
+  ASSERT_TRUE(srv.ok()) << srv.log();
   Result r = e2e::run(" mf <Shot after>mf<Esc>q", loopback(srv));
   ASSERT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g_containing("WARNING: the sound card stops at 24.0 kHz."), 1) << r.dump();
@@ -86,7 +86,7 @@ TEST(JackRun, SlowServerWarnsOnceAndMeasures) {
 // server started for it) and a port that does not exist (status 2).
 TEST(JackRun, StartFaults) {
   support::JackServer srv(50000);
-  ASSERT_TRUE(srv.ok());
+  ASSERT_TRUE(srv.ok()) << srv.log();
   e2e::Options none = loopback(srv);
   none.env["JACK_DEFAULT_SERVER"] = srv.name() + "_none";
   auto t0 = std::chrono::steady_clock::now();
