@@ -81,6 +81,10 @@ class JackBackend : public AcqBackend {
     if (vfs.empty() || *end != '\0' || !(vfs_ > 0) || !std::isfinite(vfs_))
       config_error("TYRAX_VFS must be the volts of digital full scale, a number above 0, not " + vfs);
 
+    // The library's own notes on stderr would stand among the program's
+    // console lines; what matters it says through its return values.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
     jack_status_t status{};
     client_ = jack_client_open(name_.c_str(), JackNoStartServer, &status);
     if (!client_) {
@@ -355,6 +359,7 @@ class JackBackend : public AcqBackend {
     auto* a = static_cast<const float*>(jack_port_get_buffer(in_a_, nframes));
     auto* b = static_cast<const float*>(jack_port_get_buffer(in_b_, nframes));
     int st = state_.load();
+    const bool wanted = st != kIdle;  // nobody waits between measurements
     if (st == kArmed) {
       played_ = 0;
       recorded_.store(0);
@@ -382,7 +387,7 @@ class JackBackend : public AcqBackend {
       state_.store(kIdle);
     }
     for (std::size_t i = done; i < nframes; ++i) o[i] = 0.0f;
-    sem_post(&wake_);
+    if (wanted) sem_post(&wake_);
   }
 
   // The xrun notice comes on a thread of its own: where the recording stood

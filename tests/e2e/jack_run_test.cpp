@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "e2e/plot_pixels.h"
 #include "e2e/run_tyrax.h"
+#include "e2e/scripts.h"
 #include "jack_server.h"
 
 #ifdef TYRAX_HAVE_JACK
@@ -79,6 +81,30 @@ TEST(JackRun, SlowServerWarnsOnceAndMeasures) {
   EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, b.x0, b.x0 + w), level(5.0), 2.0);
   int x20 = b.x0 + static_cast<int>((b.x1 - b.x0) * 20.0 / 25.0);  // the axis is linear in frequency
   EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, x20 - w, x20), level(5.0), 2.0);
+  e2e::cleanup(r);
+}
+
+// The server stops in the middle of continuous measuring: the board's
+// failure ("getdat error", status 1), and the setup on disk as it was.
+TEST(JackRun, ServerGoneEndsWithGetdatError) {
+  support::JackServer srv(50000);
+  ASSERT_TRUE(srv.ok()) << srv.log();
+  const std::string setup = setup_with([] {});
+  e2e::Options o = loopback(srv);
+  o.files["tyxdef.sav"] = setup;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    srv.stop();
+  });
+  auto t0 = std::chrono::steady_clock::now();
+  Result r = e2e::run(" acmf<Idle 100000>xq", o);  // continuous mode: Freq_rsp until a key
+  stopper.join();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+  EXPECT_EQ(r.status, 1) << r.dump();
+  ASSERT_FALSE(r.ctexts().empty());
+  EXPECT_EQ(r.ctexts().back(), "getdat error");
+  EXPECT_GT(r.count_g(" ...PLEASE WAIT"), 1);  // it was measuring when the server went
+  EXPECT_EQ(r.file("tyxdef.sav"), setup);
   e2e::cleanup(r);
 }
 
