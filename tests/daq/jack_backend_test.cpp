@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -120,7 +121,7 @@ class JackBackendTest : public ::testing::Test {
   void TearDown() override {
     be_.reset();
     srv_.reset();
-    for (const char* v : {"JACK_DEFAULT_SERVER", "TYRAX_JACK_OUT", "TYRAX_JACK_IN_A", "TYRAX_JACK_IN_B"})
+    for (const char* v : {"JACK_DEFAULT_SERVER", "TYRAX_JACK_OUT", "TYRAX_JACK_IN_A", "TYRAX_JACK_IN_B", "TYRAX_VFS"})
       ::unsetenv(v);
   }
   std::unique_ptr<support::JackServer> srv_;
@@ -183,6 +184,62 @@ TEST_F(JackBackendTest, EachInputHasItsOwnSource) {
   for (int i = 0; i < n; ++i) {
     ASSERT_NEAR(xa[i], out[i] * 10.0 / 32767.0, 1e-5) << i;
     ASSERT_EQ(xb[i], 0.0f) << i;
+  }
+}
+
+// A client that listens to tyrax:out and keeps the largest sample it saw.
+struct Listener {
+  Listener() {
+    c = jack_client_open("listener", JackNoStartServer, nullptr);
+    if (!c) return;
+    in = jack_port_register(c, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(c, cb, this);
+    jack_activate(c);
+    jack_connect(c, "tyrax:out", "listener:in");
+  }
+  ~Listener() {
+    if (c) jack_client_close(c);
+  }
+  static int cb(jack_nframes_t nf, void* p) {
+    auto* l = static_cast<Listener*>(p);
+    auto* x = static_cast<const float*>(jack_port_get_buffer(l->in, nf));
+    for (jack_nframes_t i = 0; i < nf; ++i)
+      if (std::fabs(x[i]) > l->peak.load()) l->peak.store(std::fabs(x[i]));
+    return 0;
+  }
+  jack_client_t* c = nullptr;
+  jack_port_t* in = nullptr;
+  std::atomic<float> peak{0};
+};
+
+// TYRAX_VFS volts are digital full scale on the way out and on the way in:
+// 5 V at 2.5 V full scale is the sample 2.0 on the port and 5 V read back.
+// A value that is no positive number ends the start with status 2.
+TEST_F(JackBackendTest, FullScaleSetsTheLevels) {
+  ::setenv("TYRAX_VFS", "2.5", 1);
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  Listener l;
+  ASSERT_NE(l.c, nullptr);
+  const int n = 256;
+  std::vector<std::int16_t> out(n, 16383);  // 16383 * 10/32767 = 4.99985 V
+  std::vector<float> xa(n + 2), xb(n + 2);
+  std::int16_t ierr = 1;
+  be_->play_record(1, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
+  ASSERT_EQ(ierr, 0);
+  const double v = 16383 * 10.0 / 32767.0;
+  EXPECT_NEAR(l.peak.load(), v / 2.5, 1e-6);
+  EXPECT_NEAR(xa[0], v, 1e-5);
+  EXPECT_NEAR(xb[n - 1], v, 1e-5);
+  be_.reset();
+  for (const char* bad : {"0", "-1", "ten", "2V", ""}) {
+    ::setenv("TYRAX_VFS", bad, 1);
+    try {
+      make_jack_backend();
+      ADD_FAILURE() << bad << " taken";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.status, 2);
+      EXPECT_EQ(e.message, std::string("TYRAX_VFS must be the volts of digital full scale, a number above 0, not ") + bad);
+    }
   }
 }
 
