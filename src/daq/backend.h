@@ -4,6 +4,7 @@
 // another is set.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class AcqBackend {
  public:
@@ -23,6 +24,11 @@ class AcqBackend {
   // later passes) and goes out as the status, as for start().
   virtual void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb,
                            int n, std::int16_t& ierr, int iadflag) = 0;
+
+  // A warning for the person before a measurement at a clock of iclk us
+  // (a sound card that cannot reach fmax), given once per clock; empty when
+  // there is nothing to say.
+  virtual std::string measure_notice(int /*iclk*/) { return {}; }
 };
 
 AcqBackend& acq_backend();            // the active back end

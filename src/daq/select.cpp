@@ -4,6 +4,9 @@
 
 #include "common/program_end.h"
 #include "daq/backend.h"
+#ifdef TYRAX_HAVE_JACK
+#include "daq/jack.h"
+#endif
 #include "daq/model.h"
 #include "pc/console.h"
 #include "pc/system.h"
@@ -32,7 +35,12 @@ void choose_acq_backend() {
     model = std::make_unique<DeviceModel>(std::move(dut));
     set_acq_backend(model.get());
   } else if (adc == "jack") {
-    config_error("TYRAX_ADC=jack: this build has no jack back end yet (choices: loop, model)");
+#ifdef TYRAX_HAVE_JACK
+    set_acq_backend(&open_jack_backend());
+#else
+    config_error("TYRAX_ADC=jack: this build has no jack back end (the JACK or soxr library was not found; "
+                 "choices: loop, model)");
+#endif
   } else {
     config_error("TYRAX_ADC must be loop, model or jack, not " + adc);
   }

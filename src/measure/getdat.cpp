@@ -2,6 +2,7 @@
 // acquisition back end (src/daq).
 #include <functional>
 
+#include "app/ui.h"
 #include "daq/backend.h"
 #include "measure/stimulus.h"
 
@@ -27,5 +28,6 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
   // channel B has none of its own then, and no back end may write it.
   std::less_equal<const float*> le;
   if (n >= 16384 || (le(xa, xb) && !le(xa + n, xb))) xb = nullptr;
+  if (std::string w = acq_backend().measure_notice(iclk); !w.empty()) TYXANYKEY(w);
   acq_backend().play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
 }

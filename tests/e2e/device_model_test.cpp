@@ -53,7 +53,9 @@ TEST(DeviceModelRun, ConfigurationErrors) {
   } cases[] = {
       {"board", "", "TYRAX_ADC must be loop, model or jack, not board"},
       {"Model", "", "TYRAX_ADC must be loop, model or jack, not Model"},
-      {"jack", "", "TYRAX_ADC=jack: this build has no jack back end yet (choices: loop, model)"},
+#ifndef TYRAX_HAVE_JACK
+      {"jack", "", "TYRAX_ADC=jack: this build has no jack back end (the JACK or soxr library was not found; choices: loop, model)"},
+#endif
       {"model", "lp=2000", "TYRAX_DUT: lp=2000: wants lp=f0,Q"},
       {"model", "gain=0.5;bogus=3", "TYRAX_DUT: bogus=3: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)"},
       {"model", "hp=100,-1", "TYRAX_DUT: hp=100,-1: Q must be greater than 0"},

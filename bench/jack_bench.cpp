@@ -1,0 +1,75 @@
+// One record through the JACK back end against a dummy server the benchmark
+// starts itself (the loopback inside the server), at the server's own rate
+// and resampled from 48 kHz. A record must take the time of the signal it
+// plays: (navg + 1) periods and the round trip, at most 25 % + 0.3 s more.
+// `best` and `worst` are the measured times over that signal time: an xrun
+// (the machine busy) costs a retake and shows in `worst` only, so the bound
+// is held against the best of the runs.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "../tests/jack_server.h"
+#include "daq/backend.h"
+#ifdef TYRAX_HAVE_JACK
+#include "daq/jack.h"
+
+namespace {
+
+struct Bench {
+  explicit Bench(int rate) : srv(rate) {
+    if (!srv.ok()) return;
+    ::setenv("JACK_DEFAULT_SERVER", srv.name().c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    ::setenv("TYRAX_JACK_OUT", "", 1);
+    ::setenv("TYRAX_JACK_IN_A", "tyrax:out", 1);
+    ::setenv("TYRAX_JACK_IN_B", "tyrax:out", 1);
+    be = make_jack_backend();
+  }
+  support::JackServer srv;
+  std::unique_ptr<AcqBackend> be;
+};
+
+// Arguments: server rate, nfft, navg. The program's clock is 50 kHz (iclk 20).
+void BM_JackRecord(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1)),
+            navg = static_cast<int>(state.range(2));
+  Bench b(rate);
+  if (!b.be) {
+    state.SkipWithError("jackd did not start");
+    return;
+  }
+  std::vector<std::int16_t> out(n);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>((i * 7919) % 65535 - 32767);
+  std::vector<float> xa(n + 2), xb(n + 2);
+  const double signal = ((navg + 1) * n) / 50000.0 + 2 * 256.0 / rate;
+  double worst = 0, best = 1e9;
+  for (auto _ : state) {
+    std::int16_t ierr = 1;
+    auto t0 = std::chrono::steady_clock::now();
+    b.be->play_record(navg, 20, out.data(), xa.data(), n < 16384 ? xb.data() : nullptr, n, ierr, n < 16384 ? 3 : 1);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    worst = std::max(worst, t);
+    best = std::min(best, t);
+    if (ierr != 0) state.SkipWithError("the record failed");
+  }
+  state.counters["signal_s"] = signal;
+  state.counters["best"] = best / signal;
+  state.counters["worst"] = worst / signal;
+  if (best > signal * 1.25 + 0.3) state.SkipWithError("slower than the signal allows");
+}
+
+BENCHMARK(BM_JackRecord)
+    ->ArgsProduct({{50000, 48000}, {64, 1024, 16384}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+}  // namespace
+#endif
+
+BENCHMARK_MAIN();

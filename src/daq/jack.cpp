@@ -1,0 +1,453 @@
+// The JACK back end: the output record played periodically through a JACK
+// client, both inputs recorded, settled, aligned by the latency the server
+// reports and averaged period by period. When the server runs at another
+// rate than the program's clock the streams are resampled with soxr both
+// ways (its one-shot conversion keeps time sample-exact).
+//
+// Threads: the server's process callback only copies between the ports and
+// three single-reader single-writer ring buffers and posts a semaphore; the
+// program's thread fills and drains the rings and sleeps on that semaphore.
+#include "daq/jack.h"
+
+#include <jack/jack.h>
+#include <jack/ringbuffer.h>
+#include <semaphore.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/program_end.h"
+#include "daq/syncavg.h"
+#include "pc/console.h"
+#include "pc/keyboard.h"
+#include "pc/system.h"
+
+namespace {
+
+constexpr std::size_t kRingFrames = 1u << 18;  // 5 s at 50 kHz: the program thread may lag that long
+constexpr int kRetakes = 3;                    // records taken again after xruns
+constexpr int kMarks = 16;                     // xruns noted during one take
+constexpr std::size_t kPending = ~std::size_t{0};
+constexpr double kWaitSeconds = 2.0;           // no callback for this long: the server is gone
+
+enum State : int { kIdle, kArmed, kRunning, kStopping };
+
+std::string env_or(const char* name, const std::string& dflt) { return pc::env(name).value_or(dflt); }
+
+std::vector<std::string> split_commas(const std::string& s) {
+  std::vector<std::string> v;
+  std::size_t at = 0;
+  while (at <= s.size()) {
+    std::size_t e = s.find(',', at);
+    if (e == std::string::npos) e = s.size();
+    std::string item = s.substr(at, e - at);
+    while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    if (!item.empty()) v.push_back(item);
+    at = e + 1;
+  }
+  return v;
+}
+
+[[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{pc::utf8_to_cp437(msg), 2}; }
+
+// Resamples a whole stream from rate fi to fo; the filter's delay is taken
+// out, so sample i of the result lies at time i/fo as sample i*fi/fo of the input.
+std::vector<float> resample(const std::vector<float>& x, double fi, double fo, std::size_t olen) {
+  std::vector<float> y(olen, 0.0f);
+  soxr_quality_spec_t q = soxr_quality_spec(SOXR_VHQ, 0);
+  std::size_t idone = 0, odone = 0;
+  soxr_error_t e = soxr_oneshot(fi, fo, 1, x.data(), x.size(), &idone, y.data(), olen, &odone, nullptr, &q, nullptr);
+  if (e) y.clear();
+  return y;
+}
+
+class JackBackend : public AcqBackend {
+ public:
+  JackBackend() {
+    name_ = env_or("TYRAX_JACK_NAME", "tyrax");
+    std::string vfs = env_or("TYRAX_VFS", "10");
+    char* end = nullptr;
+    vfs_ = std::strtod(vfs.c_str(), &end);
+    if (vfs.empty() || *end != '\0' || !(vfs_ > 0) || !std::isfinite(vfs_))
+      config_error("TYRAX_VFS must be the volts of digital full scale, a number above 0, not " + vfs);
+
+    // The library's own notes on stderr would stand among the program's
+    // console lines; what matters it says through its return values.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    jack_status_t status{};
+    client_ = jack_client_open(name_.c_str(), JackNoStartServer, &status);
+    if (!client_) {
+      std::string server = env_or("JACK_DEFAULT_SERVER", "default");
+      throw ProgramEnd{pc::utf8_to_cp437("Start a JACK server first (jackd), run pw-jack tyrax on a PipeWire "
+                                         "desktop, or choose TYRAX_ADC=loop."),
+                       1,
+                       {pc::utf8_to_cp437("TYRAX_ADC=jack: no JACK server (\"" + server + "\") is running.")}};
+    }
+    name_ = jack_get_client_name(client_);
+    out_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    in_a_ = jack_port_register(client_, "in_a", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    in_b_ = jack_port_register(client_, "in_b", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    if (!out_ || !in_a_ || !in_b_) {
+      close();
+      throw ProgramEnd{"JACK: could not register the ports out, in_a and in_b of " + name_ + ".", 1};
+    }
+    rb_out_ = jack_ringbuffer_create(kRingFrames * sizeof(float));
+    rb_a_ = jack_ringbuffer_create(kRingFrames * sizeof(float));
+    rb_b_ = jack_ringbuffer_create(kRingFrames * sizeof(float));
+    sem_init(&wake_, 0, 0);
+    jack_set_process_callback(client_, process_cb, this);
+    jack_set_xrun_callback(client_, xrun_cb, this);
+    jack_on_info_shutdown(client_, shutdown_cb, this);
+    if (jack_activate(client_) != 0) {
+      close();
+      throw ProgramEnd{"JACK: the client " + name_ + " could not be activated.", 1};
+    }
+    connect();
+  }
+
+  ~JackBackend() override { close(); }
+
+  void start(std::int16_t& ierr) override {
+    pc::console_line("Tyrax measures through the JACK client " + name_ + " (TYRAX_ADC=jack).");
+    unsigned rate = jack_get_sample_rate(client_);
+    char line[160];
+    std::snprintf(line, sizeof line, "Server rate %u Hz, period %u samples; full scale %g V (TYRAX_VFS).", rate,
+                  static_cast<unsigned>(jack_get_buffer_size(client_)), vfs_);
+    pc::console_line(line);
+    pc::console_line("Records at another clock than " + std::to_string(rate) + " Hz are resampled.");
+    pc::console_line("out -> " + (outs_.empty() ? std::string("(nothing)") : join(outs_)) +
+                     "; in_a <- " + (src_a_.empty() ? std::string("(nothing)") : src_a_) +
+                     "; in_b <- " + (src_b_.empty() ? std::string("(nothing)") : src_b_));
+    pc::console_line("Hit any key to continue...");
+    pc::read_whole_key();
+    ierr = gone_.load() ? 3 : 0;
+  }
+
+  std::string measure_notice(int iclk) override {
+    double fmax = 0.5e6 / iclk, nyq = 0.5 * jack_get_sample_rate(client_);
+    if (fmax <= nyq + 1e-6 || iclk == warned_iclk_) return {};
+    warned_iclk_ = iclk;
+    char msg[80];
+    std::snprintf(msg, sizeof msg, " WARNING: the sound card stops at %.1f kHz. ", nyq / 1000.0);
+    return msg;
+  }
+
+  void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n,
+                   std::int16_t& ierr, int iadflag) override {
+    if (navg < 1) navg = 1;
+    for (int attempt = 0; attempt <= kRetakes; ++attempt) {
+      Take t = take(navg, iclk, out, xa, xb, n, iadflag);
+      if (t == Take::ok) {
+        ierr = 0;
+        return;
+      }
+      if (t != Take::xrun) break;
+    }
+    ierr = 3;
+  }
+
+ private:
+  enum class Take { ok, xrun, failed, gone };
+
+  static std::string join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& p : v) s += (s.empty() ? "" : ",") + p;
+    return s;
+  }
+
+  // The first port of the given flags, "" when there is none.
+  std::string physical(unsigned long flags, int index) {
+    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags | JackPortIsPhysical);
+    std::string p;
+    if (ports) {
+      for (int i = 0; ports[i]; ++i)
+        if (i == index) p = ports[i];
+      jack_free(ports);
+    }
+    return p;
+  }
+
+  void connect() {
+    std::string full_out = std::string(jack_port_name(out_));
+    auto o = pc::env("TYRAX_JACK_OUT");
+    outs_ = o ? split_commas(*o) : std::vector<std::string>{};
+    if (!o) {
+      std::string p = physical(JackPortIsInput, 0);
+      if (!p.empty()) outs_.push_back(p);
+    }
+    for (const auto& p : outs_)
+      if (!jack_port_by_name(client_, p.c_str()) || jack_connect(client_, full_out.c_str(), p.c_str()) != 0)
+        fail_config("TYRAX_JACK_OUT", p);
+    auto pick = [&](const char* var, int index, jack_port_t* port, std::string& src) {
+      auto v = pc::env(var);
+      src = v ? *v : physical(JackPortIsOutput, index);
+      while (!src.empty() && src.back() == ' ') src.pop_back();
+      if (src.empty()) return;
+      if (!jack_port_by_name(client_, src.c_str()) || jack_connect(client_, src.c_str(), jack_port_name(port)) != 0)
+        fail_config(var, src);
+    };
+    pick("TYRAX_JACK_IN_A", 0, in_a_, src_a_);
+    pick("TYRAX_JACK_IN_B", 1, in_b_, src_b_);
+  }
+
+  [[noreturn]] void fail_config(const char* var, const std::string& port) {
+    close();
+    config_error(std::string(var) + ": no port " + port + " to connect on the JACK server");
+  }
+
+  // The samples by which an input lags the output: the round trip the server
+  // reports, or one server period for a loop made in the graph (our out
+  // feeding our own input), which the server reports as 0.
+  long lag(jack_port_t* in, const std::string& src) {
+    jack_latency_range_t cap{}, play{};
+    jack_port_get_latency_range(in, JackCaptureLatency, &cap);
+    jack_port_get_latency_range(out_, JackPlaybackLatency, &play);
+    long period = jack_get_buffer_size(client_);
+    jack_port_t* s = src.empty() ? nullptr : jack_port_by_name(client_, src.c_str());
+    if (s && jack_port_is_mine(client_, s)) return period + cap.max;
+    return static_cast<long>(cap.max) + play.max;
+  }
+
+  // One take: play the periodic stream, record it, and average navg
+  // settled periods that no xrun spoiled. An xrun spoils the periods around
+  // it and the device's settling after it; those records are taken again
+  // from the stream that goes on playing, three at most. A fault of our own
+  // (a ring ran dry or over) shifts the stream: the whole take again.
+  Take take(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n, int iadflag) {
+    if (gone_.load()) return Take::gone;
+    jack_recompute_total_latencies(client_);
+    const double fs = jack_get_sample_rate(client_), fp = 1.0e6 / iclk, ratio = fp / fs;
+    const bool same = static_cast<long long>(jack_get_sample_rate(client_)) * iclk == 1000000LL;
+    const long period = jack_get_buffer_size(client_);
+    const long lag_a = lag(in_a_, src_a_), lag_b = lag(in_b_, src_b_);
+    const long lag_max = std::max(lag_a, lag_b);
+    // The resampling filter reaches about 256 samples either side at this
+    // quality: that much of a stream's start and end is not yet the steady
+    // periodic signal, on the way out and on the way back.
+    const long margin = same ? 0 : 640;
+    const double settle = static_cast<double>(period + lag_max + margin);  // server samples
+    const int k = settle_periods(n / ratio, settle);
+    // What one xrun spoils, in server samples: a few cycles before it (its
+    // notice comes late) and the settling after it.
+    const double before = 4.0 * period + margin, after = 4.0 * period + settle;
+    const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
+    const int limit = k + navg + kRetakes * per_xrun;  // periods the stream holds
+
+    // The stream as played, at the program's clock, and at the server's.
+    const double cnt = 10.0 / 32767.0 / vfs_;
+    const std::size_t tail = same ? 0 : static_cast<std::size_t>(std::ceil(margin * ratio));
+    const std::size_t np = static_cast<std::size_t>(limit) * n + tail;
+    std::vector<float> play(np);
+    for (std::size_t i = 0; i < np; ++i) play[i] = static_cast<float>(out[i % n] * cnt);
+    if (!same) play = resample(play, fp, fs, static_cast<std::size_t>(std::llround(np / ratio)));
+    if (play.empty()) return Take::gone;
+    const std::size_t nin = play.size() + lag_max;
+    std::vector<float> rec_a(nin), rec_b(nin);
+
+    // The rings are ours while the callback is idle.
+    jack_ringbuffer_reset(rb_out_);
+    jack_ringbuffer_reset(rb_a_);
+    jack_ringbuffer_reset(rb_b_);
+    while (sem_trywait(&wake_) == 0) {
+    }
+    out_total_.store(play.size());
+    in_total_.store(nin);
+    for (auto& m : mark_at_) m.store(kPending);
+    marks_.store(0);
+    const unsigned faults0 = faults_.load();
+    std::size_t written = push(play, 0), got = 0;
+    std::vector<std::pair<double, double>> spoiled;  // program samples
+    std::vector<std::size_t> starts;
+    std::size_t need = 0;  // input samples the chosen periods need
+    int seen = 0;
+    state_.store(kArmed);
+    for (;;) {
+      if (!wait()) return abandon();
+      written = push(play, written);
+      got = pull(rec_a, rec_b, got);
+      if (faults_.load() != faults0) break;
+      int m = std::min<int>(marks_.load(), kMarks);
+      bool pending = false;
+      for (; seen < m; ++seen) {
+        std::size_t x = mark_at_[seen].load();
+        if (x == kPending) {
+          pending = true;
+          break;
+        }
+        double t = static_cast<double>(x) - lag_max;  // the output sample it hit
+        spoiled.emplace_back((t - before) * ratio, (t + after) * ratio);
+      }
+      if (pending) continue;
+      if (static_cast<int>(spoiled.size()) > kRetakes) break;
+      starts = good_periods(k, navg, n, limit, spoiled);
+      if (static_cast<int>(starts.size()) < navg) break;
+      need = static_cast<std::size_t>(std::ceil((starts.back() + n + tail) / ratio)) + lag_max;
+      if (got >= std::min(need, nin)) break;
+    }
+    state_.store(kStopping);
+    while (state_.load() != kIdle)
+      if (!wait()) return abandon();
+    if (faults_.load() != faults0) return Take::xrun;
+    if (static_cast<int>(spoiled.size()) > kRetakes || static_cast<int>(starts.size()) < navg) return Take::failed;
+
+    // Back to the program's clock, the lag cut off first so that sample 0 is
+    // the first sample played.
+    auto channel = [&](std::vector<float>& rec, long lagc, float* dst) {
+      std::size_t len = std::min(rec.size() - lagc, need - lag_max);
+      std::vector<float> s(rec.begin() + lagc, rec.begin() + lagc + len);
+      if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(len * ratio)));
+      sync_average_at(s.data(), starts, n, vfs_, dst);
+    };
+    if (iadflag != 2) channel(rec_a, lag_a, xa);
+    if (xb && iadflag != 1) channel(rec_b, lag_b, xb);
+    return Take::ok;
+  }
+
+  Take abandon() {
+    gone_.store(true);
+    return Take::gone;
+  }
+
+  // Sleeps until the next server cycle; false when the server went away or
+  // stopped calling.
+  bool wait() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    ts.tv_sec += static_cast<time_t>(kWaitSeconds);
+    while (sem_timedwait(&wake_, &ts) != 0)
+      if (errno != EINTR) return false;
+    return !gone_.load();
+  }
+
+  std::size_t push(const std::vector<float>& s, std::size_t at) {
+    std::size_t room = jack_ringbuffer_write_space(rb_out_) / sizeof(float);
+    std::size_t m = std::min(room, s.size() - at);
+    if (m) jack_ringbuffer_write(rb_out_, reinterpret_cast<const char*>(s.data() + at), m * sizeof(float));
+    return at + m;
+  }
+
+  std::size_t pull(std::vector<float>& a, std::vector<float>& b, std::size_t at) {
+    std::size_t m = std::min(jack_ringbuffer_read_space(rb_a_), jack_ringbuffer_read_space(rb_b_)) / sizeof(float);
+    m = std::min(m, a.size() - at);
+    if (m) {
+      jack_ringbuffer_read(rb_a_, reinterpret_cast<char*>(a.data() + at), m * sizeof(float));
+      jack_ringbuffer_read(rb_b_, reinterpret_cast<char*>(b.data() + at), m * sizeof(float));
+    }
+    return at + m;
+  }
+
+  // The server's thread: copies only.
+  static int process_cb(jack_nframes_t nframes, void* arg) {
+    auto* self = static_cast<JackBackend*>(arg);
+    self->process(nframes);
+    return 0;
+  }
+
+  void process(jack_nframes_t nframes) {
+    auto* o = static_cast<float*>(jack_port_get_buffer(out_, nframes));
+    auto* a = static_cast<const float*>(jack_port_get_buffer(in_a_, nframes));
+    auto* b = static_cast<const float*>(jack_port_get_buffer(in_b_, nframes));
+    int st = state_.load();
+    const bool wanted = st != kIdle;  // nobody waits between measurements
+    if (st == kArmed) {
+      played_ = 0;
+      recorded_.store(0);
+      state_.store(kRunning);
+      st = kRunning;
+    }
+    std::size_t done = 0;
+    if (st == kRunning) {
+      std::size_t want = std::min<std::size_t>(nframes, out_total_.load() - played_);
+      done = jack_ringbuffer_read(rb_out_, reinterpret_cast<char*>(o), want * sizeof(float)) / sizeof(float);
+      if (done < want) faults_.fetch_add(1);  // the program thread fell behind
+      played_ += done;
+      std::size_t rec = std::min<std::size_t>(nframes, in_total_.load() - recorded_.load());
+      if (rec) {
+        if (jack_ringbuffer_write_space(rb_a_) < rec * sizeof(float) ||
+            jack_ringbuffer_write_space(rb_b_) < rec * sizeof(float)) {
+          faults_.fetch_add(1);
+        } else {
+          jack_ringbuffer_write(rb_a_, reinterpret_cast<const char*>(a), rec * sizeof(float));
+          jack_ringbuffer_write(rb_b_, reinterpret_cast<const char*>(b), rec * sizeof(float));
+        }
+        recorded_.fetch_add(rec);
+      }
+    } else if (st == kStopping) {
+      state_.store(kIdle);
+    }
+    for (std::size_t i = done; i < nframes; ++i) o[i] = 0.0f;
+    if (wanted) sem_post(&wake_);
+  }
+
+  // The xrun notice comes on a thread of its own: where the recording stood
+  // marks the spoiled place.
+  static int xrun_cb(void* arg) {
+    auto* self = static_cast<JackBackend*>(arg);
+    self->xruns_.fetch_add(1);
+    if (self->state_.load() == kRunning) {
+      int i = self->marks_.fetch_add(1);
+      if (i < kMarks) self->mark_at_[i].store(self->recorded_.load());
+    }
+    sem_post(&self->wake_);
+    return 0;
+  }
+
+  static void shutdown_cb(jack_status_t, const char*, void* arg) {
+    auto* self = static_cast<JackBackend*>(arg);
+    self->gone_.store(true);
+    sem_post(&self->wake_);
+  }
+
+  void close() {
+    if (client_) {
+      if (!gone_.load()) jack_deactivate(client_);
+      jack_client_close(client_);
+      client_ = nullptr;
+    }
+    for (auto** rb : {&rb_out_, &rb_a_, &rb_b_})
+      if (*rb) {
+        jack_ringbuffer_free(*rb);
+        *rb = nullptr;
+      }
+  }
+
+  std::string name_;
+  double vfs_ = 10;  // volts of digital full scale
+  jack_client_t* client_ = nullptr;
+  jack_port_t *out_ = nullptr, *in_a_ = nullptr, *in_b_ = nullptr;
+  jack_ringbuffer_t *rb_out_ = nullptr, *rb_a_ = nullptr, *rb_b_ = nullptr;
+  std::vector<std::string> outs_;  // what out feeds
+  std::string src_a_, src_b_;      // what the inputs are fed from
+  sem_t wake_{};                   // posted once per server cycle, and on xrun and shutdown
+  std::atomic<int> state_{kIdle};
+  std::atomic<std::size_t> out_total_{0}, in_total_{0};  // samples of this take
+  std::size_t played_ = 0;                              // the callback's own count
+  std::atomic<std::size_t> recorded_{0};                // input samples of this take so far
+  std::atomic<int> marks_{0};                           // xruns of this take
+  std::atomic<std::size_t> mark_at_[kMarks];            // where they hit (kPending until known)
+  std::atomic<unsigned> xruns_{0}, faults_{0};
+  std::atomic<bool> gone_{false};
+  int warned_iclk_ = 0;  // the clock the rate warning was given for
+};
+
+std::unique_ptr<AcqBackend> backend;
+
+}  // namespace
+
+AcqBackend& open_jack_backend() {
+  if (!backend) backend = make_jack_backend();
+  return *backend;
+}
+
+std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackBackend>(); }

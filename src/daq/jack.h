@@ -1,0 +1,17 @@
+// The JACK back end (a sound card behind a JACK server, PipeWire's included).
+// Declared without any sound-server type, so that the choice at start can
+// name it; built only where the JACK and soxr libraries are found
+// (TYRAX_HAVE_JACK).
+#pragma once
+#include <memory>
+
+#include "daq/backend.h"
+
+// Opens the client (TYRAX_JACK_NAME, default tyrax), registers out, in_a and
+// in_b and makes the connections of TYRAX_JACK_OUT, TYRAX_JACK_IN_A and
+// TYRAX_JACK_IN_B. No server: ProgramEnd with status 1 and a message that
+// says what to do; a bad port or TYRAX_VFS: ProgramEnd with status 2.
+// The program's back end lives until the program ends.
+AcqBackend& open_jack_backend();
+// A client of its own (the tests': one per server they start).
+std::unique_ptr<AcqBackend> make_jack_backend();

@@ -1,0 +1,40 @@
+// Settling and synchronous averaging of a periodic recording.
+#include "daq/syncavg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+int settle_periods(double period, double need) {
+  int k = static_cast<int>(std::ceil(need / period - 1e-9));
+  return k < 1 ? 1 : k;
+}
+
+void sync_average(const float* stream, std::size_t offset, int period, int navg, double scale, float* out) {
+  std::vector<std::size_t> starts;
+  for (int j = 0; j < std::max(navg, 1); ++j) starts.push_back(offset + static_cast<std::size_t>(j) * period);
+  sync_average_at(stream, starts, period, scale, out);
+}
+
+void sync_average_at(const float* stream, const std::vector<std::size_t>& starts, int period, double scale,
+                     float* out) {
+  std::vector<double> sum(static_cast<std::size_t>(period), 0.0);
+  for (std::size_t at : starts) {
+    const float* p = stream + at;
+    for (int i = 0; i < period; ++i) sum[i] += p[i];
+  }
+  double f = starts.empty() ? 0.0 : scale / static_cast<double>(starts.size());
+  for (int i = 0; i < period; ++i) out[i] = static_cast<float>(sum[i] * f);
+}
+
+std::vector<std::size_t> good_periods(int first, int navg, int period, int limit,
+                                      const std::vector<std::pair<double, double>>& spoiled) {
+  std::vector<std::size_t> starts;
+  for (int j = first; j < limit && static_cast<int>(starts.size()) < navg; ++j) {
+    double a = static_cast<double>(j) * period, b = a + period;
+    bool ok = true;
+    for (const auto& [from, to] : spoiled) ok = ok && (to <= a || from >= b);
+    if (ok) starts.push_back(static_cast<std::size_t>(j) * period);
+  }
+  return starts;
+}

@@ -1,0 +1,377 @@
+// The JACK back end against a real server of the test's own (dummy driver):
+// the loopback inside the server's graph reads back exactly the volts played,
+// sample for sample, at the server's rate and through the resampler; xruns,
+// a server that goes away and no server at all. Plus the arithmetic of
+// settling and synchronous averaging on streams built here.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/program_end.h"
+#include "daq/syncavg.h"
+#include "dsp/fft.h"
+#include "jack_server.h"
+#include "measure/stimulus.h"
+#ifdef TYRAX_HAVE_JACK
+#include <jack/jack.h>
+
+#include "daq/jack.h"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Settling covers the server period, the round trip and the resampler's
+// ringing in whole record periods, never fewer than one.
+TEST(SyncAverage, SettlePeriods) {
+  struct Case {
+    double period, need;
+    int k;
+  } cases[] = {
+      {64, 512, 8},              // nfft 64: a period and a round trip of 256 each
+      {64, 513, 9},              // one sample more takes a whole period more
+      {16384, 512, 1},           // a long record settles in one
+      {64, 0, 1},                // no latency at all: still one period
+      {1024 * 0.96, 2304, 3},    // 1024 samples at 50 kHz resampled to 48 kHz: 983.04 each
+  };
+  for (const auto& c : cases) EXPECT_EQ(settle_periods(c.period, c.need), c.k) << c.period << " " << c.need;
+}
+
+// A stream as a device gives it: `lag` samples before the record arrives,
+// then periods that each carry the record plus a disturbance that changes
+// sign from one period to the next (so an even number of them averages it out
+// exactly), and a different first period (the device not yet settled).
+//
+//   | lag: 9 9 9 | settle: junk | r+d | r-d | r+d | r-d | ...
+TEST(SyncAverage, AlignedPeriodsAverageToTheRecord) {
+  const int n = 8, lag = 3, navg = 4;
+  const float rec[n] = {1, -2, 3, -4, 0.5f, 0.25f, -0.125f, 7};
+  std::vector<float> s(lag, 9.0f);
+  for (int i = 0; i < n; ++i) s.push_back(100.0f);  // settling
+  for (int j = 0; j < navg; ++j)
+    for (int i = 0; i < n; ++i) s.push_back(rec[i] + ((j % 2) ? -0.75f : 0.75f) * (i + 1));
+  std::vector<float> out(n, -1.0f);
+  sync_average(s.data(), lag + n, n, navg, 2.0, out.data());
+  for (int i = 0; i < n; ++i) EXPECT_FLOAT_EQ(out[i], 2.0f * rec[i]) << i;
+  // Three periods leave one disturbance over three: (r + d)/3 + 2r/3... = r + d/3.
+  sync_average(s.data(), lag + n, n, 3, 1.0, out.data());
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(out[i], rec[i] + 0.25f * (i + 1), 1e-6) << i;
+  // One sample off and the result is a different record.
+  sync_average(s.data(), lag + n + 1, n, 2, 1.0, out.data());
+  EXPECT_NE(out[0], rec[0]);
+}
+
+// Records spoiled by xruns are left out and later ones taken instead; a
+// spoiled interval that only touches a period's edge leaves it good.
+//
+//   periods of 10:  0 settle | 1 | 2 | 3 | 4 | 5 | 6 | 7 ...
+TEST(SyncAverage, GoodPeriodsSkipSpoiledRecords) {
+  using S = std::vector<std::pair<double, double>>;
+  using P = std::vector<std::size_t>;
+  struct Case {
+    S spoiled;
+    int limit;
+    P starts;
+  } cases[] = {
+      {{}, 8, {10, 20, 30}},
+      {{{25, 31}}, 8, {10, 40, 50}},           // 2 and 3 spoiled
+      {{{20, 30}}, 8, {10, 30, 40}},           // exactly period 2
+      {{{0, 10}, {55, 56}}, 8, {10, 20, 30}},  // the settling and a later one: nothing asked for
+      {{{12, 13}, {44, 70}}, 8, {20, 30, 70}},
+      {{{12, 13}, {44, 70}}, 7, {20, 30}},     // not enough within the stream
+  };
+  for (const auto& c : cases) EXPECT_EQ(good_periods(1, 3, 10, c.limit, c.spoiled), c.starts);
+}
+
+#ifdef TYRAX_HAVE_JACK
+
+// Deterministic full-scale noise in DAC counts: every sample different.
+std::vector<std::int16_t> noise_counts(int n, std::uint32_t seed) {
+  std::vector<std::int16_t> v(n);
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    v[i] = static_cast<std::int16_t>(static_cast<int>(seed >> 16) % 65535 - 32767);
+  }
+  return v;
+}
+
+class JackBackendTest : public ::testing::Test {
+ protected:
+  // A server at `rate` and a client with the loopback: out feeds nothing
+  // outside, both inputs come from our own out (or B from `in_b`).
+  void start(int rate, const std::string& in_b = "tyrax:out", int period = 256) {
+    srv_ = std::make_unique<support::JackServer>(rate, period);
+    ASSERT_TRUE(srv_->ok()) << "jackd did not start:\n" << srv_->log();
+    ::setenv("JACK_DEFAULT_SERVER", srv_->name().c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    ::setenv("TYRAX_JACK_OUT", "", 1);
+    ::setenv("TYRAX_JACK_IN_A", "tyrax:out", 1);
+    ::setenv("TYRAX_JACK_IN_B", in_b.c_str(), 1);
+    be_ = make_jack_backend();
+  }
+  void TearDown() override {
+    be_.reset();
+    srv_.reset();
+    for (const char* v : {"JACK_DEFAULT_SERVER", "TYRAX_JACK_OUT", "TYRAX_JACK_IN_A", "TYRAX_JACK_IN_B", "TYRAX_VFS"})
+      ::unsetenv(v);
+  }
+  std::unique_ptr<support::JackServer> srv_;
+  std::unique_ptr<AcqBackend> be_;
+};
+
+// At the server's own rate every sample comes back exactly where it was
+// played, whatever the record length and averaging; the measurement takes
+// the time of what it plays: (navg + 1) periods and the round trip, at most
+// 25 % + 0.3 s more.
+TEST_F(JackBackendTest, LoopbackIsSampleExactAndTakesTheSignalsTime) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  struct Case {
+    int n, navg, iadflag;
+    bool with_b;
+  } cases[] = {{64, 1, 3, true}, {1024, 3, 4, true}, {4096, 1, 2, true}, {16384, 2, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n " + std::to_string(c.n) + " navg " + std::to_string(c.navg));
+    auto out = noise_counts(c.n, c.n);
+    std::vector<float> xa(c.n + 2, -99.0f), xb(c.n + 2, -99.0f);
+    // An xrun on a busy machine costs a retake: the bound holds for the
+    // best of three records.
+    double budget = ((c.navg + 1) * c.n + 2 * 256) / 50000.0, took = 1e9;
+    for (int run = 0; run < 3 && took > budget * 1.25 + 0.3; ++run) {
+      std::int16_t ierr = 1;
+      auto t0 = Clock::now();
+      be_->play_record(c.navg, 20, out.data(), xa.data(), c.with_b ? xb.data() : nullptr, c.n, ierr, c.iadflag);
+      took = std::min(took, std::chrono::duration<double>(Clock::now() - t0).count());
+      ASSERT_EQ(ierr, 0);
+    }
+    EXPECT_LT(took, budget * 1.25 + 0.3) << "took " << took << " s for " << budget << " s of signal";
+    int bad_a = 0, bad_b = 0;
+    for (int i = 0; i < c.n; ++i) {
+      double v = out[i] * 10.0 / 32767.0;
+      if (c.iadflag != 2) bad_a += std::fabs(xa[i] - v) > 1e-5;
+      if (c.with_b && c.iadflag != 1) bad_b += std::fabs(xb[i] - v) > 1e-5;
+    }
+    EXPECT_EQ(bad_a, 0);
+    EXPECT_EQ(bad_b, 0);
+    if (c.iadflag == 2) {
+      EXPECT_EQ(xa[0], -99.0f);  // the channel not asked for is left alone
+    }
+    if (c.iadflag == 1) {
+      EXPECT_EQ(xb[0], -99.0f);
+    }
+    EXPECT_EQ(xa[c.n], -99.0f);                    // nothing written past the record
+  }
+}
+
+// Channel B from the dummy's capture port (silence, 256 samples of reported
+// latency) while A is the loopback: each input is aligned on its own.
+TEST_F(JackBackendTest, EachInputHasItsOwnSource) {
+  ASSERT_NO_FATAL_FAILURE(start(50000, "system:capture_1"));
+  const int n = 512;
+  auto out = noise_counts(n, 7);
+  std::vector<float> xa(n + 2), xb(n + 2, -99.0f);
+  std::int16_t ierr = 1;
+  be_->play_record(2, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
+  ASSERT_EQ(ierr, 0);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NEAR(xa[i], out[i] * 10.0 / 32767.0, 1e-5) << i;
+    ASSERT_EQ(xb[i], 0.0f) << i;
+  }
+}
+
+// A client that listens to tyrax:out and keeps the largest sample it saw.
+struct Listener {
+  Listener() {
+    c = jack_client_open("listener", JackNoStartServer, nullptr);
+    if (!c) return;
+    in = jack_port_register(c, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(c, cb, this);
+    jack_activate(c);
+    jack_connect(c, "tyrax:out", "listener:in");
+  }
+  ~Listener() {
+    if (c) jack_client_close(c);
+  }
+  static int cb(jack_nframes_t nf, void* p) {
+    auto* l = static_cast<Listener*>(p);
+    auto* x = static_cast<const float*>(jack_port_get_buffer(l->in, nf));
+    for (jack_nframes_t i = 0; i < nf; ++i)
+      if (std::fabs(x[i]) > l->peak.load()) l->peak.store(std::fabs(x[i]));
+    return 0;
+  }
+  jack_client_t* c = nullptr;
+  jack_port_t* in = nullptr;
+  std::atomic<float> peak{0};
+};
+
+// TYRAX_VFS volts are digital full scale on the way out and on the way in:
+// 5 V at 2.5 V full scale is the sample 2.0 on the port and 5 V read back.
+// A value that is no positive number ends the start with status 2.
+TEST_F(JackBackendTest, FullScaleSetsTheLevels) {
+  ::setenv("TYRAX_VFS", "2.5", 1);
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  Listener l;
+  ASSERT_NE(l.c, nullptr);
+  const int n = 256;
+  std::vector<std::int16_t> out(n, 16383);  // 16383 * 10/32767 = 4.99985 V
+  std::vector<float> xa(n + 2), xb(n + 2);
+  std::int16_t ierr = 1;
+  be_->play_record(1, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
+  ASSERT_EQ(ierr, 0);
+  const double v = 16383 * 10.0 / 32767.0;
+  EXPECT_NEAR(l.peak.load(), v / 2.5, 1e-6);
+  EXPECT_NEAR(xa[0], v, 1e-5);
+  EXPECT_NEAR(xb[n - 1], v, 1e-5);
+  be_.reset();
+  for (const char* bad : {"0", "-1", "ten", "2V", ""}) {
+    ::setenv("TYRAX_VFS", bad, 1);
+    try {
+      make_jack_backend();
+      ADD_FAILURE() << bad << " taken";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.status, 2);
+      EXPECT_EQ(e.message, std::string("TYRAX_VFS must be the volts of digital full scale, a number above 0, not ") + bad);
+    }
+  }
+}
+
+// A 48 kHz server under a 50 kHz program clock: both ways through the
+// resampler. The chirp's response is flat to 0.1 dB and of zero phase to
+// 20 kHz (one sample of timing error would turn 20 kHz by 2.5 rad), and the
+// person is told once per clock that the card stops at 24 kHz.
+TEST_F(JackBackendTest, ResampledLoopbackIsFlatAndOnTime) {
+  ASSERT_NO_FATAL_FAILURE(start(48000));
+  EXPECT_EQ(be_->measure_notice(20), " WARNING: the sound card stops at 24.0 kHz. ");
+  EXPECT_EQ(be_->measure_notice(20), "");
+  EXPECT_EQ(be_->measure_notice(21), "");  // 23.8 kHz: within reach
+  for (int n : {1024, 64}) {
+    SCOPED_TRACE(n);
+    std::vector<float> chirp(n + 2), xa(n + 2), xs(n + 2);
+    float peak = 0;
+    DFSWEEP(chirp.data(), n, 32767.0f, peak);
+    std::vector<std::int16_t> out(n);
+    for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(chirp[i] * 0.5f);
+    std::int16_t ierr = 1;
+    be_->play_record(2, 20, out.data(), xa.data(), nullptr, n, ierr, 1);
+    ASSERT_EQ(ierr, 0);
+    for (int i = 0; i < n; ++i) xs[i] = out[i] * 10.0f / 32767.0f;
+    FAST(xa.data(), n);
+    FAST(xs.data(), n);
+    double df = 50000.0 / n, worst_db = 0, worst_ph = 0;
+    for (int k = 1; k * df <= 20000.0; ++k) {
+      std::complex<double> r = std::complex<double>(xa[2 * k], xa[2 * k + 1]) /
+                               std::complex<double>(xs[2 * k], xs[2 * k + 1]);
+      worst_db = std::max(worst_db, std::fabs(20 * std::log10(std::abs(r))));
+      worst_ph = std::max(worst_ph, std::fabs(std::arg(r)));
+    }
+    EXPECT_LT(worst_db, 0.1);
+    EXPECT_LT(worst_ph, 0.05);
+  }
+}
+
+// A client that holds up the server's cycle when asked: the server counts
+// an xrun for the graph, as a busy machine would make it.
+struct Staller {
+  explicit Staller(int ms_each) : ms(ms_each) {
+    c = jack_client_open("staller", JackNoStartServer, nullptr);
+    if (!c) return;
+    jack_set_process_callback(c, cb, this);
+    jack_set_xrun_callback(c, xcb, this);
+    jack_activate(c);
+  }
+  ~Staller() {
+    if (c) jack_client_close(c);
+  }
+  static int cb(jack_nframes_t, void* p) {
+    auto* s = static_cast<Staller*>(p);
+    if (s->every.load() || s->once.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(s->ms));
+    return 0;
+  }
+  static int xcb(void* p) {
+    static_cast<Staller*>(p)->xruns.fetch_add(1);
+    return 0;
+  }
+  jack_client_t* c = nullptr;
+  int ms;
+  std::atomic<bool> once{false}, every{false};
+  std::atomic<int> xruns{0};
+};
+
+// An xrun in the middle of a record: that record is taken again and the
+// average comes back whole. Xruns in every record: ierr 3 after three retakes.
+TEST_F(JackBackendTest, XrunRetakesTheRecord) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  Staller st(40);
+  ASSERT_NE(st.c, nullptr);
+  const int n = 8192;
+  auto out = noise_counts(n, 3);
+  std::vector<float> xa(n + 2), xb(n + 2);
+  std::int16_t ierr = 1;
+  // Settling 0-164 ms, the two records 164-492 ms: the stall at 200 ms
+  // spoils the first, and a third period is played for it.
+  std::thread poke([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    st.once.store(true);
+  });
+  auto t0 = Clock::now();
+  be_->play_record(2, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
+  double took = std::chrono::duration<double>(Clock::now() - t0).count();
+  poke.join();
+  ASSERT_EQ(ierr, 0);
+  EXPECT_GE(st.xruns.load(), 1) << "the stall made no xrun: nothing was tested";
+  EXPECT_GT(took, 4 * n / 50000.0) << "no record was taken again";
+  int bad = 0;
+  for (int i = 0; i < n; ++i) bad += std::fabs(xa[i] - out[i] * 10.0 / 32767.0) > 1e-5;
+  EXPECT_EQ(bad, 0);
+
+  st.every.store(true);
+  ierr = 1;
+  int x0 = st.xruns.load();
+  be_->play_record(1, 20, out.data(), xa.data(), xb.data(), 4096, ierr, 3);
+  EXPECT_EQ(ierr, 3) << st.xruns.load() - x0 << " xruns";
+}
+
+// The server ended while the program runs: ierr 3 within seconds.
+TEST_F(JackBackendTest, ServerGoneIsAFailure) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  srv_->stop();
+  auto out = noise_counts(1024, 1);
+  std::vector<float> xa(1026), xb(1026);
+  std::int16_t ierr = 1;
+  auto t0 = Clock::now();
+  be_->play_record(1, 20, out.data(), xa.data(), xb.data(), 1024, ierr, 3);
+  EXPECT_EQ(ierr, 3);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0);
+}
+
+// No server under that name: the program's end with status 1 and what to do,
+// quickly, and no server is started for it.
+TEST(JackNoServer, EndsWithStatusOne) {
+  std::string name = "tyxnone" + std::to_string(::getpid());
+  ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+  auto t0 = Clock::now();
+  try {
+    make_jack_backend();
+    ADD_FAILURE() << "a client without a server";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 1);
+    ASSERT_EQ(e.earlier.size(), 1u);
+    EXPECT_EQ(e.earlier[0], "TYRAX_ADC=jack: no JACK server (\"" + name + "\") is running.");
+    EXPECT_NE(e.message.find("Start a JACK server"), std::string::npos);
+  }
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0);
+  ::unsetenv("JACK_DEFAULT_SERVER");
+}
+
+#endif
+
+}  // namespace

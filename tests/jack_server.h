@@ -1,0 +1,109 @@
+// A JACK server of the test's own: the dummy driver (no sound card, no
+// privileges), under a name nobody else uses, stopped by its process id,
+// and ended with the test's process should that die first. JACK keeps at
+// most a few servers per user, so the test programs that ctest runs side
+// by side take turns: one server at a time, under a lock file.
+// Free of GoogleTest so that the benchmarks can start one too.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace support {
+
+class JackServer {
+ public:
+  // Starts jackd at rate Hz with a period of `period` samples and waits
+  // until clients can connect. ok() says whether that worked.
+  explicit JackServer(int rate = 50000, int period = 256) {
+    static std::atomic<int> seq{0};
+    lock_ = ::open("/tmp/tyrax_test_jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    name_ = "tyxtest" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
+    log_ = "/tmp/" + name_ + ".log";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+      ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+      if (std::FILE* f = std::freopen(log_.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
+      std::string r = std::to_string(rate), p = std::to_string(period);
+      ::execlp("jackd", "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p",
+               p.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ok_ = pid_ > 0 && wait_ready();
+  }
+  ~JackServer() {
+    stop();
+    ::unlink(log_.c_str());
+    if (lock_ >= 0) ::close(lock_);  // the next test's turn
+  }
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& name() const { return name_; }
+  // What the server wrote (for the message when it did not start).
+  std::string log() const {
+    std::string text;
+    if (std::FILE* f = std::fopen(log_.c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t m; (m = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, m);
+      std::fclose(f);
+    }
+    return text;
+  }
+  pid_t pid() const { return pid_; }
+
+  // Ends the server (SIGTERM, then SIGKILL after 5 s) and reaps it.
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // The variables a client of this server needs (and nothing that starts one).
+  std::string env_server() const { return name_; }
+
+ private:
+  // jack_wait connects as a client until the server answers (10 s at most).
+  bool wait_ready() {
+    pid_t w = ::fork();
+    if (w == 0) {
+      ::setenv("JACK_NO_START_SERVER", "1", 1);
+      if (std::FILE* f = std::freopen("/dev/null", "w", stdout)) ::dup2(::fileno(f), 2);
+      ::execlp("jack_wait", "jack_wait", "-w", "-t", "10", "-s", name_.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int st = 0;
+    if (w < 0 || ::waitpid(w, &st, 0) != w) return false;
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+  }
+
+  std::string name_, log_;
+  pid_t pid_ = -1;
+  int lock_ = -1;
+  bool ok_ = false;
+};
+
+}  // namespace support
