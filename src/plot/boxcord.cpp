@@ -20,7 +20,13 @@ void BOXCORD(int ncol, int nrow, int icol, int irow, int& ixmin, int& ixmax, int
     throw ProgramEnd{"boxcord", 1};
   }
   int cw = (x1 - x0) / ncol;
-  if (nrow < 1 || 10 * chh > (y1 - y0) / nrow) {
+  // The views' own layouts (one or two rows) are drawn on every display: a
+  // half screen of the CGA's 25 lines of 8 pixels holds only about nine line
+  // pitches, and stopping there would end the program with the measurement.
+  // Deeper layouts keep the rule of ten pitches; a box with no height never
+  // passes.
+  const int rows = nrow < 1 ? 0 : (y1 - y0) / nrow;
+  if (nrow < 1 || (nrow > 2 && 10 * chh > rows) || rows <= 4 * chh) {
     pc::console_line(" boxcord - too many rows; ntrow=" + std::to_string(nrow));
     throw ProgramEnd{"boxcord", 1};
   }
