@@ -364,4 +364,22 @@ TEST(FrequencyViews, ThirdOctaveStaircases) {
   e2e::cleanup(half);
 }
 
+// One staircase outside stereo: channel B alone in mode B, the ratio in A in
+// the ratio modes. Freq_rsp drew one curve (colour 1), so the staircase takes
+// colour 2 and nothing comes in colour 3.
+TEST(FrequencyViews, ThirdOctaveOneStaircaseOutsideStereo) {
+  for (const char* mode : {"b", "r", "t"}) {
+    SCOPED_TRACE(mode);
+    Result r = e2e::run(std::string(" ad") + mode + "<Esc>mfpo<Shot oc>" + kQuit, model("lp=2000,0.707"));
+    ASSERT_EQ(r.status, 0) << r.dump();
+    pc::Image oc = r.shot("oc");
+    Box b = e2e::frame(oc, e2e::kWhite);
+    e2e::Curve st = e2e::pixels(oc, pc::kStdColors[2], b);
+    EXPECT_GT(st.n, 100);
+    EXPECT_EQ(st.outside, 0);
+    EXPECT_EQ(e2e::pixels(oc, pc::kStdColors[3], b).n, 0);
+    e2e::cleanup(r);
+  }
+}
+
 }  // namespace
