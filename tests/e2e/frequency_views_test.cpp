@@ -169,6 +169,32 @@ TEST(FrequencyViews, GroupDelayOfADelayIsFlat) {
   }
 }
 
+// Group_dly in stereo asks its own question (small letters) until a or b;
+// the channel chosen is the one drawn: on a delay device A is delayed, B is
+// the stimulus itself, with no delay (shown on -1 .. 5 ms, off the frame).
+TEST(FrequencyViews, GroupDelayAsksForTheChannel) {
+  struct Case {
+    const char* answer;
+    double ms;
+  } cases[] = {{"ca", 1.0}, {"cb", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Result r = e2e::run(" " + kStereo + "mfpg" + c.answer + "l-1<Enter><Enter><Shot gd>x" + kQuit, model("delay=1"));
+    ASSERT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g(" which channel (a/b):"), 2);  // "c" is asked again
+    EXPECT_EQ(r.count_g(" which channel (A/B):"), 0);
+    pc::Image img = r.shot("gd");
+    std::vector<Box> p = panels(img);
+    ASSERT_EQ(p.size(), 2u);
+    std::vector<int> d = rows_in(img, kRed, p[1]);
+    ASSERT_GT(d.size(), std::size_t(p[1].x1 - p[1].x0) / 2);
+    double want = row_lin(p[1], c.ms, -1, 5);
+    EXPECT_NEAR(d[d.size() / 50], want, 1.5);
+    EXPECT_NEAR(d[d.size() * 49 / 50], want, 1.5);
+    e2e::cleanup(r);
+  }
+}
+
 // liNear in the phase and group-delay views draws their frequency axes
 // linear and leaves the frequency-response plot's axis type (log/log) as it
 // is: the setup saved afterwards still has it.
@@ -278,6 +304,29 @@ TEST(FrequencyViews, EqualLimitsAreRefused) {
   }
 }
 
+// The loop in stereo gives A = B: every |Z| is far above 1e10 ohms, so the
+// top of the magnitude window keeps the frequency plot's limit; with that at
+// 1 V the window would be 1 .. 1 ohm, of no height. It is widened to a
+// decade, 1 .. 10, and the view draws.
+TEST(FrequencyViews, ImpedanceWindowOfNoHeightIsWidened) {
+  Result r = e2e::run(" " + kStereo + "sl<Enter><Enter>1e-4<Enter>1<Enter>n<Enter>n<Enter><Esc>mfpi<Enter><Shot ez>x" +
+                      kQuit);
+  ASSERT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_c("rescal_err2"), 0);
+  EXPECT_EQ(r.count_g("mag Z \u03a9"), 1);
+  // The magnitude graph's end values on the right: 1.0 at the bottom, 10.0 at the top.
+  int right_1 = 0, right_10 = 0;
+  for (const std::string& l : r.trace) {
+    int x, y, n;
+    if (std::sscanf(l.c_str(), "G %d %d %n", &x, &y, &n) < 2 || x < 14000 || y < 8192) continue;
+    right_1 += l.substr(n) == "1.0";
+    right_10 += l.substr(n) == "10.0";
+  }
+  EXPECT_EQ(right_1, 1) << r.dump();
+  EXPECT_EQ(right_10, 1) << r.dump();
+  e2e::cleanup(r);
+}
+
 // The staircases of both channels in stereo, B first, each in its own curve
 // colour; on a gain device the level of every band is the gain times the
 // flat loop's.
@@ -313,6 +362,24 @@ TEST(FrequencyViews, ThirdOctaveStaircases) {
   e2e::cleanup(st);
   e2e::cleanup(loop);
   e2e::cleanup(half);
+}
+
+// One staircase outside stereo: channel B alone in mode B, the ratio in A in
+// the ratio modes. Freq_rsp drew one curve (colour 1), so the staircase takes
+// colour 2 and nothing comes in colour 3.
+TEST(FrequencyViews, ThirdOctaveOneStaircaseOutsideStereo) {
+  for (const char* mode : {"b", "r", "t"}) {
+    SCOPED_TRACE(mode);
+    Result r = e2e::run(std::string(" ad") + mode + "<Esc>mfpo<Shot oc>" + kQuit, model("lp=2000,0.707"));
+    ASSERT_EQ(r.status, 0) << r.dump();
+    pc::Image oc = r.shot("oc");
+    Box b = e2e::frame(oc, e2e::kWhite);
+    e2e::Curve st = e2e::pixels(oc, pc::kStdColors[2], b);
+    EXPECT_GT(st.n, 100);
+    EXPECT_EQ(st.outside, 0);
+    EXPECT_EQ(e2e::pixels(oc, pc::kStdColors[3], b).n, 0);
+    e2e::cleanup(r);
+  }
 }
 
 }  // namespace
