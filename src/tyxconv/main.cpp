@@ -1,4 +1,6 @@
 // tyxconv: a Tyrax data file into the forms other programs read.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,13 @@ int run(int argc, char** argv) {
   }
   if (!have_file) return usage("no input file");
   if (form.empty()) return usage("no output chosen");
+
+  // An output named like the input (or a link to it) would replace the
+  // measurement by its conversion.
+  struct stat si, so;
+  if (::stat(file.c_str(), &si) == 0 && ::stat(out.c_str(), &so) == 0 && si.st_dev == so.st_dev &&
+      si.st_ino == so.st_ino)
+    return fail(out + ": is the input file; not written");
 
   std::string bytes;
   switch (df_load(file, bytes)) {

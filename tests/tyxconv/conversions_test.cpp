@@ -289,6 +289,7 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
       {"mono --png out --channel b", 1, "no channel B"},
       {"mono --frd nodir/out", 1, "nodir/out: not written"},
       {"mono --png nodir/out", 1, "nodir/out: not written"},
+      {"mono --csv ./mono", 1, "./mono: is the input file; not written"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);
@@ -298,6 +299,7 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
     EXPECT_EQ(c.err.rfind("tyxconv: ", 0), 0u) << c.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
+  EXPECT_EQ(support::slurp(dir / "mono"), mono);
   put("old.frd", "keep");
   EXPECT_EQ(tyxconv(dir.path(), "short --frd old.frd").status, 1);
   EXPECT_EQ(support::slurp(dir / "old.frd"), "keep");
