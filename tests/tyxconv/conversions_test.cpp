@@ -339,9 +339,13 @@ TEST(Tyxconv, TruncatedAndMutatedFiles) {
     Conversion c = conv_from(df, "x");
     std::vector<const ConvChannel*> all;
     for (const ConvChannel& ch : c.ch) all.push_back(&ch);
-    std::string text = conv_frd(c, c.ch[0]) + conv_csv(c, all) + (df.h.mode == 3 ? conv_zma(c, 10) : "");
-    EXPECT_EQ(text.find("nan"), std::string::npos);
-    EXPECT_EQ(text.find("inf"), std::string::npos);
+    std::istringstream text(conv_frd(c, c.ch[0]) + conv_csv(c, all) + (df.h.mode == 3 ? conv_zma(c, 10) : ""));
+    // The numbers, not the comments (the label is any text) nor the CSV header.
+    for (std::string l; std::getline(text, l);)
+      if (!l.empty() && l[0] != '*' && l[0] != 'f') {
+        EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+        EXPECT_EQ(l.find("inf"), std::string::npos) << l;
+      }
     std::string wav = conv_wav(c, all);
     for (std::size_t at = 58; at + 4 <= wav.size(); at += 4) {
       float v;
