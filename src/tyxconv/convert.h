@@ -1,0 +1,56 @@
+// What tyxconv makes of a measurement data file: the transfer function of
+// each stored channel and the file forms other programs read (frequency
+// response and impedance text, impulse-response WAV, CSV, a PNG picture).
+// Everything here works on bytes in memory; the program writes the result
+// through the safe save, so a failure never leaves part of a file behind.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/datafile.h"
+#include "pc/video.h"
+
+struct ConvChannel {
+  char name = 'A';        // 'A' or 'B': the input it was measured on
+  std::vector<float> h;   // packed H, nfft + 2 values (layout of FAST), DC and b[n+1] zero
+};
+
+struct Conversion {
+  DataFile df;
+  std::string source;               // the file name as given, for the comments
+  std::vector<ConvChannel> ch;      // the stored channels in file order
+  double fbin = 0;                  // bin spacing in Hz: 1 / (nfft * iclk us)
+  int rate = 0;                     // samples per second, round(1e6 / iclk)
+};
+
+// The a/d mode as the comment lines name it.
+const char* conv_mode_name(int mode);
+
+// The stored spectra as transfer functions: divided by volt in the modes
+// that measure against the stimulus (1-3), as stored in the ratio modes and
+// when volt is 0 (no division was made).
+Conversion conv_from(const DataFile& df, const std::string& source);
+
+// A bin is left out of the text forms when it carries no stimulus energy:
+// the measurement divides by the stimulus spectrum plus 1e-30, so such a
+// bin holds either nothing or a value no device gives.
+bool conv_bin_empty(double re, double im);
+
+// Channel picked by --channel ('a'/'b', or 0 for the default); nullptr with
+// the reason in why when the file holds no such channel.
+const ConvChannel* conv_channel(const Conversion& c, char want, std::string& why);
+
+std::string conv_frd(const Conversion& c, const ConvChannel& ch);
+// Impedance of the device behind the series resistor r: Z = r B / (A - B).
+// Needs a stereo file (the caller checks the mode).
+std::string conv_zma(const Conversion& c, double r);
+// The impulse responses (inverse transform of H), one channel per entry of
+// chans, 32-bit float samples at c.rate; the bins without stimulus energy
+// taken as zero.
+std::string conv_wav(const Conversion& c, const std::vector<const ConvChannel*>& chans);
+std::string conv_csv(const Conversion& c, const std::vector<const ConvChannel*>& chans);
+// Magnitude (dB) and phase against log frequency, drawn by the graphics
+// terminal into an off-screen frame of kPngWidth x kPngHeight.
+constexpr int kPngWidth = 1200, kPngHeight = 800;
+pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& chans);

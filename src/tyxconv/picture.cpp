@@ -1,0 +1,152 @@
+// The picture of a conversion: magnitude above phase, both on a logarithmic
+// frequency axis, drawn with the graphics terminal in screen units on an
+// off-screen frame and taken as an image.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "gterm/gterm.h"
+#include "tyxconv/convert.h"
+
+namespace {
+
+// Screen units of the two plot boxes and their common x extent.
+constexpr int kX0 = 1500, kX1 = 15900;
+constexpr int kMagY0 = 9300, kMagY1 = 15200;
+constexpr int kPhY0 = 1700, kPhY1 = 7600;
+
+// Colours of the VGA palette.
+constexpr int kFrame = 15, kGrid = 8, kText = 15;
+int curve_colour(char name) { return name == 'A' ? 14 : 11; }
+
+struct Axis {
+  double lo, hi;   // data range (log10 of Hz on the frequency axis)
+  int u0, u1;      // screen units
+  int at(double v) const { return u0 + static_cast<int>(std::lround((v - lo) / (hi - lo) * (u1 - u0))); }
+};
+
+int chw() { int w, h; CSIZE(w, h); return w; }
+
+void line(int x0, int y0, int x1, int y1, int colour) {
+  SETCLR(colour, 0, 0);
+  MOVABS(x0, y0);
+  DRWABS(x1, y1);
+}
+
+void text(int ix, int iy, const std::string& s, int colour) {
+  SETCLR(colour, 0, 0);
+  MOVABS(std::max(0, ix), iy);
+  beam_text(s, TextDir::across);
+}
+void text_centred(int ix, int iy, const std::string& s, int colour) {
+  text(ix - static_cast<int>(s.size()) * chw() / 2, iy, s, colour);
+}
+
+std::string hz_label(double f) {
+  char b[32];
+  if (f >= 1000) std::snprintf(b, sizeof b, "%gk", f / 1000);
+  else std::snprintf(b, sizeof b, "%g", f);
+  return b;
+}
+
+// Frame, frequency grid and labels of one box; y grid and labels by the caller.
+void box(const Axis& fx, int y0, int y1, const std::string& ytitle) {
+  const double flo = std::pow(10.0, fx.lo), fhi = std::pow(10.0, fx.hi);
+  for (double dec = std::pow(10.0, std::floor(fx.lo)); dec <= fhi; dec *= 10)
+    for (int d = 1; d <= 9; ++d) {
+      double f = d * dec;
+      if (f < flo * (1 + 1e-9) || f > fhi * (1 - 1e-9)) continue;
+      int ix = fx.at(std::log10(f));
+      line(ix, y0, ix, y1, kGrid);
+      if (d == 1 || d == 2 || d == 5) text_centred(ix, y0 - 280, hz_label(f), kText);
+    }
+  line(kX0, y0, kX1, y0, kFrame);
+  DRWABS(kX1, y1);
+  DRWABS(kX0, y1);
+  DRWABS(kX0, y0);
+  text_centred((kX0 + kX1) / 2, y0 - 560, "frequency (Hz)", kText);
+  text(kX0, y1 + 150, ytitle, kText);
+}
+
+void y_grid(const Axis& ya, double step, const char* f) {
+  for (double v = ya.lo; v <= ya.hi + 1e-9; v += step) {
+    int iy = ya.at(v);
+    if (v > ya.lo + 1e-9 && v < ya.hi - 1e-9) line(kX0, iy, kX1, iy, kGrid);
+    char b[32];
+    std::snprintf(b, sizeof b, f, v);
+    std::string s = b;
+    text(kX0 - 150 - static_cast<int>(s.size()) * chw(), iy - 70, s, kText);
+  }
+}
+
+}  // namespace
+
+pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& chans) {
+  reset_gterm_state();
+  gterm_open_frame(kPngWidth, kPngHeight);
+  const int n = c.df.h.nfft;
+  Axis fx{std::log10(c.fbin), std::log10(c.fbin * (n / 2)), kX0, kX1};
+
+  // The dB window: whole tens around the curves, at most 100 dB, at least 20;
+  // a curve at a ten (0 dB) is kept off the frame.
+  double dmax = -1e300, dmin = 1e300;
+  for (const ConvChannel* ch : chans)
+    for (int k = 1; k < n / 2; ++k) {
+      double re = ch->h[2 * k], im = ch->h[2 * k + 1];
+      if (conv_bin_empty(re, im)) continue;
+      double d = 20.0 * std::log10(std::hypot(re, im));
+      dmax = std::max(dmax, d);
+      dmin = std::min(dmin, d);
+    }
+  if (dmax < dmin) dmax = dmin = 0;
+  double top = std::ceil((dmax + 1) / 10) * 10;
+  double bot = std::floor(dmin / 10) * 10;
+  bot = std::min(std::max(bot, top - 100), top - 20);
+  Axis my{bot, top, kMagY0, kMagY1};
+  Axis py{-180, 180, kPhY0, kPhY1};
+
+  std::string title = c.df.title;
+  for (char& ch : title)
+    if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = '?';
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  if (title.empty()) title = c.source;
+  text_centred(8192, 16383 - 350, title, kText);
+
+  box(fx, kMagY0, kMagY1, "magnitude (dB)");
+  y_grid(my, top - bot > 60 ? 20 : 10, "%.0f");
+  box(fx, kPhY0, kPhY1, "phase (degrees)");
+  y_grid(py, 90, "%.0f");
+
+  int lx = kX1;
+  for (auto it = chans.rbegin(); it != chans.rend(); ++it) {
+    std::string s = std::string("CH ") + (*it)->name;
+    lx -= static_cast<int>(s.size() + 2) * chw();
+    text(lx, kMagY1 + 150, s, curve_colour((*it)->name));
+  }
+
+  // One pass per curve, so that every line starts where its own curve left the beam.
+  for (const ConvChannel* ch : chans)
+    for (int pass = 0; pass < 2; ++pass) {
+      SETCLR(curve_colour(ch->name), 0, 0);
+      bool down = false;
+      double last = 0;
+      for (int k = 1; k < n / 2; ++k) {
+        double re = ch->h[2 * k], im = ch->h[2 * k + 1];
+        if (conv_bin_empty(re, im)) {
+          down = false;
+          continue;
+        }
+        int ix = fx.at(std::log10(k * c.fbin));
+        double v = pass == 0 ? std::clamp(20.0 * std::log10(std::hypot(re, im)), bot, top)
+                             : std::atan2(im, re) * 180.0 / 3.14159265358979323846;
+        int iy = pass == 0 ? my.at(v) : py.at(v);
+        // On the phase a jump across +-180 degrees is a wrap, not a line to draw.
+        if (down && (pass == 0 || std::fabs(v - last) < 180)) DRWABS(ix, iy);
+        else MOVABS(ix, iy);
+        down = true;
+        last = v;
+      }
+    }
+  return pc::screen_image();
+}

@@ -1,0 +1,362 @@
+// tyxconv on files the real tyrax saved: the FRD and ZMA rows against the
+// device model's formulas, the WAV as scipy and soxi read it against the
+// loop's impulse, the CSV through Python's csv module, the picture's pixels;
+// then the refusals (message, status, no output, an old output kept) and
+// a few thousand truncated and mutated files.
+#include <sys/wait.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_tyrax.h"
+#include "e2e/scripts.h"
+#include "files/datafile.h"
+#include "pc/video.h"
+#include "tyxconv/convert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cd = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+
+std::string shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+struct Conv {
+  int status = -1;
+  std::string out, err;
+};
+// tyxconv with args, run in dir.
+Conv tyxconv(const fs::path& dir, const std::string& args) {
+  std::string cmd = "cd '" + dir.string() + "' && " TYXCONV_BIN " " + args + " >conv.out 2>conv.err";
+  int st = std::system(cmd.c_str());
+  Conv c;
+  c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+  c.out = support::slurp(dir / "conv.out");
+  c.err = support::slurp(dir / "conv.err");
+  return c;
+}
+
+std::string save(const std::string& name, char f) { return "<Esc>ks" + name + "<Enter>" + f + " "; }
+
+e2e::Options device(const std::string& dut, const std::string& title = "") {
+  e2e::Options o;
+  o.env["TYRAX_ADC"] = dut.empty() ? "loop" : "model";
+  if (!dut.empty()) o.env["TYRAX_DUT"] = dut;
+  if (!title.empty()) o.files["tyxdef.sav"] = setup_with_title(title);
+  return o;
+}
+
+// The rows of an FRD or ZMA file read plainly: comments start with '*'.
+struct Row {
+  double f, v, deg;
+};
+std::vector<Row> rows(const std::string& text, std::vector<std::string>* comments = nullptr) {
+  std::vector<Row> r;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l[0] == '*') {
+      if (comments) comments->push_back(l);
+      continue;
+    }
+    Row x;
+    if (std::sscanf(l.c_str(), "%lf %lf %lf", &x.f, &x.v, &x.deg) == 3) r.push_back(x);
+    else ADD_FAILURE() << "not a row: " << l;
+  }
+  return r;
+}
+
+double deg(cd z) { return std::arg(z) * 180 / kPi; }
+double deg_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+// What the input reads of the output, per count: the measurement divides by
+// the stimulus counted at 10/32767 V, the input reads 10/32768 V per count.
+constexpr double kLoopGain = 32767.0 / 32768.0;
+
+// A second-order lowpass, gain 0.5, saved in both forms, as FRD: one row per
+// bin from 1 to nfft/2 - 1 on the bin grid, 20 log10 |H| and arg H of the
+// model's own formula, and the comments naming the file and its label.
+TEST(Tyxconv, FrdOfALowpassIsTheModelsResponse) {
+  auto r = e2e::run(" mf" + save("lp", 'b') + save("lpa", 'a') + "<Esc>q",
+                    device("gain=0.5;lp=2000,0.707", "lowpass 2 kHz"));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  for (const char* name : {"lp", "lpa"}) {
+    SCOPED_TRACE(name);
+    Conv c = tyxconv(r.dir, std::string(name) + " --frd out.frd");
+    ASSERT_EQ(c.status, 0) << c.err;
+    std::vector<std::string> com;
+    auto rs = rows(r.file("out.frd"), &com);
+    EXPECT_EQ(com[0], std::string("* file: ") + name);
+    EXPECT_EQ(com[1], "* mode: 1 (channel A)");
+    EXPECT_EQ(com[2], "* nfft: 512");
+    EXPECT_EQ(com[3], "* clock: 20 us (50000 Hz)");
+    EXPECT_EQ(com[4], "* volt: 5");
+    EXPECT_EQ(com[5], "* label: lowpass 2 kHz");
+    ASSERT_EQ(rs.size(), 255u);
+    double worst_db = 0, worst_deg = 0;
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+      double f = (i + 1) * 50000.0 / 512;
+      double x = f / 2000;
+      cd h = kLoopGain * 0.5 / cd(1 - x * x, x / 0.707);
+      EXPECT_NEAR(rs[i].f, f, 1e-4);
+      worst_db = std::max(worst_db, std::fabs(rs[i].v - 20 * std::log10(std::abs(h))));
+      worst_deg = std::max(worst_deg, deg_diff(rs[i].deg, deg(h)));
+      EXPECT_TRUE(rs[i].deg > -180 && rs[i].deg <= 180) << rs[i].deg;
+    }
+    EXPECT_LT(worst_db, 0.01);
+    EXPECT_LT(worst_deg, 0.1);
+  }
+
+  // The picture: the frame's size, the curve colour in both boxes, a title.
+  ASSERT_EQ(tyxconv(r.dir, "lp --png lp.png").status, 0);
+  pc::Image img;
+  ASSERT_TRUE(pc::read_png((r.dir / "lp.png").string(), img));
+  EXPECT_EQ(img.width, 1200);
+  EXPECT_EQ(img.height, 800);
+  auto count = [&](pc::Rgb c, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < img.width; ++x) n += img.at(x, y) == c;
+    return n;
+  };
+  const pc::Rgb yellow = pc::kStdColors[14], cyan = pc::kStdColors[11];
+  EXPECT_GT(count(yellow, 60, 380), 900);   // magnitude, a curve across the box
+  EXPECT_GT(count(yellow, 400, 720), 900);  // phase
+  EXPECT_EQ(count(cyan, 0, 800), 0);        // one channel only
+  EXPECT_GT(lit(img, 400, 0, 800, 30), 40);  // the label as the title
+  e2e::cleanup(r);
+}
+
+// The impedance of the loudspeaker-like load behind 10 ohms, from a stereo
+// file in both forms: |Z| and arg Z of the model's load; the default
+// resistor of 1000 ohms scales |Z| by 100; the CSV has both channels and
+// agrees with itself as Python's csv module reads it; the picture both colours.
+TEST(Tyxconv, ZmaOfALoadIsTheModelsImpedance) {
+  auto r = e2e::run(" ads<Esc>mf" + save("z", 'b') + save("za", 'a') + "<Esc>q",
+                    device("zload=6,0.5,40,3,0.5;rseries=10"));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  for (const char* name : {"z", "za"}) {
+    SCOPED_TRACE(name);
+    Conv c = tyxconv(r.dir, std::string(name) + " --zma out.zma --r 10");
+    ASSERT_EQ(c.status, 0) << c.err;
+    auto rs = rows(r.file("out.zma"));
+    ASSERT_EQ(rs.size(), 255u);
+    for (const Row& x : rs) {
+      double f = x.f;
+      double res = 6 * 3 / 0.5;
+      cd z = cd(6, 2 * kPi * f * 0.5e-3) + res / cd(1, 3 * (f / 40 - 40 / f));
+      EXPECT_NEAR(x.v / std::abs(z), 1.0, 1e-3) << f;
+      EXPECT_LT(deg_diff(x.deg, deg(z)), 0.1) << f;
+    }
+    ASSERT_EQ(tyxconv(r.dir, std::string(name) + " --zma k.zma").status, 0);
+    auto k = rows(r.file("k.zma"));
+    ASSERT_EQ(k.size(), rs.size());
+    EXPECT_NEAR(k[10].v / rs[10].v, 100.0, 1e-3);
+  }
+
+  ASSERT_EQ(tyxconv(r.dir, "z --csv z.csv").status, 0);
+  std::istringstream csv(shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxconv/read_outputs.py csv '" +
+                               (r.dir / "z.csv").string() + "' 2>&1"));
+  int cols = 0, nrows = 0;
+  std::string header;
+  double ddb = 1, ddeg = 1;
+  csv >> cols >> nrows >> header >> ddb >> ddeg;
+  EXPECT_EQ(cols, 9);
+  EXPECT_EQ(nrows, 255);
+  EXPECT_EQ(header, "frequency_hz,a_re,a_im,a_db,a_deg,b_re,b_im,b_db,b_deg");
+  EXPECT_LT(ddb, 1e-3);
+  EXPECT_LT(ddeg, 1e-3);
+
+  ASSERT_EQ(tyxconv(r.dir, "z --png z.png").status, 0);
+  pc::Image img;
+  ASSERT_TRUE(pc::read_png((r.dir / "z.png").string(), img));
+  int a = 0, b = 0;
+  for (const pc::Rgb& p : img.px) {
+    a += p == pc::kStdColors[14];
+    b += p == pc::kStdColors[11];
+  }
+  EXPECT_GT(a, 900);
+  EXPECT_GT(b, 900);
+  e2e::cleanup(r);
+}
+
+// The loop answers volt * 32767/32768 in every bin but DC, so the impulse
+// response is g (delta - 1/n): (n-1)/n g at t = 0 and -g/n elsewhere, at the
+// clock's rate, 32-bit float, one channel per stored channel, as scipy and
+// soxi read it.
+TEST(Tyxconv, WavOfTheLoopIsItsImpulse) {
+  auto r = e2e::run(" mf" + save("m", 'b') + "<Esc>ads<Esc>mf" + save("s", 'b') + "<Esc>q", device(""));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  const struct {
+    const char* args;
+    int channels;
+  } cases[] = {{"m --wav out.wav", 1}, {"s --wav out.wav", 2}, {"s --wav out.wav --channel b", 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args);
+    Conv c = tyxconv(r.dir, k.args);
+    ASSERT_EQ(c.status, 0) << c.err;
+    std::istringstream in(shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxconv/read_outputs.py wav '" +
+                                (r.dir / "out.wav").string() + "' 2>&1"));
+    int rate = 0, nch = 0, frames = 0;
+    std::string dtype;
+    in >> rate >> dtype >> nch >> frames;
+    EXPECT_EQ(rate, 50000);
+    EXPECT_EQ(dtype, "float32");
+    EXPECT_EQ(nch, k.channels);
+    ASSERT_EQ(frames, 512);
+    double worst = 0;
+    for (int i = 0; i < frames; ++i)
+      for (int j = 0; j < nch; ++j) {
+        double v = 0;
+        in >> v;
+        double want = i == 0 ? 511.0 / 512 * kLoopGain : -kLoopGain / 512;
+        worst = std::max(worst, std::fabs(v - want));
+      }
+    EXPECT_LT(worst, 1e-6);
+    std::string soxi = shell("soxi '" + (r.dir / "out.wav").string() + "' 2>&1");
+    EXPECT_NE(soxi.find("Channels       : " + std::to_string(k.channels)), std::string::npos) << soxi;
+    EXPECT_NE(soxi.find("Sample Rate    : 50000"), std::string::npos) << soxi;
+    EXPECT_NE(soxi.find("512 samples"), std::string::npos) << soxi;
+    EXPECT_NE(soxi.find("Sample Encoding: 32-bit Floating Point PCM"), std::string::npos) << soxi;
+  }
+  e2e::cleanup(r);
+}
+
+// A small data file of mode, nfft 64, made here (a lowpass-like slope).
+DataFile small(int mode) {
+  DataFile df;
+  df.h = {static_cast<std::int16_t>(mode), 64, 1.0f, 1, 20, 0.0f};
+  for (auto* v : {&df.a, &df.b}) {
+    v->assign(66, 0.0f);
+    for (int k = 1; k <= 32; ++k) (*v)[2 * k] = 1.0f / k;
+  }
+  df.title = "small";
+  return df;
+}
+
+// Every refusal: one line naming the fault on standard error, status 2 for
+// the command line and 1 for the file, and no output, not even a half one;
+// an output that was there already is left as it was.
+TEST(Tyxconv, RefusalsLeaveNoOutput) {
+  support::ScratchDir dir("tyxconv");
+  auto put = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  const std::string mono = df_binary(small(1));
+  put("mono", mono);
+  put("stereo", df_binary(small(3)));
+  put("short", mono.substr(0, 120));
+  put("text", "hello, world\n");
+  put("mode9", std::string("\x09\x00", 2) + mono.substr(2));
+  put("empty", "");
+  fs::create_directory(dir / "adir");
+  const struct {
+    const char* args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"mono --frd out --bogus", 2, "unknown option --bogus"},
+      {"mono", 2, "no output chosen"},
+      {"--frd out", 2, "no input file"},
+      {"mono --frd out --wav out", 2, "one output at a time"},
+      {"mono --frd", 2, "--frd wants a file name"},
+      {"mono --frd out --channel c", 2, "--channel wants a or b"},
+      {"stereo --zma out --r -5", 2, "--r wants a resistance above 0 ohms"},
+      {"stereo --zma out --r 10x", 2, "--r wants a resistance above 0 ohms"},
+      {"missing --frd out", 1, "missing: cannot be read as a file"},
+      {"adir --frd out", 1, "adir: cannot be read as a file"},
+      {"empty --frd out", 1, "empty: not a data file (wrong format)"},
+      {"short --frd out", 1, "short: not a data file (wrong format)"},
+      {"text --csv out", 1, "text: not a data file"},
+      {"mode9 --wav out", 1, "mode9: not a data file (a/d mode 9)"},
+      {"mono --zma out", 1, "mono: an impedance needs a stereo file; this one is a/d mode 1 (channel A)"},
+      {"mono --frd out --channel b", 1, "mono: no channel B in a/d mode 1 (channel A)"},
+      {"mono --png out --channel b", 1, "no channel B"},
+      {"mono --frd nodir/out", 1, "nodir/out: not written"},
+      {"mono --png nodir/out", 1, "nodir/out: not written"},
+      {"mono --csv ./mono", 1, "./mono: is the input file; not written"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args);
+    Conv c = tyxconv(dir.path(), k.args);
+    EXPECT_EQ(c.status, k.status);
+    EXPECT_NE(c.err.find(k.says), std::string::npos) << c.err;
+    EXPECT_EQ(c.err.rfind("tyxconv: ", 0), 0u) << c.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+  EXPECT_EQ(support::slurp(dir / "mono"), mono);
+  put("old.frd", "keep");
+  EXPECT_EQ(tyxconv(dir.path(), "short --frd old.frd").status, 1);
+  EXPECT_EQ(support::slurp(dir / "old.frd"), "keep");
+
+  Conv help = tyxconv(dir.path(), "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tyxconv FILE --frd OUT", 0), 0u) << help.out;
+}
+
+// Prefixes of a data file, in both forms, and a few thousand files with
+// random bytes changed: the program refuses the short ones with status 1 and
+// writes nothing; whatever the reader takes converts to finite numbers in
+// every form (the ones it refuses never reach the conversions).
+TEST(Tyxconv, TruncatedAndMutatedFiles) {
+  support::ScratchDir dir("tyxconv");
+  const std::string bin = df_binary(small(3)), asc = df_ascii(small(3));
+  std::mt19937 rng(7);
+  for (const std::string* f : {&bin, &asc})
+    for (int i = 0; i < 60; ++i) {
+      // (An ascii file cut inside its label line is whole as the read takes it.)
+      std::size_t cut = rng() % (f->size() - 77);
+      std::ofstream(dir / "cut", std::ios::binary) << f->substr(0, cut);
+      Conv c = tyxconv(dir.path(), "cut --csv out");
+      EXPECT_EQ(c.status, 1) << cut;
+      EXPECT_FALSE(fs::exists(dir / "out")) << cut;
+    }
+  int taken = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string b = i % 2 ? bin : asc;
+    int flips = 1 + rng() % 4;
+    for (int j = 0; j < flips; ++j) b[rng() % b.size()] = static_cast<char>(rng());
+    if (rng() % 4 == 0) b.resize(rng() % b.size());
+    DataFile df;
+    int iffmt = 0;
+    if (df_read(b, 16384, df, iffmt) != DfStatus::ok) continue;
+    ++taken;
+    Conversion c = conv_from(df, "x");
+    std::vector<const ConvChannel*> all;
+    for (const ConvChannel& ch : c.ch) all.push_back(&ch);
+    std::istringstream text(conv_frd(c, c.ch[0]) + conv_csv(c, all) + (df.h.mode == 3 ? conv_zma(c, 10) : ""));
+    // The numbers, not the comments (the label is any text) nor the CSV header.
+    for (std::string l; std::getline(text, l);)
+      if (!l.empty() && l[0] != '*' && l[0] != 'f') {
+        EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+        EXPECT_EQ(l.find("inf"), std::string::npos) << l;
+      }
+    std::string wav = conv_wav(c, all);
+    for (std::size_t at = 58; at + 4 <= wav.size(); at += 4) {
+      float v;
+      std::memcpy(&v, wav.data() + at, 4);
+      ASSERT_TRUE(std::isfinite(v)) << i;
+    }
+    if (taken <= 20) {
+      EXPECT_EQ(conv_png(c, all).width, 1200);
+    }
+  }
+  EXPECT_GT(taken, 100);
+}
+
+}  // namespace
