@@ -13,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "views/views.h"
 
 Mbar mbar;
 
@@ -33,9 +34,9 @@ void build_menus() {
   menutab_nfftmax = globals.nfftmax;
 }
 
-// The cursor readout and the macro switches are reached from here; until
-// they exist the key says so instead of doing nothing silently.
-void cursor_readout() { TYXANYKEY(" Sorry.  The cursor readout is not available yet. "); }
+// The cursor readout is reached from here (TYXCUR); until the macro
+// switches exist their keys say so instead of doing nothing silently.
+void cursor_readout() { TYXCUR(); }
 void macro_switch() { TYXANYKEY(" Sorry.  Macro recording and playback are not available yet. "); }
 void function_key(int /*k*/) { TYXANYKEY(" Sorry.  Function-key macros are not available yet. "); }
 

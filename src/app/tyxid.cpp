@@ -18,6 +18,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
+#include "views/views.h"
 
 namespace {
 
@@ -135,9 +136,9 @@ const Command chain[] = {
     {"oc", [] { return not_yet("3rd_Octave"); }},
     {"ph", [] { return not_yet("phasE"); }},
     {"sa", [] { return not_yet("Sv_data"); }},
-    {"ti", [] { return not_yet("Time_resp"); }},
+    {"ti", call<TYXTI>},
     {"to", [] { return not_yet("Tone"); }, true},
-    {"ts", [] { return not_yet("stimUlus"); }},
+    {"ts", call<TYXTI>},
     {"di", [] { return not_yet("Distortion"); }},
     {"re", [] { return not_yet("Rd_data"); }},
     {"wd", call<TYXWDF>},

@@ -1,0 +1,111 @@
+// The time-domain views: the time response and stimulus view with its
+// envelope (TYXTI), the waterfall (TYXWF), the time-response editor (TYXED)
+// and the cursor readout that any plot starts from the command reader (TYXCUR).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/text.h"
+
+// The time view's own settings, kept between uses of the view. Times in
+// seconds, values in buffer units (volts times fscal); index 0 is channel A.
+struct Tview {
+  float tmin[2] = {}, tmax[2] = {};  // shown time range per channel, s
+  float ymin[2] = {}, ymax[2] = {};  // shown value range per channel, buffer units
+  bool lauto[2] = {true, true};      // the value range follows the data
+  bool llog = true;                  // logarithmic value axis (kept between uses)
+  bool lenv = false;                 // the envelope is shown
+  bool ldb = false;                  // values shown in dB
+  bool ltime = true;                 // Time_resp (true) or stimUlus (false)
+  char cmd[2] = {' ', ' '};          // the command code that opened the view: "ti" or "ts"
+  float state[2][60] = {};           // saved graphics state of each channel's plot
+};
+extern Tview tview;
+void reset_views_state();  // back to the program-start settings
+
+// Command routines (the command reader's table and TYXCHR call these).
+void TYXTI();
+void TYXTIWIN(int ch, float& ymin_shown, float& ymax_shown);
+void TYXTIPL();
+void TYXWF(float* x, bool ltime);
+void TYXED(float* x, float* work, bool ltime);
+void PL4FR();
+void TYXCUR();
+
+// ---- the computations behind the views ----
+
+// Replaces x(1..nfft) by its envelope, the magnitude of the analytic signal;
+// w (8194 values, or nfft + 2 when larger) is the work buffer and ends
+// holding the quadrature signal.
+void envelope(float* x, int nfft, float* w);
+
+// Sample index (1-based) of sample j of waterfall window iw, s = w div 4:
+// the record is circular, so the first windows start in its tail.
+int wf_index(int iw, int j, int s, int nfft);
+// Number of windows for window size w, and whether it had to be cut to 100.
+int wf_windows(int nfft, int w, bool& cut);
+
+// One waterfall curve drawn along the horizon h (pixel columns, screen y):
+// pts are the curve's screen points in bin order; the routine raises h
+// where the curve lies above it and calls draw(ix, iy) for every pen
+// position, so a curve below the horizon only retraces it.
+struct WfPt {
+  int ix, iy;
+};
+template <class Draw>
+void wf_horizon(std::int16_t* h, int xscale, int ixa, int iya, const WfPt* pts, int n, Draw draw);
+
+// The spectrum frame of the editor, prepared by PL4FR from the plot settings.
+struct Spfr {
+  float fa = 0, fb = 0;      // frequency range, Hz
+  float fak = 0, fbk = 0;    // the same in kHz (the frame is numbered in kHz)
+  float fylo = 0, fyhi = 0;  // value range of the frame (dB or volts)
+  int kframe = 0, kcurve = 0;  // LOGTRN codes of the frame and the curve
+  Text<15> ylabel;
+};
+extern Spfr spfr;
+// The y label of a spectrum frame: dB re dbref, or the unit of the buffer.
+std::string spectrum_ylabel();
+
+// Gate indices from two marker times (either order): i1 <= i2, within 1..nfft.
+void ed_gate(float t1, float t2, float dt, int nfft, int& i1, int& i2);
+
+// The readout text of the cursor for plot kind iplot at plot point (x, y),
+// padded to 70 characters.
+std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fscal);
+// The editor's readout at (t, v), padded to 60 characters.
+std::string ed_text(float t, float v, float fscal);
+// The cursor step after key ('+' or '-') with pixel width ixpix.
+int cur_step(int isize, char key, int ixpix);
+
+// ---- templates ----
+
+inline int wf_nint(double v) { return v >= 0 ? static_cast<int>(v + 0.5) : -static_cast<int>(-v + 0.5); }
+
+template <class Draw>
+void wf_horizon(std::int16_t* h, int xscale, int ixa, int iya, const WfPt* pts, int n, Draw draw) {
+  auto raise = [&](int px, int iy) {
+    if (iy > h[px]) h[px] = static_cast<std::int16_t>(iy);
+    return int{h[px]};
+  };
+  int ixp = 0, iyp = 0;
+  for (int k = 0; k < n; ++k) {
+    int ix = pts[k].ix, iy = pts[k].iy, px = ix / xscale;
+    if (k == 0) {
+      raise(px, iy);
+      draw(ixa, int{h[ixa / xscale]});
+      draw(ix, int{h[px]});
+    } else if (ix == ixp) {
+      draw(ix, raise(px, iy));
+    } else {
+      int slope = wf_nint(static_cast<double>(iy - iyp) / (ix - ixp));
+      for (int xx = ixp; xx <= ix; xx += xscale) {
+        int yy = wf_nint(iyp + static_cast<double>(xx - ixp) * slope);
+        draw(xx, raise(xx / xscale, yy));
+      }
+    }
+    ixp = ix;
+    iyp = iy;
+  }
+  if (n > 0) draw(ixp, iya);
+}
