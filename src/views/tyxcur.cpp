@@ -47,6 +47,8 @@ std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fs
   return pad(s, 70);
 }
 
+int cur_grow(int isize, int ixpix) { return std::min(isize + 8 * ixpix, 16383); }
+
 int cur_step(int isize, char key, int ixpix) {
   if (key == '+') return std::min(isize + 2 * ixpix, 16383);
   if (key == '-') return std::max(isize - 2 * ixpix, ixpix);
@@ -80,8 +82,9 @@ void TYXCUR() {
   }
   CARTN();
   disp_cross_define(13, 13, 7);
-  // Every start makes the step 8 pixels larger (kept within the screen).
-  globals.isize = static_cast<std::int16_t>(std::min(globals.isize + 8 * ixpix, 16383));
+  // Every start makes the step 8 pixels larger, kept within the screen so
+  // that many starts never overflow it.
+  globals.isize = static_cast<std::int16_t>(cur_grow(globals.isize, ixpix));
 
   auto show = [&] {
     disp_cross_draw(0);

@@ -96,6 +96,20 @@ void envelope(float* x, int nfft, float* w) {
   for (int i = 0; i < nfft; ++i) x[i] = std::sqrt(w[i] * w[i] + x[i] * x[i] + 1.0e-30f);
 }
 
+void time_record(bool ltime) {
+  const int n = nsgnl.nfft;
+  tview.ltime = ltime;
+  if (ltime) {
+    // B mono shows channel B's response in channel A's place.
+    if (nsgnl.iadflag == 2) std::memcpy(sigbuf.xa.data(), sigbuf.xb.data(), sizeof(float) * (n + 2));
+    FSST(sigbuf.xa.data(), n);
+    if (nsgnl.iadflag == 3) FSST(sigbuf.xb.data(), n);
+  } else {
+    for (int i = 1; i <= n; ++i)
+      sigbuf.xa(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * nsgnl.fscal / 32767.0f;
+  }
+}
+
 void TYXTIWIN(int ch, float& ylo, float& yhi) {
   const int c = ch - 1, n = nsgnl.nfft;
   const float dt = nsgnl.dt;
@@ -210,18 +224,9 @@ void TYXTI() {
   tview.ldb = false;
   pltst.iplot = kPlotTime;
   WAIT_PLS();
-  if (cmdst.cmd == "ti") {
-    tview.ltime = true;
-    if (nsgnl.iadflag == 2) std::memcpy(sigbuf.xa.data(), sigbuf.xb.data(), sizeof(float) * (n + 2));
-    FSST(sigbuf.xa.data(), n);
-    if (nsgnl.iadflag == 3) FSST(sigbuf.xb.data(), n);
-  } else if (cmdst.cmd == "ts") {
-    tview.ltime = false;
-    for (int i = 1; i <= n; ++i)
-      sigbuf.xa(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * nsgnl.fscal / 32767.0f;
-  } else {
-    throw ProgramEnd{"tyxti_1", 1};
-  }
+  if (cmdst.cmd == "ti") time_record(true);
+  else if (cmdst.cmd == "ts") time_record(false);
+  else throw ProgramEnd{"tyxti_1", 1};
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   tview.tmin[0] = tview.tmin[1] = 0.0f;
   tview.tmax[0] = tview.tmax[1] = static_cast<float>(n - 1) * nsgnl.dt;

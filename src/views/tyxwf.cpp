@@ -213,7 +213,7 @@ struct Waterfall {
         const std::string tl = "time (ms)";
         MOVABS((f.ixb + front.ixb) / 2 + 2 * chw, (f.iya + front.iya) / 2 - chh / 2);
         PHOR(tl);
-        LBAX(1000.0f * static_cast<float>(nfft - 1) * nsgnl.dt, front.ixb + chw, front.iya - chh / 4, 1);
+        LBAX(1000.0f * static_cast<float>(nfft - 1) * nsgnl.dt, front.ixb + 2 * chw + chw / 2, front.iya - chh / 4, 1);
         LBAX(0.0f, f.ixb + chw, f.iya - chh - chh / 4, 1);
       }
       DWINDO(fa, fb, paxes.yl, paxes.yh);
@@ -246,7 +246,6 @@ void TYXWF(float* x, bool ltime) {
   const Text<2> cmd0 = cmdst.cmd;
   Waterfall v{x, ltime};
   if (v.ask() && v.draw()) {
-    cmdst.cmd = "  ";
     run_submenu(kWaterfall, [&](const Text<2>& cmd) { return cmd == "rp" && v.ask() && v.draw(); });
   }
   // Every way out (eXit, 0 or Escape at the question, Escape while drawing)

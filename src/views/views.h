@@ -34,6 +34,11 @@ void TYXCUR();
 
 // ---- the computations behind the views ----
 
+// The time signals the view shows, computed in place: the responses of xa
+// (and xb in stereo) inverted for Time_resp (B mono: xb's into xa), the
+// stimulus in xa for stimUlus.
+void time_record(bool ltime);
+
 // Replaces x(1..nfft) by its envelope, the magnitude of the analytic signal;
 // w (8194 values, or nfft + 2 when larger) is the work buffer and ends
 // holding the quadrature signal.
@@ -75,6 +80,8 @@ void ed_gate(float t1, float t2, float dt, int nfft, int& i1, int& i2);
 std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fscal);
 // The editor's readout at (t, v), padded to 60 characters.
 std::string ed_text(float t, float v, float fscal);
+// The cursor step at a start of the readout: 8 pixels more.
+int cur_grow(int isize, int ixpix);
 // The cursor step after key ('+' or '-') with pixel width ixpix.
 int cur_step(int isize, char key, int ixpix);
 
