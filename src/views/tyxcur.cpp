@@ -65,7 +65,7 @@ void TYXCUR() {
   const int iyr = static_cast<int>(isymax - 3.75f * chh);
   bool mouse = disp_mouse_reset() == -1;
   if (mouse) flags.lmouse = true;
-  int dx = 0, dy = 0, cnt = 0, px = 0, py = 0;
+  int dx = 0, dy = 0, px = 0, py = 0;
   if (mouse) disp_mouse_motion(dx, dy);
 
   const std::string blank(57, ' ');
@@ -93,23 +93,32 @@ void TYXCUR() {
     float x, y;
     REVCOT(xc, isymax - yc, x, y);
     MOVABS(ixmin, iyr);
-    RPLTXT(cur_text(pltst.iplot, x, y, paxes.idb, paxes.dbref, nsgnl.fscal));
+    // Written as long as the blank line that erases it, so that the blanks
+    // of the text never wipe the date block at the top right for good.
+    RPLTXT(cur_text(pltst.iplot, x, y, paxes.idb, paxes.dbref, nsgnl.fscal).substr(0, blank.size()));
     CARTN();
   };
   show();
   for (;;) {
     pc::wait_input();
     dx = dy = 0;
+    // With a mouse the keys still work as without one, so that a key typed
+    // meanwhile is not left waiting behind a loop that never reads it.
+    int k = 0;
     if (mouse) {
-      disp_mouse_button(0, cnt, px, py);
-      if (cnt >= 1) break;
-      disp_mouse_button(1, cnt, px, py);
-      if (cnt >= 1) break;
-      disp_mouse_motion(dx, dy);
+      bool waiting = pc::key_waiting();
+      int nleft, nright;
+      disp_mouse_button(0, nleft, px, py);
+      disp_mouse_button(1, nright, px, py);
+      if (nleft >= 1 || nright >= 1) break;
+      if (waiting) k = pc::read_whole_key();
+      else disp_mouse_motion(dx, dy);
       dx *= ixpix;
       dy *= iypix;
     } else {
-      int k = pc::read_whole_key();
+      k = pc::read_whole_key();
+    }
+    if (k != 0) {
       if (k == pc::kKeyEnter) break;
       if (k == '+' || k == '-') {
         globals.isize = static_cast<std::int16_t>(cur_step(globals.isize, static_cast<char>(k), ixpix));

@@ -136,7 +136,8 @@ struct Editor {
         SETCOLOR(colors.icolmap(17));
         REVCOT(xc, isymax - yc, tr, vr);
         MOVABS(sx0, iyr);
-        RPLTXT(ed_text(tr, vr, nsgnl.fscal));
+        // Cut to the width the top line has left of the date block.
+        RPLTXT(ed_text(tr, vr, nsgnl.fscal).substr(0, 57));
         CARTN();
       };
       show();
@@ -145,23 +146,31 @@ struct Editor {
         pc::wait_input();
         int dx = 0, dy = 0;
         bool mark = false;
+        // With a mouse the keys still work as without one, so that a key
+        // typed meanwhile is not left waiting behind a loop that never
+        // reads it.
+        int k = 0;
         if (mouse) {
-          int cnt, px, py;
-          disp_mouse_button(0, cnt, px, py);
-          if (cnt >= 1) {
+          bool waiting = pc::key_waiting();
+          int nleft, nright, px, py;
+          disp_mouse_button(0, nleft, px, py);
+          disp_mouse_button(1, nright, px, py);
+          if (nleft >= 1) {
             mark = true;
+          } else if (nright >= 1) {
+            end = true;
+            continue;
+          } else if (waiting) {
+            k = pc::read_whole_key();
           } else {
-            disp_mouse_button(1, cnt, px, py);
-            if (cnt >= 1) {
-              end = true;
-              continue;
-            }
             disp_mouse_motion(dx, dy);
             dx *= ixpix;
             dy *= iypix;
           }
         } else {
-          int k = pc::read_whole_key();
+          k = pc::read_whole_key();
+        }
+        if (k != 0) {
           if (k == ' ') mark = true;
           else if (k == pc::kKeyEnter) end = true;
           else if (k == '+') globals.isize = static_cast<std::int16_t>(std::min(globals.isize + 2, 16383));

@@ -131,6 +131,7 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
     yhi = 1000.0f * tview.ymax[c] / nsgnl.fscal;
     ylab = "resp in mV";
   }
+  SETCOLOR(colors.icolmap(17));
   if (stereo_time()) GWINDO(1, 2, 1, ch);
   else GWINDO(1, 1, 1, 1);
   DWINDO(1000.0f * tview.tmin[c], 1000.0f * tview.tmax[c], ylo, yhi);
