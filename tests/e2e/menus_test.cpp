@@ -23,10 +23,12 @@ TEST(Menus, ProcessRefusedBeforeData) {
 
 // Commands of later builds say so and leave the bar on the menu they came from.
 TEST(Menus, CommandsNotYetBuiltSaySo) {
-  Result r = e2e::run(" mt mfpt <Esc>q");
+  Result r = e2e::run(" mt mfptx<Esc>q");
   EXPECT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g(" Sorry.  Tone is not available yet."), 1) << r.dump();
-  EXPECT_EQ(r.count_g(" Sorry.  Time_resp is not available yet."), 1) << r.dump();
+  // Time_resp is built: its view opens instead
+  EXPECT_EQ(r.count_g(" Sorry.  Time_resp is not available yet."), 0) << r.dump();
+  EXPECT_EQ(r.count_g("time resp"), 1) << r.dump();
   e2e::cleanup(r);
 }
 
