@@ -214,7 +214,7 @@ struct Waterfall {
         MOVABS((f.ixb + front.ixb) / 2 + 2 * chw, (f.iya + front.iya) / 2 - chh / 2);
         PHOR(tl);
         LBAX(1000.0f * static_cast<float>(nfft - 1) * nsgnl.dt, front.ixb + 2 * chw + chw / 2, front.iya - chh / 4, 1);
-        LBAX(0.0f, f.ixb + chw, f.iya - chh - chh / 4, 1);
+        LBAX(0.0f, f.ixb + 3 * chw, f.iya - chh - chh / 2, 1);  // clear of the y range's number
       }
       DWINDO(fa, fb, paxes.yl, paxes.yh);
       LOGTRN(kcurve);
