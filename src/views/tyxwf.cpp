@@ -25,6 +25,13 @@ int wf_index(int iw, int j, int s, int nfft) {
   return i <= 0 ? i + nfft : i;
 }
 
+void wf_spectrum(const float* x, int iw, int w, int s, int nfft, float a, float* z) {
+  std::fill(z, z + 1026, 0.0f);
+  for (int j = 1; j <= w; ++j) z[j - 1] = x[wf_index(iw, j, s, nfft) - 1] - a;
+  HAM(z, w);
+  FAST(z, 1024);
+}
+
 int wf_windows(int nfft, int w, bool& cut) {
   int nwin = 4 * (nfft / w);
   cut = nwin > 100;
@@ -162,16 +169,13 @@ struct Waterfall {
     Frame front{};
     std::vector<WfPt> pts(512);
     for (int iw = nwin; iw >= 1; --iw) {
-      std::fill(z, z + 1026, 0.0f);
-      for (int j = 1; j <= w; ++j) z[j - 1] = xc[wf_index(iw, j, s, nfft) - 1] - a;
       // A key while drawing is taken so it reaches no later reader; Escape
       // abandons the picture.
       if (pc::key_waiting()) {
         int k = pc::read_whole_key();
         if (k == pc::kKeyEsc) return false;
       }
-      HAM(z, w);
-      FAST(z, 1024);
+      wf_spectrum(xc, iw, w, s, nfft, a, z);
       Frame f = frame(iw);
       TWINDO(f.ixa, f.ixb, f.iya, f.iyb);
       SETCOLOR(colors.icolmap(17));

@@ -47,6 +47,9 @@ void envelope(float* x, int nfft, float* w);
 // Sample index (1-based) of sample j of waterfall window iw, s = w div 4:
 // the record is circular, so the first windows start in its tail.
 int wf_index(int iw, int j, int s, int nfft);
+// The spectrum of window iw in z (1026 values): its w samples less the
+// offset a, Hamming-windowed, at the start of a 1024-point transform.
+void wf_spectrum(const float* x, int iw, int w, int s, int nfft, float a, float* z);
 // Number of windows for window size w, and whether it had to be cut to 100.
 int wf_windows(int nfft, int w, bool& cut);
 

@@ -109,6 +109,39 @@ TEST_F(TimeSignal, WaterfallWindows) {
   }
 }
 
+// A resonance rings down as e^(−π·f0·t/Q): the windows' spectra at f0 fall
+// by e^(−π·f0·s·dt/Q) from one window to the next (s samples apart), once
+// the windows lie wholly inside the decay. A constant offset, estimated from
+// the last tenth of the record, is gone before the transform.
+TEST_F(TimeSignal, WaterfallWindowsOfAResonanceDecayAtItsRate) {
+  const int n = 4096, w = 256, s = w / 4;
+  const double dt = 20e-6, f0 = 2000.0, q = 20.0, sigma = M_PI * f0 / q;
+  std::vector<float> x(n);
+  for (int i = 0; i < n; ++i) {
+    double t = i * dt;
+    x[i] = static_cast<float>(0.25 + std::exp(-sigma * t) * std::sin(2 * M_PI * f0 * t));
+  }
+  double a = 0;
+  for (int i = n - n / 10; i < n; ++i) a += x[i];
+  a /= n / 10;
+  const int k0 = static_cast<int>(std::lround(f0 * 1024 * dt));  // bin of f0 in the 1024-point transform
+  std::vector<float> z(1026);
+  auto peak = [&](int iw) {
+    wf_spectrum(x.data(), iw, w, s, n, static_cast<float>(a), z.data());
+    return std::hypot(z[2 * k0], z[2 * k0 + 1]);
+  };
+  const double want = std::exp(-sigma * s * dt);
+  for (int iw = 5; iw <= 12; ++iw) EXPECT_NEAR(peak(iw + 1) / peak(iw), want, 0.01) << "window " << iw;
+  // the first windows start in the silent tail: the resonance is only entering
+  EXPECT_LT(peak(2), peak(4));
+  // less its offset, the record's windows are those of the bare resonance
+  std::vector<float> bare(n), zb(1026);
+  for (int i = 0; i < n; ++i) bare[i] = x[i] - 0.25f;
+  wf_spectrum(x.data(), 6, w, s, n, static_cast<float>(a), z.data());
+  wf_spectrum(bare.data(), 6, w, s, n, 0.0f, zb.data());
+  for (int k = 0; k < 1024; ++k) ASSERT_NEAR(z[k], zb[k], 1e-3) << "position " << k;
+}
+
 // The horizon: a back curve that lies below the front one only retraces the
 // horizon; where it rises above, the horizon follows it.
 TEST_F(TimeSignal, HorizonHidesWhatLiesBehind) {
