@@ -5,6 +5,7 @@
 #include "macro/macfile.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
+#include "views/views.h"
 
 Paxes paxes;
 Nsgnl nsgnl;
@@ -42,6 +43,7 @@ void reset_program_state() {
   reset_acquisition();
   scratch_close_all();
   mac_close();
+  reset_views_state();
 }
 
 void drop_data(bool keep_b) {

@@ -14,6 +14,7 @@
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "views/views.h"
 
 Mbar mbar;
 
@@ -34,9 +35,8 @@ void build_menus() {
   menutab_nfftmax = globals.nfftmax;
 }
 
-// The cursor readout is reached from here; until it exists the key says so
-// instead of doing nothing silently.
-void cursor_readout() { TYXANYKEY(" Sorry.  The cursor readout is not available yet. "); }
+// The cursor readout and the macro switches are reached from here.
+void cursor_readout() { TYXCUR(); }
 void macro_switch(int kc) {
   if (kc == kCtrlR) TYXMAC_RUN(1);
   else if (macst.lmacrec) TYXMAC_OFF();

@@ -55,14 +55,6 @@ void measure(bool lfr) {
   }
 }
 
-// Commands whose routines this build does not have yet. A view that opened
-// its own menu on the bar hands the bar back to the menu it came from.
-bool not_yet(const char* what) {
-  TYXANYKEY(std::string(" Sorry.  ") + what + " is not available yet. ");
-  if (is_view_menu(cmdst.imenu)) cmdst.imenu = cmdst.imenuold;
-  return true;
-}
-
 template <void (*f)()>
 bool call() {
   f();
@@ -144,14 +136,14 @@ const Command chain[] = {
     {"oc", call<TYXOCT>},
     {"ph", call<TYXPH>},
     {"sa", call<TYXSA>},
-    {"ti", [] { return not_yet("Time_resp"); }},
+    {"ti", call<TYXTI>},
     {"to",
      [] {
        if (tone()) measure(false);
        return true;
      },
      true},
-    {"ts", [] { return not_yet("stimUlus"); }},
+    {"ts", call<TYXTI>},
     {"di", call<TYXDI>},
     {"re", call<TYXRE>},
     {"wd", call<TYXWDF>},

@@ -1,12 +1,20 @@
-// The frequency-domain views of the PROCESS menu: phase and minimum phase,
-// group delay, impedance and third-octave bands; and the computations behind
-// them, each callable without a screen.
+// The analysis views of the PROCESS menu and the cursor readout. The
+// frequency-domain views: phase and minimum phase, group delay, impedance
+// and third-octave bands; the time-domain views: the time response and
+// stimulus view with its envelope (TYXTI), the waterfall (TYXWF), the
+// time-response editor (TYXED); and the cursor readout that any plot starts
+// from the command reader (TYXCUR). The computations behind them are each
+// callable without a screen.
 //
 // Spectra are packed as FAST leaves them (x[2k], x[2k+1] = Re, Im of bin k,
 // k = 0 .. n/2, bin k at k·df hertz).
 #pragma once
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "common/text.h"
 
 void TYXPH();   // phasE: magnitude and phase/pi of one channel, the PHASE menu
 void TYXGD();   // Group_dly: magnitude and group delay of one channel, the GROUP DELAY menu
@@ -71,3 +79,118 @@ inline constexpr const char* kLimitsEqual = " ERROR: min. and max. are equal. Li
 // The upper panel of the phase and group-delay views: the magnitude of x in
 // dB or volts on the axis code lmag, grid labelled ydb or ylin.
 void magpanel(const float* x, int lmag, std::string_view ydb, std::string_view ylin);
+
+// ==== the time-domain views and the cursor readout ====
+
+// The time view's own settings, kept between uses of the view. Times in
+// seconds, values in buffer units (volts times fscal); index 0 is channel A.
+struct Tview {
+  float tmin[2] = {}, tmax[2] = {};  // shown time range per channel, s
+  float ymin[2] = {}, ymax[2] = {};  // shown value range per channel, buffer units
+  bool lauto[2] = {true, true};      // the value range follows the data
+  bool llog = true;                  // logarithmic value axis (kept between uses)
+  bool lenv = false;                 // the envelope is shown
+  bool ldb = false;                  // values shown in dB
+  bool ltime = true;                 // Time_resp (true) or stimUlus (false)
+  char cmd[2] = {' ', ' '};          // the command code that opened the view: "ti" or "ts"
+  float state[2][60] = {};           // saved graphics state of each channel's plot
+};
+extern Tview tview;
+void reset_views_state();  // back to the program-start settings
+
+// Command routines (the command reader's table and TYXCHR call these).
+void TYXTI();
+void TYXTIWIN(int ch, float& ymin_shown, float& ymax_shown);
+void TYXTIPL();
+void TYXWF(float* x, bool ltime);
+void TYXED(float* x, float* work, bool ltime);
+void PL4FR();
+void TYXCUR();
+
+// ---- the computations behind the views ----
+
+// The time signals the view shows, computed in place: the responses of xa
+// (and xb in stereo) inverted for Time_resp (B mono: xb's into xa), the
+// stimulus in xa for stimUlus.
+void time_record(bool ltime);
+
+// Replaces x(1..nfft) by its envelope, the magnitude of the analytic signal;
+// w (8194 values, or nfft + 2 when larger) is the work buffer and ends
+// holding the quadrature signal.
+void envelope(float* x, int nfft, float* w);
+
+// Sample index (1-based) of sample j of waterfall window iw, s = w div 4:
+// the record is circular, so the first windows start in its tail.
+int wf_index(int iw, int j, int s, int nfft);
+// The spectrum of window iw in z (1026 values): its w samples less the
+// offset a, Hamming-windowed, at the start of a 1024-point transform.
+void wf_spectrum(const float* x, int iw, int w, int s, int nfft, float a, float* z);
+// Number of windows for window size w, and whether it had to be cut to 100.
+int wf_windows(int nfft, int w, bool& cut);
+
+// One waterfall curve drawn along the horizon h (pixel columns, screen y):
+// pts are the curve's screen points in bin order; the routine raises h
+// where the curve lies above it and calls draw(ix, iy) for every pen
+// position, so a curve below the horizon only retraces it.
+struct WfPt {
+  int ix, iy;
+};
+template <class Draw>
+void wf_horizon(std::int16_t* h, int xscale, int ixa, int iya, const WfPt* pts, int n, Draw draw);
+
+// The spectrum frame of the editor, prepared by PL4FR from the plot settings.
+struct Spfr {
+  float fa = 0, fb = 0;      // frequency range, Hz
+  float fak = 0, fbk = 0;    // the same in kHz (the frame is numbered in kHz)
+  float fylo = 0, fyhi = 0;  // value range of the frame (dB or volts)
+  int kframe = 0, kcurve = 0;  // LOGTRN codes of the frame and the curve
+  Text<15> ylabel;
+};
+extern Spfr spfr;
+// The y label of a spectrum frame: dB re dbref, or the unit of the buffer.
+std::string spectrum_ylabel();
+
+// Gate indices from two marker times (either order): i1 <= i2, within 1..nfft.
+void ed_gate(float t1, float t2, float dt, int nfft, int& i1, int& i2);
+
+// The readout text of the cursor for plot kind iplot at plot point (x, y),
+// padded to 70 characters.
+std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fscal);
+// The editor's readout at (t, v), padded to 60 characters.
+std::string ed_text(float t, float v, float fscal);
+// The cursor step at a start of the readout: 8 pixels more.
+int cur_grow(int isize, int ixpix);
+// The cursor step after key ('+' or '-') with pixel width ixpix.
+int cur_step(int isize, char key, int ixpix);
+
+// ---- templates ----
+
+inline int wf_nint(double v) { return v >= 0 ? static_cast<int>(v + 0.5) : -static_cast<int>(-v + 0.5); }
+
+template <class Draw>
+void wf_horizon(std::int16_t* h, int xscale, int ixa, int iya, const WfPt* pts, int n, Draw draw) {
+  auto raise = [&](int px, int iy) {
+    if (iy > h[px]) h[px] = static_cast<std::int16_t>(iy);
+    return int{h[px]};
+  };
+  int ixp = 0, iyp = 0;
+  for (int k = 0; k < n; ++k) {
+    int ix = pts[k].ix, iy = pts[k].iy, px = ix / xscale;
+    if (k == 0) {
+      raise(px, iy);
+      draw(ixa, int{h[ixa / xscale]});
+      draw(ix, int{h[px]});
+    } else if (ix == ixp) {
+      draw(ix, raise(px, iy));
+    } else {
+      int slope = wf_nint(static_cast<double>(iy - iyp) / (ix - ixp));
+      for (int xx = ixp; xx <= ix; xx += xscale) {
+        int yy = wf_nint(iyp + static_cast<double>(xx - ixp) * slope);
+        draw(xx, raise(xx / xscale, yy));
+      }
+    }
+    ixp = ix;
+    iyp = iy;
+  }
+  if (n > 0) draw(ixp, iya);
+}

@@ -130,14 +130,15 @@ TEST_F(UiScreen, ThePromptLineErasesTheMenuBar) {
 TEST_F(UiScreen, SpecialKeys) {
   // Arrows reach the cursor readout only while the special keys are on; off,
   // an arrow is dropped whole (its scan code is not a letter "h").
-  start("<Up>.q");
+  const std::string active = " Cursor is active.  Use the arrow keys to move the cursor in steps.";
+  start("<Up><Enter>.q");
   TYXCHR();
-  EXPECT_EQ(count_g(" Sorry.  The cursor readout is not available yet."), 1);
+  EXPECT_EQ(count_g(active), 1);
   EXPECT_EQ(cmdst.cmd.view(), "qu");
   start("<Up><Left>q");
   flags.lkeys = false;
   TYXCHR();
-  EXPECT_EQ(count_g(" Sorry.  The cursor readout is not available yet."), 0);
+  EXPECT_EQ(count_g(active), 0);
   EXPECT_EQ(cmdst.cmd.view(), "qu");
 }
 

@@ -21,11 +21,14 @@ TEST(Menus, ProcessRefusedBeforeData) {
   e2e::cleanup(r);
 }
 
-// Commands of later builds say so and leave the bar on the menu they came from.
-TEST(Menus, CommandsNotYetBuiltSaySo) {
-  Result r = e2e::run(" mfpt <Esc>q");
+// Every command of the menus reaches its routine: Tone asks for its
+// frequency, Time_resp opens its view; none says it is not there.
+TEST(Menus, EveryCommandReachesItsRoutine) {
+  Result r = e2e::run(" mt<Esc> mfptx<Esc>q");
   EXPECT_EQ(r.status, 0) << r.dump();
-  EXPECT_EQ(r.count_g(" Sorry.  Time_resp is not available yet."), 1) << r.dump();
+  EXPECT_EQ(r.count_g(" Enter tone frequency in Hz"), 1) << r.dump();
+  EXPECT_EQ(r.count_g("time resp"), 1) << r.dump();
+  EXPECT_EQ(r.count_g_containing("is not available yet"), 0) << r.dump();
   e2e::cleanup(r);
 }
 

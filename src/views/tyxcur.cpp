@@ -1,0 +1,149 @@
+// TYXCUR: the cursor readout. A crosshair on the plot on the screen and a
+// line near the top that gives its position in the plot's own units; the
+// plot kind comes from iplot, the windows are those of the curve drawn last.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/mbar.h"
+#include "app/state.h"
+#include "app/ui.h"
+#include "common/fmt.h"
+#include "gterm/display.h"
+#include "gterm/gterm.h"
+#include "pc/keyboard.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+#include "views/views.h"
+
+namespace {
+
+// A number in the 10 columns of the readout, its edit field left-aligned.
+std::string col10(const std::string& s) { return s.size() >= 10 ? s : s + std::string(10 - s.size(), ' '); }
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(std::max(s.size(), n), ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fscal) {
+  std::string s;
+  switch (iplot) {
+    case kPlotFreqRsp:
+      if (idb > 0) s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(20.0 * std::log10(y / dbref), 6, 1)) + " dB ";
+      else s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_G(y, 9, 3)) + " volts";
+      break;
+    case kPlotPhase: s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(180.0f * y, 8, 1)) + " degrees"; break;
+    case kPlotTime:
+      s = col10(fmt_F(1000.0f * x, 9, 1)) + " ms, " + col10(fmt_F(1000.0f * y / fscal, 10, 3)) + " mv";
+      break;
+    case kPlotGroupDelay: s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(y, 8, 3)) + " ms"; break;
+    case kPlotImpedance: s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(y, 8, 1)) + " ohms"; break;
+    case kPlotTimeDb: s = col10(fmt_F(1000.0f * x, 9, 1)) + " ms, " + col10(fmt_F(y, 9, 3)) + " dB"; break;
+    default: break;  // no plot of a known kind: the line stays blank
+  }
+  return pad(s, 70);
+}
+
+int cur_grow(int isize, int ixpix) { return std::min(isize + 8 * ixpix, 16383); }
+
+int cur_step(int isize, char key, int ixpix) {
+  if (key == '+') return std::min(isize + 2 * ixpix, 16383);
+  if (key == '-') return std::max(isize - 2 * ixpix, ixpix);
+  return isize;
+}
+
+void TYXCUR() {
+  int chw, chh, ixmin, ixmax, iymin, iymax, ix0, ix1, iy0, isymax, ixpix, iypix;
+  CSIZE(chw, chh);
+  SEETW(ixmin, ixmax, iymin, iymax);
+  SEESCN(ix0, ix1, iy0, isymax);
+  SEESCL(ixpix, iypix);
+  int xc = (ixmax - ixmin) / 2, yc = (iymax - iymin) / 2;
+  const int iyr = static_cast<int>(isymax - 3.75f * chh);
+  bool mouse = disp_mouse_reset() == -1;
+  if (mouse) flags.lmouse = true;
+  int dx = 0, dy = 0, px = 0, py = 0;
+  if (mouse) disp_mouse_motion(dx, dy);
+
+  const std::string blank(57, ' ');
+  SETCOLOR(colors.icolmap(17));
+  MOVABS(0, iyr);
+  RPLTXT(blank);
+  TYXPROMPT();
+  if (mouse) {
+    RPLTXT(" Cursor is active.  Click the mouse to exit.");
+  } else {
+    RPLTXT(" Cursor is active.  Use the arrow keys to move the cursor in steps.");
+    MOVABS(mbar.ixmb, mbar.iymb2);
+    RPLTXT(" Use +/- to change the step size.  Press <Enter> to exit.");
+  }
+  CARTN();
+  disp_cross_define(13, 13, 7);
+  // Every start makes the step 8 pixels larger, kept within the screen so
+  // that many starts never overflow it.
+  globals.isize = static_cast<std::int16_t>(cur_grow(globals.isize, ixpix));
+
+  auto show = [&] {
+    disp_cross_draw(0);
+    disp_cross_position(xc / ixpix, yc / iypix);
+    disp_cross_draw(1);
+    float x, y;
+    REVCOT(xc, isymax - yc, x, y);
+    MOVABS(ixmin, iyr);
+    // Written as long as the blank line that erases it, so that the blanks
+    // of the text never wipe the date block at the top right for good.
+    RPLTXT(cur_text(pltst.iplot, x, y, paxes.idb, paxes.dbref, nsgnl.fscal).substr(0, blank.size()));
+    CARTN();
+  };
+  show();
+  for (;;) {
+    pc::wait_input();
+    dx = dy = 0;
+    // With a mouse the keys still work as without one, so that a key typed
+    // meanwhile is not left waiting behind a loop that never reads it.
+    int k = 0;
+    if (mouse) {
+      bool waiting = pc::key_waiting();
+      int nleft, nright;
+      disp_mouse_button(0, nleft, px, py);
+      disp_mouse_button(1, nright, px, py);
+      if (nleft >= 1 || nright >= 1) break;
+      if (waiting) k = pc::read_whole_key();
+      else disp_mouse_motion(dx, dy);
+      dx *= ixpix;
+      dy *= iypix;
+    } else {
+      k = pc::read_whole_key();
+    }
+    if (k != 0) {
+      if (k == pc::kKeyEnter) break;
+      if (k == '+' || k == '-') {
+        globals.isize = static_cast<std::int16_t>(cur_step(globals.isize, static_cast<char>(k), ixpix));
+        continue;
+      }
+      const int s = globals.isize;
+      switch (k - pc::kExtendedKey) {
+        case pc::kScanHome: dx = -s; dy = -s; break;
+        case pc::kScanUp: dy = -s; break;
+        case pc::kScanPgUp: dx = s; dy = -s; break;
+        case pc::kScanLeft: dx = -s; break;
+        case pc::kScanRight: dx = s; break;
+        case pc::kScanEnd: dx = -s; dy = s; break;
+        case pc::kScanDown: dy = s; break;
+        case pc::kScanPgDn: dx = s; dy = s; break;
+        default: break;
+      }
+    }
+    if (dx == 0 && dy == 0) continue;
+    xc = std::clamp(xc + dx, ixmin, ixmax);
+    yc = std::clamp(yc + dy, isymax - iymax, isymax - iymin);
+    show();
+  }
+  disp_cross_draw(0);
+  MOVABS(ixmin, iyr);
+  RPLTXT(blank);
+  CARTN();
+}

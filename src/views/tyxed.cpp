@@ -1,0 +1,329 @@
+// TYXED: the time-response editor. One channel's record below, its spectrum
+// above; two markers placed with the crosshair gate the record, and
+// Keep_edit keeps the gated record in the time view and its spectrum in the
+// scratch copy the view restores on exit. PL4FR prepares the spectrum frame.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "common/fmt.h"
+#include "dsp/fft.h"
+#include "gterm/display.h"
+#include "gterm/gterm.h"
+#include "measure/scratch.h"
+#include "pc/keyboard.h"
+#include "plot/axes.h"
+#include "plot/colors.h"
+#include "plot/curves.h"
+#include "plot/text.h"
+#include "views/views.h"
+
+Spfr spfr;
+
+std::string spectrum_ylabel() {
+  if (paxes.idb > 0) return nsgnl.iadflag >= 4 ? "dB re A or B" : "dB re " + fmt_G(paxes.dbref, 9, 3, 2);
+  return nsgnl.iadflag == 4 ? "A/B" : nsgnl.iadflag == 5 ? "B/A" : "volts";
+}
+
+void PL4FR() {
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.fmax = 0.5f / nsgnl.dt;
+  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+  spfr.fa = std::max(nsgnl.df, paxes.flo);
+  spfr.fb = std::min(nsgnl.fmax, paxes.fhi);
+  spfr.fak = spfr.fa / 1000.0f;
+  spfr.fbk = spfr.fb / 1000.0f;
+  const bool logx = paxes.lgt == 1 || paxes.lgt == 3;
+  if (paxes.idb > 0) {
+    spfr.fylo = paxes.ayl;
+    spfr.fyhi = paxes.ayh;
+    spfr.kframe = logx ? 1 : 0;
+    spfr.kcurve = logx ? 3 : 2;
+  } else {
+    spfr.fylo = paxes.yl;
+    spfr.fyhi = paxes.yh;
+    spfr.kframe = spfr.kcurve = paxes.lgt;
+  }
+  spfr.ylabel = spectrum_ylabel();
+}
+
+void ed_gate(float t1, float t2, float dt, int nfft, int& i1, int& i2) {
+  i1 = wf_nint(t1 / dt) + 1;
+  i2 = wf_nint(t2 / dt) + 1;
+  if (i1 > i2) std::swap(i1, i2);
+  i1 = std::clamp(i1, 1, nfft);
+  i2 = std::clamp(i2, 1, nfft);
+}
+
+std::string ed_text(float t, float v, float fscal) {
+  std::string s = fmt_F(1000.0f * t, 9, 1) + " ms, " + fmt_F(1000.0f * v / fscal, 10, 3) + " mv";
+  s.resize(std::max<std::size_t>(s.size(), 60), ' ');
+  return s;
+}
+
+namespace {
+
+struct Editor {
+  float* x;
+  float* work;
+  bool ltime;
+  int ch = 1, c = 0, nfft = 0, i1 = 1, i2 = 1;
+  int ixpix = 1, iypix = 1, chw = 0, chh = 0, sx0 = 0, isymax = 0, iyr = 0;
+  float state[60] = {};
+
+  float* rec() { return x + (ch == 2 ? kNbuf : 0); }
+
+  void gate_work() {
+    std::fill(work, work + nfft + 2, 0.0f);
+    for (int i = i1; i <= i2; ++i) work[i - 1] = rec()[i - 1];
+  }
+
+  void draw() {
+    NEWPAG();
+    SETCOLOR(colors.icolmap(17));
+    TYXHEAD();
+    HEAD(tview.cmd[1] == 's' ? "ts-edit" : "ti-edit");
+    GWINDO(1, 2, 1, 2);
+    DWINDO(1000.0f * tview.tmin[c], 1000.0f * tview.tmax[c], 1000.0f * tview.ymin[c] / nsgnl.fscal,
+           1000.0f * tview.ymax[c] / nsgnl.fscal);
+    LOGTRN(0);
+    GRIDL(10, paxes.ntics, globals.igrd, "time (ms)", "resp in mV");
+    DWINDO(tview.tmin[c], tview.tmax[c], tview.ymin[c], tview.ymax[c]);
+    SETCOLOR(colors.icolmap(4));
+    PLTTIME(work, nfft, nsgnl.dt);
+    SVSTAT(state);
+    SETCOLOR(colors.icolmap(17));
+    GWINDO(1, 2, 1, 1);
+    DWINDO(spfr.fak, spfr.fbk, spfr.fylo, spfr.fyhi);
+    LOGTRN(spfr.kframe);
+    GRIDL(-1, -1, globals.igrd, "Frequency (kHz)", spfr.ylabel.trimmed());
+    DWINDO(spfr.fa, spfr.fb, paxes.yl, paxes.yh);
+    LOGTRN(spfr.kcurve);
+    FAST(work, nfft);
+    SETCOLOR(colors.icolmap(4));
+    PLTFAST(work, nfft, nsgnl.dt);
+  }
+
+  // Edit mode: the markers. True when two were placed (the gate is set).
+  bool edit() {
+    const bool mouse = flags.lmouse;
+    float t[2] = {0, 0};
+    int m = 0;
+    for (;;) {
+      SETCOLOR(colors.icolmap(17));
+      TYXPROMPT();
+      if (mouse) {
+        RPLTXT(" Edit mode: Click on left button to put a marker. ");
+        NEWLIN();
+        RPLTXT("            Click on right button to exit. ");
+      } else {
+        RPLTXT(" Edit mode: Arrow keys move the cursor in steps. +/- change step size. ");
+        NEWLIN();
+        RPLTXT(" <space> puts a marker.  <Enter> exits.  ");
+      }
+      RESTAT(state);
+      int ixmin, ixmax, iymin, iymax;
+      SEETW(ixmin, ixmax, iymin, iymax);
+      int xc = std::abs(ixmax - ixmin) / 2, yc = isymax - std::abs(iymax - iymin) / 2;
+      float tr = 0, vr = 0;
+      auto show = [&] {
+        disp_cross_draw(0);
+        disp_cross_position(xc / ixpix, yc / iypix);
+        disp_cross_draw(1);
+        RESTAT(state);
+        SETCOLOR(colors.icolmap(17));
+        REVCOT(xc, isymax - yc, tr, vr);
+        MOVABS(sx0, iyr);
+        // Cut to the width the top line has left of the date block.
+        RPLTXT(ed_text(tr, vr, nsgnl.fscal).substr(0, 57));
+        CARTN();
+      };
+      show();
+      bool end = false;
+      while (!end) {
+        pc::wait_input();
+        int dx = 0, dy = 0;
+        bool mark = false;
+        // With a mouse the keys still work as without one, so that a key
+        // typed meanwhile is not left waiting behind a loop that never
+        // reads it.
+        int k = 0;
+        if (mouse) {
+          bool waiting = pc::key_waiting();
+          int nleft, nright, px, py;
+          disp_mouse_button(0, nleft, px, py);
+          disp_mouse_button(1, nright, px, py);
+          if (nleft >= 1) {
+            mark = true;
+          } else if (nright >= 1) {
+            end = true;
+            continue;
+          } else if (waiting) {
+            k = pc::read_whole_key();
+          } else {
+            disp_mouse_motion(dx, dy);
+            dx *= ixpix;
+            dy *= iypix;
+          }
+        } else {
+          k = pc::read_whole_key();
+        }
+        if (k != 0) {
+          if (k == ' ') mark = true;
+          else if (k == pc::kKeyEnter) end = true;
+          else if (k == '+') globals.isize = static_cast<std::int16_t>(std::min(globals.isize + 2, 16383));
+          else if (k == '-') globals.isize = static_cast<std::int16_t>(std::max(globals.isize - 2, 1));
+          else if (k == pc::kExtendedKey + pc::kScanRight) dx = globals.isize;
+          else if (k == pc::kExtendedKey + pc::kScanLeft) dx = -globals.isize;
+          if (end) continue;
+        }
+        if (mark) {
+          disp_cross_draw(0);
+          t[m++] = tr;
+          RESTAT(state);
+          SETCOLOR(colors.icolmap(17));
+          MOVEA(tr, tview.ymin[c]);
+          DRAWA(tr, tview.ymax[c]);
+          ANMODE();
+          xc = std::clamp(xc + 1, ixmin, ixmax);
+          disp_cross_position(xc / ixpix, yc / iypix);
+          disp_cross_draw(1);
+          if (m == 2) end = true;
+          continue;
+        }
+        if (dx == 0 && dy == 0) continue;
+        xc = std::clamp(xc + dx, ixmin, ixmax);
+        yc = std::clamp(yc + dy, isymax - iymax, isymax - iymin);
+        show();
+      }
+      disp_cross_draw(0);
+      if (m == 0) return false;
+      if (m == 2) {
+        ed_gate(t[0], t[1], nsgnl.dt, nfft, i1, i2);
+        return true;
+      }
+      TYXANYKEY(" ERROR: Another marker is needed.  ");
+    }
+  }
+
+  // Keep_edit: zeros outside the gate in the view's record, the gated
+  // spectrum (in work after the drawing) in the scratch copy of the channel.
+  void keep() {
+    float* r = rec();
+    for (int i = 1; i < i1; ++i) r[i - 1] = 0.0f;
+    for (int i = i2 + 1; i <= nfft; ++i) r[i - 1] = 0.0f;
+    int unit = 0;
+    if (nsgnl.iadflag == 1 || nsgnl.iadflag == 2) unit = kUnitXa;
+    else if (nsgnl.iadflag == 3) unit = ch == 1 ? kUnitXa : kUnitXb;
+    if (unit == 0 || !scratch_is_open(unit)) return;
+    scratch_rewind(unit);
+    scratch_write(unit, work, nfft + 2);
+  }
+
+  void limits() {
+    const float tend = static_cast<float>(nfft - 1) * nsgnl.dt;
+    int iflag;
+    for (;;) {
+      MOVABS(0, txtpos.iyline3);
+      float t1 = 1000.0f * tview.tmin[c], t2 = 1000.0f * tview.tmax[c];
+      NEWX(iflag, " tmin (ms)", t1);
+      NEWX(iflag, " tmax (ms)", t2);
+      tview.tmin[c] = std::min(std::max(t1 / 1000.0f, 0.0f), tend);
+      tview.tmax[c] = std::min(std::max(t2 / 1000.0f, 0.0f), tend);
+      if (tview.tmax[c] != tview.tmin[c]) break;
+    }
+    for (;;) {
+      MOVABS(0, txtpos.iyline3);
+      float y1 = 1000.0f * tview.ymin[c] / nsgnl.fscal, y2 = 1000.0f * tview.ymax[c] / nsgnl.fscal;
+      NEWX(iflag, " ymin (mV)", y1);
+      NEWX(iflag, " ymax (mV)", y2);
+      tview.ymin[c] = nsgnl.fscal * y1 / 1000.0f;
+      tview.ymax[c] = nsgnl.fscal * y2 / 1000.0f;
+      if (tview.ymin[c] != tview.ymax[c]) break;
+    }
+  }
+};
+
+}  // namespace
+
+void TYXED(float* x, float* work, bool ltime) {
+  Editor e{x, work, ltime};
+  e.nfft = nsgnl.nfft;
+  int iys;
+  SEESCL(e.ixpix, iys);
+  e.iypix = iys;
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  const Text<2> cmd0 = cmdst.cmd;
+  PL4FR();
+  if (colors.icurve == colors.icolmap(18)) GCLR();
+  CSIZE(e.chw, e.chh);
+  int sx1, sy0, sy1, ix0, ix1, iy0;
+  SEETW(e.sx0, sx1, sy0, sy1);
+  SEESCN(ix0, ix1, iy0, e.isymax);
+  if (colors.icurve == colors.icolmap(18)) GCLR();
+  disp_cross_define(13, 13, colors.icurve);
+  e.iyr = static_cast<int>(e.isymax - 3.75f * e.chh);
+  if (disp_mouse_reset() == -1) flags.lmouse = true;
+
+  for (;;) {
+    e.ch = 1;
+    if (ltime && nsgnl.iadflag == 3) {
+      SETCOLOR(colors.icolmap(17));
+      TYXPROMPT();
+      Text<1> ans;
+      ans = "a";
+      int iflag;
+      for (;;) {
+        NEWST(iflag, " which channel (a/b):", ans);
+        if (iflag == 0) {
+          cmdst.imenu = kTime;
+          return;
+        }
+        char a = ans.c[0];
+        if (a == 'a' || a == 'A') break;
+        if (a == 'b' || a == 'B') {
+          e.ch = 2;
+          break;
+        }
+      }
+    }
+    e.c = e.ch - 1;
+    std::copy(e.rec(), e.rec() + e.nfft, work);
+    e.draw();
+    if (!e.edit()) {
+      cmdst.imenu = kTime;
+      cmdst.cmd = cmd0;
+      return;
+    }
+    e.gate_work();
+    e.draw();
+    bool again = false;
+    flags.lkeys = false;
+    HOME();
+    SETCOLOR(colors.icolmap(17));
+    run_submenu(kEdit, [&](const Text<2>& cmd) {
+      if (cmd == "sa") {
+        e.keep();
+        return true;
+      }
+      if (cmd == "re") {
+        again = true;
+        return false;
+      }
+      if (cmd == "pl") {
+        e.limits();
+        e.gate_work();
+        e.draw();
+        HOME();
+        SETCOLOR(colors.icolmap(17));
+        return true;
+      }
+      return false;
+    });
+    flags.lkeys = true;
+    if (!again) break;
+  }
+  cmdst.cmd = cmd0;
+}

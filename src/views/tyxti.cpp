@@ -1,0 +1,273 @@
+// TYXTI: the time response (Time_resp) and stimulus (stimUlus) view with
+// its TIME and ENVELOPE menus; TYXTIWIN draws one channel, TYXTIPL asks for
+// the plot limits. The view works in place on xa and xb and keeps the
+// responses in scratch units 27 and 28 meanwhile, so that leaving it gives
+// the frequency-domain commands their data back bit for bit.
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "common/program_end.h"
+#include "dsp/fft.h"
+#include "dsp/sminmx.h"
+#include "gterm/gterm.h"
+#include "measure/scratch.h"
+#include "plot/axes.h"
+#include "plot/colors.h"
+#include "plot/curves.h"
+#include "plot/text.h"
+#include "views/views.h"
+
+Tview tview;
+
+void reset_views_state() { tview = Tview{}; }
+
+namespace {
+
+float* chan(int ch) { return ch == 1 ? sigbuf.xa.data() : sigbuf.xb.data(); }
+
+bool stereo_time() { return tview.ltime && nsgnl.iadflag == 3; }
+
+float to_db(float v) { return 20.0f * std::log10(v / nsgnl.fscal / paxes.dbref + 1.0e-30f); }
+
+// A window of zero height would stop the graphics layer; 1e-6 is lost in
+// the rounding of large values, so the widening is at least one part in a
+// million of the value.
+void widen(float& lo, float hi) {
+  if (lo != hi) return;
+  lo = hi - 1.0e-6f;
+  if (lo == hi) lo = hi - std::fabs(hi) * 1.0e-6f;
+}
+
+void draw() {
+  NEWPAG();
+  SETCOLOR(colors.icolmap(17));
+  TYXHEAD();
+  HEADER(plabel.title.view());
+  HOME();
+  HEAD(tview.ltime ? "time resp" : "stimulus");
+  float lo, hi;
+  TYXTIWIN(1, lo, hi);
+  if (stereo_time()) TYXTIWIN(2, lo, hi);
+  HOME();
+  SETCOLOR(colors.icolmap(17));
+}
+
+void envelope_view() {
+  WAIT_PLS();
+  tview.llog = false;
+  tview.lenv = true;
+  tview.lauto[0] = tview.lauto[1] = true;
+  tview.ldb = false;
+  envelope(sigbuf.xa.data(), nsgnl.nfft, sigbuf.xchirp.data());
+  if (stereo_time()) envelope(sigbuf.xb.data(), nsgnl.nfft, sigbuf.xchirp.data());
+  UNWAIT_PLS();
+}
+
+void restore() {
+  scratch_rewind(kUnitXa);
+  scratch_read(kUnitXa, sigbuf.xa.data(), -1);
+  scratch_close(kUnitXa);
+  scratch_rewind(kUnitXb);
+  scratch_read(kUnitXb, sigbuf.xb.data(), -1);
+  scratch_close(kUnitXb);
+}
+
+}  // namespace
+
+void envelope(float* x, int nfft, float* w) {
+  int m = nfft < 8192 ? 2 * nfft : nfft;
+  for (int i = 0; i < nfft; ++i) w[i] = x[i];
+  // The record is continued with its last sample up to m and the two spare
+  // positions, so the doubled transform sees no step at the record's end.
+  for (int i = nfft; i < 8194; ++i) w[i] = x[nfft - 1];
+  FAST(w, m);
+  for (int k = 0; k < m / 2; ++k) {  // times -i: the Hilbert transform
+    float re = w[2 * k], im = w[2 * k + 1];
+    w[2 * k] = im;
+    w[2 * k + 1] = -re;
+  }
+  w[0] = w[1] = 0.0f;
+  w[m + 1] = 0.0f;
+  w[m] = w[m - 2];
+  FSST(w, m);
+  for (int i = 0; i < nfft; ++i) x[i] = std::sqrt(w[i] * w[i] + x[i] * x[i] + 1.0e-30f);
+}
+
+void time_record(bool ltime) {
+  const int n = nsgnl.nfft;
+  tview.ltime = ltime;
+  if (ltime) {
+    // B mono shows channel B's response in channel A's place.
+    if (nsgnl.iadflag == 2) std::memcpy(sigbuf.xa.data(), sigbuf.xb.data(), sizeof(float) * (n + 2));
+    FSST(sigbuf.xa.data(), n);
+    if (nsgnl.iadflag == 3) FSST(sigbuf.xb.data(), n);
+  } else {
+    for (int i = 1; i <= n; ++i)
+      sigbuf.xa(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * nsgnl.fscal / 32767.0f;
+  }
+}
+
+void TYXTIWIN(int ch, float& ylo, float& yhi) {
+  const int c = ch - 1, n = nsgnl.nfft;
+  const float dt = nsgnl.dt;
+  float* x = chan(ch);
+  int i1 = static_cast<int>(tview.tmin[c] / dt + 1.0f), i2 = static_cast<int>(tview.tmax[c] / dt + 1.0f);
+  if (i1 > i2) std::swap(i1, i2);  // the editor accepts a time axis that runs backwards
+  if (i1 < 1) i1 = 1;
+  if (i2 > n) i2 = n;
+  if (tview.lauto[c]) SMINMX(x + i1 - 1, i2 - i1 + 1, tview.ymin[c], tview.ymax[c]);
+  widen(tview.ymin[c], tview.ymax[c]);
+  const char* ylab;
+  if (tview.ldb) {
+    ylo = to_db(tview.ymin[c]);
+    yhi = to_db(tview.ymax[c]);
+    widen(ylo, yhi);
+    ylab = "resp in dB";
+  } else {
+    ylo = 1000.0f * tview.ymin[c] / nsgnl.fscal;
+    yhi = 1000.0f * tview.ymax[c] / nsgnl.fscal;
+    ylab = "resp in mV";
+  }
+  SETCOLOR(colors.icolmap(17));
+  if (stereo_time()) GWINDO(1, 2, 1, ch);
+  else GWINDO(1, 1, 1, 1);
+  DWINDO(1000.0f * tview.tmin[c], 1000.0f * tview.tmax[c], ylo, yhi);
+  LOGTRN(!tview.ldb && tview.llog ? 2 : 0);
+  const char* xlab = nsgnl.iadflag == 2 || ch == 2 ? "CH B: time (ms)" : "CH A: time (ms)";
+  GRIDL(10, paxes.ntics, globals.igrd, xlab, ylab);
+  if (tview.ldb) DWINDO(tview.tmin[c], tview.tmax[c], ylo, yhi);
+  else DWINDO(tview.tmin[c], tview.tmax[c], tview.ymin[c], tview.ymax[c]);
+  SETCOLOR(colors.icolmap(14));
+  MOVEA(tview.tmin[c], 0.0f);
+  DRAWA(tview.tmax[c], 0.0f);
+  SETCOLOR(colors.icolmap(20));
+  if (tview.ldb) {
+    float* work = sigbuf.xchirp.data();
+    for (int i = 0; i < n; ++i) work[i] = to_db(x[i]);
+    PLTTIME(work, n, dt);
+  } else {
+    PLTTIME(x, n, dt);
+  }
+  SVSTAT(tview.state[c]);
+}
+
+void TYXTIPL() {
+  int ch = 1, iflag = 1;
+  if (stereo_time()) {
+    Text<1> ans;
+    ans = "A";
+    for (;;) {
+      NEWST(iflag, " which channel (A or B):", ans);
+      if (iflag == 0) return;
+      char a = ans.c[0];
+      if (a == 'a' || a == 'A') break;
+      if (a == 'b' || a == 'B') {
+        ch = 2;
+        break;
+      }
+    }
+  }
+  const int c = ch - 1;
+  const float tend = static_cast<float>(nsgnl.nfft - 1) * nsgnl.dt;
+  for (;;) {
+    float t1 = 1000.0f * tview.tmin[c], t2 = 1000.0f * tview.tmax[c];
+    NEWX(iflag, " tmin (ms)", t1);
+    if (iflag != 0) NEWX(iflag, " tmax (ms)", t2);
+    float tmn = t1 / 1000.0f, tmx = t2 / 1000.0f;
+    tmn = std::fmin(std::fmax(tmn, 0.0f), tend);
+    tmx = std::fmax(std::fmin(tmx, tend), tmn);
+    tview.tmin[c] = tmn;
+    tview.tmax[c] = tmx;
+    if (tmn >= tmx) {
+      TYXANYKEY(" ERROR: tmax is greater than or equal to tmin. ");
+      continue;
+    }
+    break;
+  }
+  if (iflag == 0) return;
+  if (tview.ldb) {
+    float y1 = to_db(tview.ymin[c]), y2 = to_db(tview.ymax[c]);
+    NEWX(iflag, " ymin (dB)", y1);
+    if (iflag != 0) NEWX(iflag, " ymax (dB)", y2);
+    tview.ymin[c] = std::pow(10.0f, y1 / 20.0f) * nsgnl.fscal * paxes.dbref;
+    tview.ymax[c] = std::pow(10.0f, y2 / 20.0f) * nsgnl.fscal * paxes.dbref;
+  } else {
+    float y1 = 1000.0f * tview.ymin[c] / nsgnl.fscal, y2 = 1000.0f * tview.ymax[c] / nsgnl.fscal;
+    for (;;) {
+      NEWX(iflag, " ymin (mV)", y1);
+      if (tview.llog && y1 == 0.0f) {
+        TYXANYKEY(" Can't have 0.0 for log scale. ");
+        continue;
+      }
+      break;
+    }
+    if (iflag != 0) NEWX(iflag, " ymax (mV)", y2);
+    tview.ymin[c] = nsgnl.fscal * y1 / 1000.0f;
+    tview.ymax[c] = nsgnl.fscal * y2 / 1000.0f;
+  }
+  tview.lauto[c] = false;
+}
+
+void TYXTI() {
+  if (nsgnl.fscal == 0.0f) return;
+  const int n = nsgnl.nfft;
+  if (!scratch_open(kUnitXa) || !scratch_open(kUnitXb))
+    throw ProgramEnd{"cannot create the scratch files of the time view", 1};
+  scratch_write(kUnitXa, sigbuf.xa.data(), n + 2);
+  scratch_write(kUnitXb, sigbuf.xb.data(), n + 2);
+
+  std::memcpy(tview.cmd, cmdst.cmd.c, 2);
+  tview.lenv = false;
+  tview.lauto[0] = tview.lauto[1] = true;
+  tview.ldb = false;
+  pltst.iplot = kPlotTime;
+  WAIT_PLS();
+  if (cmdst.cmd == "ti") time_record(true);
+  else if (cmdst.cmd == "ts") time_record(false);
+  else throw ProgramEnd{"tyxti_1", 1};
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  tview.tmin[0] = tview.tmin[1] = 0.0f;
+  tview.tmax[0] = tview.tmax[1] = static_cast<float>(n - 1) * nsgnl.dt;
+  UNWAIT_PLS();
+  draw();
+
+  std::function<bool(const Text<2>&)> env = [](const Text<2>& cmd) {
+    if (cmd == "lg" || cmd == "ln") {
+      tview.llog = cmd == "lg";
+      tview.ldb = false;
+      pltst.iplot = kPlotTime;
+    } else if (cmd == "db") {
+      tview.ldb = true;
+      pltst.iplot = kPlotTimeDb;
+    } else if (cmd == "pl") {
+      TYXTIPL();
+    } else {
+      return false;
+    }
+    draw();
+    return true;
+  };
+  run_submenu(kTime, [&](const Text<2>& cmd) {
+    if (cmd == "pl") {
+      TYXTIPL();
+    } else if (cmd == "wf") {
+      TYXWF(sigbuf.xa.data(), tview.ltime);
+    } else if (cmd == "ed") {
+      TYXED(sigbuf.xa.data(), sigbuf.xchirp.data(), tview.ltime);
+    } else if (cmd == "en") {
+      envelope_view();
+      draw();
+      run_submenu(kEnvelope, env);
+      if (cmdst.imenu != kEnvelope && cmdst.imenu != kTime) return false;
+    } else {
+      return false;
+    }
+    draw();
+    return true;
+  });
+  restore();
+  cmdst.cmd = "ax";
+}

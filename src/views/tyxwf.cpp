@@ -1,0 +1,262 @@
+// TYXWF: the waterfall of the time view. The record is cut into windows
+// overlapping by three quarters, each window's spectrum is drawn as one curve
+// of an oblique stack, the earliest at the back, and a horizon of one screen
+// y per pixel column hides what the curves in front already cover, so the
+// whole picture is drawn in one front-to-back pass.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "app/ui.h"
+#include "common/fmt.h"
+#include "dsp/fft.h"
+#include "gterm/gterm.h"
+#include "measure/stimulus.h"
+#include "pc/keyboard.h"
+#include "plot/axes.h"
+#include "plot/colors.h"
+#include "plot/text.h"
+#include "views/views.h"
+
+int wf_index(int iw, int j, int s, int nfft) {
+  int i = (iw - 4) * s + j;
+  return i <= 0 ? i + nfft : i;
+}
+
+void wf_spectrum(const float* x, int iw, int w, int s, int nfft, float a, float* z) {
+  std::fill(z, z + 1026, 0.0f);
+  for (int j = 1; j <= w; ++j) z[j - 1] = x[wf_index(iw, j, s, nfft) - 1] - a;
+  HAM(z, w);
+  FAST(z, 1024);
+}
+
+int wf_windows(int nfft, int w, bool& cut) {
+  int nwin = 4 * (nfft / w);
+  cut = nwin > 100;
+  return cut ? 100 : nwin;
+}
+
+namespace {
+
+struct Frame {
+  int ixa, ixb, iya, iyb;
+};
+
+// Ticks of one edge: along x at screen y iy (length len, upward when
+// positive), or along y at screen x ix (to the right when positive).
+void wf_xticks(bool logx, int iy, int len, float lo, float hi) {
+  if (logx) {
+    LTCKX(0, len);
+    return;
+  }
+  float t0, st;
+  NUM_TICS(lo, hi, t0, st);
+  for (float t = t0; t <= hi + 0.001f * st; t += st) {
+    int ix, iyy;
+    WINCOT(t, 0.0f, ix, iyy);
+    MOVABS(ix, iy);
+    DRWABS(ix, iy + len);
+  }
+}
+
+void wf_yticks(bool logy, int ix, int len, float lo, float hi, float x0) {
+  if (logy) {
+    LTCKY(0, len);
+    return;
+  }
+  float t0, st;
+  NUM_TICS(lo, hi, t0, st);
+  for (float t = t0; t <= hi + 0.001f * st; t += st) {
+    int ixx, iy;
+    WINCOT(x0, t, ixx, iy);
+    MOVABS(ix, iy);
+    DRWABS(ix + len, iy);
+  }
+}
+
+struct Waterfall {
+  const float* x;
+  bool ltime;
+  std::int16_t w = 0;
+  int nwin = 0, s = 0, ch = 1;
+  bool asked = false;
+
+  // The questions of a picture; false when it is not to be drawn.
+  bool ask() {
+    const int nfft = nsgnl.nfft;
+    if (!asked) w = static_cast<std::int16_t>(std::clamp(nfft / 4, 16, 1024));
+    asked = true;
+    int iflag = 1;
+    for (;;) {
+      NEWI(iflag, " window size (16 to 1024, 0 - exit): ", w);
+      if (iflag == 0 || w == 0) return false;
+      if (w < 16 || w > 1024) TYXANYKEY(" Window size is out of bounds.");
+      else if (w > nfft) TYXANYKEY(" Window size is greater than fft length.");
+      else break;
+    }
+    bool cut;
+    nwin = wf_windows(nfft, w, cut);
+    s = w / 4;
+    if (cut) TYXANYKEY(" Number of windows greater than 100, set to 100.");
+    ch = 1;
+    if (ltime && nsgnl.iadflag == 3) {
+      Text<1> ans;
+      ans = "a";
+      for (;;) {
+        NEWST(iflag, " which channel: ", ans);
+        if (iflag == 0) return false;
+        char a = ans.c[0];
+        if (a == 'a' || a == 'A') break;
+        if (a == 'b' || a == 'B') {
+          ch = 2;
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The picture; false when Escape abandoned it.
+  bool draw() {
+    const int nfft = nsgnl.nfft;
+    const float* xc = x + (ch == 2 ? kNbuf : 0);
+    int xscale, yscale, chw, chh;
+    SEESCL(xscale, yscale);
+    CSIZE(chw, chh);
+    NEWPAG();
+    SETCOLOR(colors.icolmap(17));
+    HEAD("water-fall");
+    GWINDO(1, 1, 1, 1);
+    int ixmin, ixmax, iymin, iymax;
+    SEETW(ixmin, ixmax, iymin, iymax);
+    const int W = ixmax - ixmin + 1, Hh = iymax - iymin + 1;
+    const int pw = static_cast<int>(0.7 * W), ph = static_cast<int>(0.7 * Hh);
+    const int tky = static_cast<int>(std::max(4.0, 0.008 * ph)), tkx = static_cast<int>(std::max(4.0, 0.008 * pw));
+    const int dx = nwin > 1 ? std::max(1, (W - pw) / (nwin - 1)) : 1;
+    const int dy = nwin > 1 ? std::max(1, (Hh - ph) / (nwin - 1)) : 1;
+    ixmin = ixmax - pw - (nwin - 1) * dx;
+    auto frame = [&](int iw) {
+      Frame f;
+      f.ixa = ixmin + (nwin - iw) * dx;
+      f.ixb = f.ixa + pw - 1;
+      f.iya = iymin + (nwin - iw) * dy;
+      f.iyb = f.iya + ph - 1;
+      return f;
+    };
+
+    const float dfw = nsgnl.fmax / 512.0f;
+    const float fa = std::max(dfw, paxes.flo), fb = std::min(nsgnl.fmax, paxes.fhi);
+    const bool db = paxes.idb > 0;
+    const float fylo = db ? paxes.ayl : paxes.yl, fyhi = db ? paxes.ayh : paxes.yh;
+    const bool logx = paxes.lgt == 1 || paxes.lgt == 3;
+    const int kframe = db ? (logx ? 1 : 0) : paxes.lgt;
+    const int kcurve = db ? (logx ? 3 : 2) : paxes.lgt;
+    const bool logy_frame = kframe >= 2;
+    const std::string ylab = spectrum_ylabel();
+
+    const int pxmax = std::min(ixmax / xscale, 1023);
+    std::vector<std::int16_t> h(static_cast<std::size_t>(pxmax) + 1, static_cast<std::int16_t>(iymin));
+    auto hat = [&](int ix) { return int{h[static_cast<std::size_t>(std::clamp(ix / xscale, 0, pxmax))]}; };
+
+    const int ntail = wf_nint(0.1 * nfft);
+    double sum = 0;
+    for (int i = nfft - ntail + 1; i <= nfft; ++i) sum += xc[i - 1];
+    const float a = ntail > 0 ? static_cast<float>(sum / ntail) : 0.0f;
+
+    float* z = sigbuf.xchirp.data();
+    Frame front{};
+    std::vector<WfPt> pts(512);
+    for (int iw = nwin; iw >= 1; --iw) {
+      // A key while drawing is taken so it reaches no later reader; Escape
+      // abandons the picture.
+      if (pc::key_waiting()) {
+        int k = pc::read_whole_key();
+        if (k == pc::kKeyEsc) return false;
+      }
+      wf_spectrum(xc, iw, w, s, nfft, a, z);
+      Frame f = frame(iw);
+      TWINDO(f.ixa, f.ixb, f.iya, f.iyb);
+      SETCOLOR(colors.icolmap(17));
+      if (iw == nwin || iw == 1) {
+        DWINDO(fa / 1000.0f, fb / 1000.0f, fylo, fyhi);
+        LOGTRN(kframe);
+      }
+      if (iw == nwin) {
+        front = f;
+        MOVABS(f.ixa, f.iyb);
+        DRWABS(f.ixa, f.iya);
+        DRWABS(f.ixb, f.iya);
+        wf_xticks(logx, f.iya, tky, fa / 1000.0f, fb / 1000.0f);
+        wf_yticks(logy_frame, f.ixa, tkx, fylo, fyhi, fa / 1000.0f);
+        const std::string xl = "frequency (kHz)";
+        MOVABS((f.ixa + f.ixb - static_cast<int>(xl.size()) * chw) / 2, f.iya - chh - chh / 2);
+        PHOR(xl);
+        LBAX(fa / 1000.0f, f.ixa + chw / 4, f.iya - chh - chh / 4, 0);
+        LBAX(fb / 1000.0f, f.ixb - chw / 4, f.iya - chh - chh / 4, 0);
+      }
+      if (iw == 1) {
+        MOVABS(f.ixb, f.iya);
+        DRWABS(f.ixb, f.iyb);
+        MOVABS(f.ixb, f.iya);
+        DRWABS(front.ixb, front.iya);
+        MOVABS(front.ixa, front.iyb);
+        DRWABS(f.ixa, f.iyb);
+        DRWABS(f.ixb, f.iyb);
+        MOVABS(f.ixa, f.iyb);
+        DRWABS(f.ixa, std::max(hat(f.ixa), f.iya));
+        wf_xticks(logx, f.iyb, -tky, fa / 1000.0f, fb / 1000.0f);
+        wf_yticks(logy_frame, f.ixb, -tkx, fylo, fyhi, fa / 1000.0f);
+        const int ny = static_cast<int>(ylab.size());
+        MOVABS(f.ixb + 3 * chw, (f.iya + f.iyb + (ny - 1) * chh) / 2);
+        PVER(ylab);
+        LBAX(fylo, f.ixb + chw, f.iya - chh / 4, 1);
+        LBAX(fyhi, f.ixb + chw, f.iyb - chh / 4, 1);
+        // The time axis runs along the lower right diagonal, 0 at the back.
+        const std::string tl = "time (ms)";
+        MOVABS((f.ixb + front.ixb) / 2 + 2 * chw, (f.iya + front.iya) / 2 - chh / 2);
+        PHOR(tl);
+        LBAX(1000.0f * static_cast<float>(nfft - 1) * nsgnl.dt, front.ixb + 2 * chw + chw / 2, front.iya - chh / 4, 1);
+        LBAX(0.0f, f.ixb + 3 * chw, f.iya - chh - chh / 2, 1);  // clear of the y range's number
+      }
+      DWINDO(fa, fb, paxes.yl, paxes.yh);
+      LOGTRN(kcurve);
+      for (int k = 0; k < 512; ++k) {
+        float fk = std::clamp(static_cast<float>(k) * dfw, fa, fb);
+        float re = z[2 * k], im = k == 0 ? 0.0f : z[2 * k + 1];
+        float v = std::clamp(std::sqrt(re * re + im * im) + 1.0e-35f, paxes.yl, paxes.yh);
+        WINCOT(fk, v, pts[static_cast<std::size_t>(k)].ix, pts[static_cast<std::size_t>(k)].iy);
+      }
+      MOVABS(f.ixa, std::max(hat(f.ixa), f.iya));
+      wf_horizon(h.data(), xscale, f.ixa, f.iya, pts.data(), 512, [](int ix, int iy) { DRWABS(ix, iy); });
+    }
+    ANMODE();
+    HOME();
+    SETCOLOR(colors.icolmap(17));
+    PHOR(" nfft = " + fmt_I(nfft, 5) + ";" + "  wndw size = " + fmt_I(w, 4) + ";" + "  no. of wndw = " +
+         fmt_I(nwin, 3));
+    return true;
+  }
+};
+
+}  // namespace
+
+void TYXWF(float* x, bool ltime) {
+  flags.lkeys = false;
+  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.fmax = 0.5f / nsgnl.dt;
+  nsgnl.df = nsgnl.fmax / 512.0f;
+  const Text<2> cmd0 = cmdst.cmd;
+  Waterfall v{x, ltime};
+  if (v.ask() && v.draw()) {
+    run_submenu(kWaterfall, [&](const Text<2>& cmd) { return cmd == "rp" && v.ask() && v.draw(); });
+  }
+  // Every way out (eXit, 0 or Escape at the question, Escape while drawing)
+  // leaves the TIME menu on the bar: the menu held before the last key may be
+  // the WATERFALL menu itself after a Repeat, whose Repeat the time view
+  // would take for a command that ends it.
+  cmdst.imenu = kTime;
+  cmdst.cmd = cmd0;
+  flags.lkeys = true;
+}
