@@ -182,17 +182,18 @@ void freq_sweep(Curves& cv) {
   f = std::max(flo, df);
   for (;;) {
     esc_check();
+    // The next step is taken from the bin frequency, not from the one asked.
     kb = std::clamp(nearest(f / df) + 1, 2, top + 1);
-    float fb = static_cast<float>(kb - 1) * df;
-    if (fb > fhi) break;
+    f = static_cast<float>(kb - 1) * df;
+    if (f > fhi) break;
     measure_tone(kb, volt * 32767.0f / 10.0f);
     Harmonics hm = harmonics(channel().data(), n, kb);
     float thdn = 2.0f / static_cast<float>(n) * std::sqrt(hm.ssq + 1.0e-30f);
-    cv.point(0, fb, hm.a1, clampy(hm.a1));
-    cv.point(1, fb, thdn, clampy(thdn));
+    cv.point(0, f, hm.a1, clampy(hm.a1));
+    cv.point(1, f, thdn, clampy(thdn));
     if (hm.b2 <= top) {
-      cv.point(2, fb, hm.a2, clampy(hm.a2));
-      if (hm.b3 <= top) cv.point(3, fb, hm.a3, clampy(hm.a3));
+      cv.point(2, f, hm.a2, clampy(hm.a2));
+      if (hm.b3 <= top) cv.point(3, f, hm.a3, clampy(hm.a3));
     }
     if (kb - 1 >= top) break;
     int knew = kb;
