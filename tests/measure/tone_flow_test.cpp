@@ -59,7 +59,8 @@ TEST_F(ToneFlow, RefusedThenSnappedAndRead) {
   EXPECT_FLOAT_EQ(nsgnl.fscal, 2.0f / 512);
   EXPECT_NEAR(mag(sigbuf.xa, 13), 5.0 * kLoop, 2e-3);
   for (int k = 0; k <= 256; ++k) {
-    if (k != 13) ASSERT_LT(mag(sigbuf.xa, k), 2e-3) << k;
+    if (k == 13) continue;
+    ASSERT_LT(mag(sigbuf.xa, k), 2e-3) << k;
   }
 }
 
