@@ -159,7 +159,7 @@ void heading(bool status) {
   GWINDO(1, 1, 1, 1);
   if (status) TYXHEAD();
   HEADER(plabel.title.view());
-  TITLE("distortion");
+  HEAD("distortion");  // the view's name, date and time, top right
 }
 
 void freq_sweep(Curves& cv) {
@@ -251,8 +251,9 @@ void level_sweep(Curves& cv) {
     SEETW(ix0, ix1, iy0, iy1);
     CSIZE(chw, chh);
     SETCOLOR(colors.icolmap(17));
-    // Above the plot label's row, clear of a label of any length.
-    MOVABS(ix0 + 2 * chw, iy1 + 2 * chh);
+    // One row above the plot label's row (which lies a quarter row above the
+    // box): below the status header's third line, clear of a label of any length.
+    MOVABS(ix0 + 2 * chw, iy1 + chh + chh / 4);
     RPLTXT("Frequency:" + fmt_I(nearest(paxes.ftone), 5) + " Hz");
   }
   level_axes(cv);
@@ -279,6 +280,7 @@ void level_sweep(Curves& cv) {
     }
   }
   if (nl > 0) gain_plot(vin, gain, nl);
+  SETCOLOR(colors.icolmap(17));  // the next question in the text colour
   UNWAIT_PLS();
 }
 
