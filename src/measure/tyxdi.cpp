@@ -132,22 +132,19 @@ void legend(bool erase) {
   int h = std::max(((ix1 - ix0) + (iy1 - iy0)) / 200, 4 * std::min(ixs, iys));
   for (int c = 0; c < kCurves; ++c) {
     int ix = ix0 + 2 * chw, iy = iy1 - (c + 1) * chh * 3 / 2;
-    // Erasing draws the symbol again in the background colour; the text goes
-    // under a blank box.
-    if (erase) SETCOLOR(colors.icolmap(18));
-    else {
-      colors.icurve = static_cast<std::int16_t>(c + 1);
-      GCLR();
+    // Erasing puts a blank box over the symbol's cell and the text: drawing
+    // in the background colour would not erase where every colour draws in one.
+    if (erase) {
+      MOVABS(ix, iy);
+      RPLTXT(std::string(10, ' '));
+      continue;
     }
+    colors.icurve = static_cast<std::int16_t>(c + 1);
+    GCLR();
     std::vector<Vtx> v = lablsym(kSymbol[c], ix + chw / 2, iy + chh / 3, h);
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i == 0) MOVABS(v[i].ix, v[i].iy);
       else DRWABS(v[i].ix, v[i].iy);
-    }
-    if (erase) {
-      MOVABS(ix + 2 * chw, iy);
-      RPLTXT(std::string(8, ' '));
-      continue;
     }
     MOVABS(ix + 2 * chw, iy);
     PHOR(kLegend[c]);

@@ -203,6 +203,36 @@ TEST(DistortionRun, FrequencyTextOnARowOfItsOwn) {
   e2e::cleanup(r);
 }
 
+// The gain plot takes the legend's place on every display, also where every
+// colour draws in the one colour and the background cannot draw over it:
+// after the level sweep the corner where the legend's symbols and names
+// stood (two character widths in, its first rows) is empty.
+TEST(DistortionRun, LegendGoneUnderTheGainPlot) {
+  for (const char* esi : {"vga", "herc"}) {
+    e2e::Options o = model("poly=0.01,0.001");
+    o.esi = esi;
+    Result r = e2e::run(kFmax20 + "d<Idle 40><Shot legend>1000<Enter><Idle 40>0<Enter><Shot dist>x<Esc>q", o);
+    EXPECT_EQ(r.status, 0) << r.dump();
+    pc::Image legend = r.shot("legend"), img = r.shot("dist");
+    const pc::Rgb black{0, 0, 0};
+    // The legend's corner: the upper-right quarter's top rows, from a few
+    // pixels inside its left edge (the gain plot's frame) to the middle.
+    int w = img.width, h = img.height;
+    auto lit = [&](const pc::Image& im, int x0, int x1, int y0, int y1) {
+      int n = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += !(im.at(x, y) == black);
+      return n;
+    };
+    Box right = frame_in(img, w / 2, h / 20, w - 1, h / 2);
+    ASSERT_GT(right.x1 - right.x0, 100) << esi;
+    int x0 = right.x0 + 4, x1 = (right.x0 + right.x1) / 2, y0 = right.y0 + 3, y1 = right.y0 + (right.y1 - right.y0) / 4;
+    EXPECT_GT(lit(legend, x0, x1, y0, y1), 50) << esi << ": the legend is there first";
+    EXPECT_EQ(lit(img, x0, x1, y0, y1), 0) << esi;
+    e2e::cleanup(r);
+  }
+}
+
 // Esc during the frequency sweep ends the command at once with the frequency
 // frame back; no level question is asked.
 TEST(DistortionRun, EscEndsTheSweep) {
