@@ -132,22 +132,19 @@ void legend(bool erase) {
   int h = std::max(((ix1 - ix0) + (iy1 - iy0)) / 200, 4 * std::min(ixs, iys));
   for (int c = 0; c < kCurves; ++c) {
     int ix = ix0 + 2 * chw, iy = iy1 - (c + 1) * chh * 3 / 2;
-    // Erasing draws the symbol again in the background colour; the text goes
-    // under a blank box.
-    if (erase) SETCOLOR(colors.icolmap(18));
-    else {
-      colors.icurve = static_cast<std::int16_t>(c + 1);
-      GCLR();
+    // Erasing puts a blank box over the symbol's cell and the text: drawing
+    // in the background colour would not erase where every colour draws in one.
+    if (erase) {
+      MOVABS(ix, iy);
+      RPLTXT(std::string(10, ' '));
+      continue;
     }
+    colors.icurve = static_cast<std::int16_t>(c + 1);
+    GCLR();
     std::vector<Vtx> v = lablsym(kSymbol[c], ix + chw / 2, iy + chh / 3, h);
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i == 0) MOVABS(v[i].ix, v[i].iy);
       else DRWABS(v[i].ix, v[i].iy);
-    }
-    if (erase) {
-      MOVABS(ix + 2 * chw, iy);
-      RPLTXT(std::string(8, ' '));
-      continue;
     }
     MOVABS(ix + 2 * chw, iy);
     PHOR(kLegend[c]);
@@ -159,7 +156,7 @@ void heading(bool status) {
   GWINDO(1, 1, 1, 1);
   if (status) TYXHEAD();
   HEADER(plabel.title.view());
-  TITLE("distortion");
+  HEAD("distortion");  // the view's name, date and time, top right
 }
 
 void freq_sweep(Curves& cv) {
@@ -182,17 +179,18 @@ void freq_sweep(Curves& cv) {
   f = std::max(flo, df);
   for (;;) {
     esc_check();
+    // The next step is taken from the bin frequency, not from the one asked.
     kb = std::clamp(nearest(f / df) + 1, 2, top + 1);
-    float fb = static_cast<float>(kb - 1) * df;
-    if (fb > fhi) break;
+    f = static_cast<float>(kb - 1) * df;
+    if (f > fhi) break;
     measure_tone(kb, volt * 32767.0f / 10.0f);
     Harmonics hm = harmonics(channel().data(), n, kb);
     float thdn = 2.0f / static_cast<float>(n) * std::sqrt(hm.ssq + 1.0e-30f);
-    cv.point(0, fb, hm.a1, clampy(hm.a1));
-    cv.point(1, fb, thdn, clampy(thdn));
+    cv.point(0, f, hm.a1, clampy(hm.a1));
+    cv.point(1, f, thdn, clampy(thdn));
     if (hm.b2 <= top) {
-      cv.point(2, fb, hm.a2, clampy(hm.a2));
-      if (hm.b3 <= top) cv.point(3, fb, hm.a3, clampy(hm.a3));
+      cv.point(2, f, hm.a2, clampy(hm.a2));
+      if (hm.b3 <= top) cv.point(3, f, hm.a3, clampy(hm.a3));
     }
     if (kb - 1 >= top) break;
     int knew = kb;
@@ -250,8 +248,9 @@ void level_sweep(Curves& cv) {
     SEETW(ix0, ix1, iy0, iy1);
     CSIZE(chw, chh);
     SETCOLOR(colors.icolmap(17));
-    // Above the plot label's row, clear of a label of any length.
-    MOVABS(ix0 + 2 * chw, iy1 + 2 * chh);
+    // One row above the plot label's row (which lies a quarter row above the
+    // box): below the status header's third line, clear of a label of any length.
+    MOVABS(ix0 + 2 * chw, iy1 + chh + chh / 4);
     RPLTXT("Frequency:" + fmt_I(nearest(paxes.ftone), 5) + " Hz");
   }
   level_axes(cv);
@@ -278,6 +277,7 @@ void level_sweep(Curves& cv) {
     }
   }
   if (nl > 0) gain_plot(vin, gain, nl);
+  SETCOLOR(colors.icolmap(17));  // the next question in the text colour
   UNWAIT_PLS();
 }
 

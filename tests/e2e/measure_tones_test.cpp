@@ -2,6 +2,7 @@
 // refusals and messages through the trace, the distortion screen's curves
 // inside their plot boxes, and the device model's harmonics on screen.
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "e2e/plot_pixels.h"
@@ -143,9 +144,91 @@ TEST(DistortionRun, SweepsDrawnInsideTheirBoxes) {
     const double A = 5.0 * 32767 / 32768, a1 = A + 0.75 * 0.001 * A * A * A;
     Box edge{left.x1 - 5, left.x1 + 5, left.y0 - 5, left.y1 + 5};
     EXPECT_NEAR(e2e::mean_row(img, pc::kStdColors[3], edge, edge.x0, edge.x1), row(100 * 0.01 * A * A / 2 / a1), 3.0);
-    if (c.third)
+    if (c.third) {
       EXPECT_NEAR(e2e::mean_row(img, pc::kStdColors[4], edge, edge.x0, edge.x1),
                   row(100 * 0.001 * A * A * A / 4 / a1), 3.0);
+    }
+    e2e::cleanup(r);
+  }
+}
+
+// The "Frequency:" text stands on a row of its own above the level plot: clear
+// of the status header's third line (continuous mode shown there) and of the
+// plot label. Rows are the header's line pitch apart. The next frequency is
+// asked in the text colour, not in that of the last curve.
+TEST(DistortionRun, FrequencyTextOnARowOfItsOwn) {
+  Result r = e2e::run(" aq20<Enter>cmlA label<Enter>d<Idle 40>1000<Enter><Idle 40><Shot ask>0<Enter>x<Esc>q",
+                      model("poly=0.01,0.001"));
+  EXPECT_EQ(r.status, 0) << r.dump();
+  auto row = [&](const std::string& text) {
+    int y = -1;
+    for (const std::string& l : r.trace) {
+      std::istringstream in(l);
+      std::string g, rest;
+      int x, yy;
+      if (in >> g >> x >> yy && g == "G" && std::getline(in, rest) && rest == " " + text) y = yy;
+    }
+    return y;
+  };
+  int y1 = row(" voltage: 5.00    ; a/d mode: A mono; FFT length:   512");
+  int y2 = row(" averages:    20; delay:  0.00     ms; noise type: Chirp");
+  int cont = row(" CONTINUOUS MODE"), label = row("A label"), freq = row("Frequency: 1016 Hz");
+  ASSERT_TRUE(y1 > 0 && y2 > 0 && cont > 0 && label > 0 && freq > 0) << r.dump();
+  int pitch = y1 - y2;
+  EXPECT_GE(cont - freq, pitch) << freq;
+  // The view's name with the date and the time, where the frequency page has
+  // its own name block (upper-right corner), one line apart.
+  auto at = [&](const std::string& text) {
+    for (std::size_t i = 0; i < r.trace.size(); ++i) {
+      std::istringstream in(r.trace[i]);
+      std::string g, rest;
+      int x, y;
+      if (in >> g >> x >> y && g == "G" && std::getline(in, rest) && rest == " " + text) return i;
+    }
+    return r.trace.size();
+  };
+  std::size_t tyrax = at("Tyrax"), name = at("distortion");
+  ASSERT_LT(tyrax, r.trace.size());
+  ASSERT_LT(name + 2, r.trace.size()) << r.dump();
+  std::string xy = r.trace[tyrax].substr(0, r.trace[tyrax].size() - 5);  // "G x y "
+  EXPECT_EQ(r.trace[name], xy + "distortion");
+  EXPECT_EQ(r.trace[name + 1], r.trace[tyrax + 1]);  // the date
+  EXPECT_EQ(r.trace[name + 2], r.trace[tyrax + 2]);  // the time
+  EXPECT_GE(freq - label, pitch) << freq;
+
+  pc::Image img = r.shot("ask");
+  Box bar{0, img.width - 1, img.height - 32, img.height - 1};  // the two menu lines
+  EXPECT_GT(count_in(img, e2e::kWhite, bar), 50);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(count_in(img, pc::kStdColors[i], bar), 0) << "colour " << i;
+  e2e::cleanup(r);
+}
+
+// The gain plot takes the legend's place on every display, also where every
+// colour draws in the one colour and the background cannot draw over it:
+// after the level sweep the corner where the legend's symbols and names
+// stood (two character widths in, its first rows) is empty.
+TEST(DistortionRun, LegendGoneUnderTheGainPlot) {
+  for (const char* esi : {"vga", "herc"}) {
+    e2e::Options o = model("poly=0.01,0.001");
+    o.esi = esi;
+    Result r = e2e::run(kFmax20 + "d<Idle 40><Shot legend>1000<Enter><Idle 40>0<Enter><Shot dist>x<Esc>q", o);
+    EXPECT_EQ(r.status, 0) << r.dump();
+    pc::Image legend = r.shot("legend"), img = r.shot("dist");
+    const pc::Rgb black{0, 0, 0};
+    // The legend's corner: the upper-right quarter's top rows, from a few
+    // pixels inside its left edge (the gain plot's frame) to the middle.
+    int w = img.width, h = img.height;
+    auto lit = [&](const pc::Image& im, int x0, int x1, int y0, int y1) {
+      int n = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) n += !(im.at(x, y) == black);
+      return n;
+    };
+    Box right = frame_in(img, w / 2, h / 20, w - 1, h / 2);
+    ASSERT_GT(right.x1 - right.x0, 100) << esi;
+    int x0 = right.x0 + 4, x1 = (right.x0 + right.x1) / 2, y0 = right.y0 + 3, y1 = right.y0 + (right.y1 - right.y0) / 4;
+    EXPECT_GT(lit(legend, x0, x1, y0, y1), 50) << esi << ": the legend is there first";
+    EXPECT_EQ(lit(img, x0, x1, y0, y1), 0) << esi;
     e2e::cleanup(r);
   }
 }
@@ -188,7 +271,9 @@ TEST(NoiseFloorRun, EndsOfThePasses) {
     EXPECT_EQ(r.status, 0) << r.dump();
     for (const char* m : all) EXPECT_EQ(r.count_g(m), c.line && std::string(m) == c.line ? 1 : 0) << c.keys << m;
     EXPECT_EQ(r.count_g_containing("Number of passes used"), 0);
-    if (std::string(c.keys) != "x ") EXPECT_EQ(r.count_g(" Average number:    5 Hit any key to stop or <ESC> to quit"), 1);
+    if (std::string(c.keys) != "x ") {
+      EXPECT_EQ(r.count_g(" Average number:    5 Hit any key to stop or <ESC> to quit"), 1);
+    }
     e2e::cleanup(r);
   }
 }

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <complex>
+#include <iterator>
+#include <vector>
 
 #include "app/screen_fixture.h"
+#include "app/ui.h"
 #include "daq/model.h"
 #include "dsp/fft.h"
 #include "measure/freq_rsp.h"
@@ -55,8 +58,10 @@ TEST_F(ToneFlow, RefusedThenSnappedAndRead) {
   EXPECT_FLOAT_EQ(paxes.ftone, 1015.625f);
   EXPECT_FLOAT_EQ(nsgnl.fscal, 2.0f / 512);
   EXPECT_NEAR(mag(sigbuf.xa, 13), 5.0 * kLoop, 2e-3);
-  for (int k = 0; k <= 256; ++k)
-    if (k != 13) ASSERT_LT(mag(sigbuf.xa, k), 2e-3) << k;
+  for (int k = 0; k <= 256; ++k) {
+    if (k == 13) continue;
+    ASSERT_LT(mag(sigbuf.xa, k), 2e-3) << k;
+  }
 }
 
 // A cancelled entry plays nothing and leaves the data and their scale alone.
@@ -133,6 +138,65 @@ TEST_F(ToneFlow, FirstAmplitudeAboveTenIsRefused) {
   EXPECT_EQ(answers.a2, 6.0f);
   // f2 defaulted to f1 + df: the next bin up.
   EXPECT_FLOAT_EQ(answers.f2, 1093.75f);
+}
+
+// A loop that notes the bin and the peak of every tone it is given to play.
+class ToneLog : public AcqBackend {
+ public:
+  struct Played {
+    int bin;
+    double amp;
+  };
+  std::vector<Played> played;
+  void start(std::int16_t& ierr) override { ierr = 0; }
+  void play_record(int, int, const std::int16_t* out, float* xa, float* xb, int n, std::int16_t& ierr,
+                   int) override {
+    std::vector<float> x(n + 2);
+    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(out[i]);
+    FAST(x.data(), n);
+    int best = 0;
+    for (int k = 0; k <= n / 2; ++k)
+      if (std::hypot(x[2 * k], x[2 * k + 1]) > std::hypot(x[2 * best], x[2 * best + 1])) best = k;
+    played.push_back({best, 2.0 / n * std::hypot(x[2 * best], x[2 * best + 1])});
+    for (int i = 0; i < n; ++i) xa[i] = xb[i] = static_cast<float>(out[i]) * (10.0f / 32768.0f);
+    ierr = 0;
+  }
+};
+
+// The frequency sweep goes from flo to fhi in 14 steps of the ratio
+// (fhi/flo)^(1/14), each step taken from the bin frequency just measured and
+// repeated until it reaches a new bin: at 512 points of 78.125 Hz from one bin
+// to Nyquist that is bins 1 2 3 4 6 9 ... 204 and the last one below Nyquist.
+// Then the level sweep at the entered frequency: 6 dB steps from volt down.
+TEST_F(ToneFlow, DistortionSweepsPlayTheirBins) {
+  begin("md<Idle 100>1000<Enter><Idle 100>0<Enter>x");
+  paxes.flo = nsgnl.df;
+  paxes.fhi = nsgnl.fmax;
+  paxes.yl = 1.0e-4f;
+  nsgnl.volt = 5.0f;
+  ToneLog log;
+  set_acq_backend(&log);
+  try {
+    TYXCHR();  // MEASURE Distortion, as the command loop reads it
+    ASSERT_EQ(cmdst.cmd, "di");
+    TYXDI();
+  } catch (const ProgramEnd& e) {
+    FAIL() << e.message;
+  }
+  const int freq[] = {1, 2, 3, 4, 6, 9, 13, 19, 28, 42, 62, 92, 137, 204, 255};
+  const int nf = static_cast<int>(std::size(freq)), nl = 13;  // 5 V .. 1.26 mV
+  ASSERT_EQ(static_cast<int>(log.played.size()), nf + nl);
+  for (int i = 0; i < nf; ++i) {
+    EXPECT_EQ(log.played[i].bin, freq[i]) << "step " << i;
+    EXPECT_NEAR(log.played[i].amp, 5.0 * 32767 / 10, 1.0) << "step " << i;
+  }
+  for (int L = 0; L < nl; ++L) {
+    EXPECT_EQ(log.played[nf + L].bin, 13) << "level " << L;
+    EXPECT_NEAR(log.played[nf + L].amp, 5.0 * 32767 / 10 * std::pow(10.0, -6.0 * L / 20), 1.0) << "level " << L;
+  }
+  EXPECT_FLOAT_EQ(paxes.ftone, 1015.625f);
+  EXPECT_EQ(cmdst.cmd, "di");
+  EXPECT_EQ(cmdst.imenu, 2);
 }
 
 // The noise floor on the model: white noise of s volts RMS on every sample,
