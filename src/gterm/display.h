@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gterm/gterm.h"
+
 // What the display layer keeps between calls.
 struct DisplayState {
   int mode = 0;                        // last mode set by this layer, 0 before any
@@ -42,12 +44,6 @@ int disp_font_load(std::string_view name, int slot);  // 0, or negative when ref
 int disp_fonts_present();                             // -1 when any slot holds a font, else 0
 int disp_font_metrics(int slot, int& w, int& h);      // cell in pixels; negative for an empty slot
 
-int disp_cross_define(int w, int h, int colour);  // 0, -1 out of range, -2 even
-void disp_cross_position(int x, int y);
-void disp_cross_draw(int flag);  // 1 save under and draw, 0 put the saved pixels back
-
-int disp_mouse_reset();                                // -1 when a driver is present
-void disp_mouse_motion(int& dx, int& dy);              // counts since the last call
-void disp_mouse_button(int button, int& count, int& x, int& y);
+// The crosshair cursor and the mouse are public: see gterm.h.
 
 void reset_display_state();

@@ -128,3 +128,13 @@ void SEECLR(int& icol, int& ib, int& ibk);
 
 // Puts every terminal variable back to its program-start value (tests).
 void reset_gterm_state();
+
+// The display device's crosshair cursor and mouse, which the editor and the
+// cursor readout drive directly (pixels, x to the right, y downward).
+int disp_cross_define(int w, int h, int colour);  // 0, -1 out of range, -2 even
+void disp_cross_position(int x, int y);
+void disp_cross_draw(int flag);  // 1 save under and draw, 0 put the saved pixels back
+
+int disp_mouse_reset();                                // -1 when a driver is present
+void disp_mouse_motion(int& dx, int& dy);              // counts since the last call
+void disp_mouse_button(int button, int& count, int& x, int& y);

@@ -9,7 +9,6 @@
 #include "app/state.h"
 #include "app/ui.h"
 #include "common/fmt.h"
-#include "gterm/display.h"
 #include "gterm/gterm.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"

@@ -10,7 +10,6 @@
 #include "app/ui.h"
 #include "common/fmt.h"
 #include "dsp/fft.h"
-#include "gterm/display.h"
 #include "gterm/gterm.h"
 #include "measure/scratch.h"
 #include "pc/keyboard.h"
