@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,18 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 }
 
 inline std::vector<std::string> read_lines(const fs::path& p) { return lines_of(slurp(p)); }
+
+// What a shell command writes on standard output ("" when it cannot be started).
+inline std::string shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
 
 // A trace file read back: "G x y text" for a text on the graphics screen,
 // "C text" (or a bare "C") for a console line.

@@ -19,14 +19,7 @@ namespace fs = std::filesystem;
 std::string reader(const std::string& args, const fs::path& dir) {
   std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/e2e/read_data_files.py " +
                     args + " 2>&1";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
+  return support::shell(cmd);
 }
 
 // A number field of the reader's JSON ("key": value).

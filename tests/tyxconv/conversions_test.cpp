@@ -25,16 +25,7 @@ namespace fs = std::filesystem;
 using cd = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-std::string shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using support::shell;
 
 struct Conv {
   int status = -1;
