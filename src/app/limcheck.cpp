@@ -15,12 +15,3 @@ float db_of(float v, float ref) {
   return static_cast<float>(db);
 }
 
-float as_saved(float v) {
-  std::string s = fmt_G(v, 12, 5);
-  return std::strtof(s.c_str(), nullptr);
-}
-
-bool limits_apart(float lo, float hi) {
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
-  return as_saved(lo) != as_saved(hi);
-}

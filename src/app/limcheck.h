@@ -2,6 +2,7 @@
 // worked out in double precision, and whether a pair stays a pair once the
 // setup file has written it in its five-digit form.
 #pragma once
+#include "files/setup.h"
 
 // The message of a pair whose two limits the setup file would write alike.
 inline constexpr const char* kLimitsTooClose = " ERROR: limits too close together (5 digits are kept).";
@@ -10,8 +11,4 @@ inline constexpr const char* kLimitsTooClose = " ERROR: limits too close togethe
 // overflow the ratio; the result is kept within what a REAL holds.
 float db_of(float v, float ref);
 
-// The value as the setup file gives it back (its G12.5 form read again).
-float as_saved(float v);
-
-// Both finite, and still two different values after a save and a read.
-bool limits_apart(float lo, float hi);
+// as_saved, limits_apart: the setup file's five-digit form (files/setup.h).

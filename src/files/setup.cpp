@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -206,8 +207,9 @@ bool holdable(const Setup& st, std::string& why) {
   return true;
 }
 
-// A pair of limits that are equal gives an empty axis: the pair's defaults
-// are installed instead, and the console says so.
+// A pair of limits that are equal, or that the next save would write alike,
+// gives an empty axis: the pair's defaults are installed instead, and the
+// console says so.
 void equal_limits(Setup& st, std::vector<std::string>& notices) {
   float dt = static_cast<float>(st.s.iclk) * 1.0e-6f;  // the derived values of tyxdt
   float fmax = 0.5f / dt;
@@ -224,7 +226,7 @@ void equal_limits(Setup& st, std::vector<std::string>& notices) {
        " tyxdef.sav: feemin equals feemax; the default phase limits are used."},
   };
   for (Pair& q : pairs)
-    if (*q.lo == *q.hi) {
+    if (!limits_apart(*q.lo, *q.hi)) {
       *q.lo = q.dlo;
       *q.hi = q.dhi;
       notices.push_back(q.text);
@@ -403,4 +405,14 @@ void TYXWDF() {
   }
   TYXANYKEY(" parameters stored in tyxdef.sav");
   CARTN();
+}
+
+float as_saved(float v) {
+  std::string s = fmt_G(v, 12, 5);
+  return std::strtof(s.c_str(), nullptr);
+}
+
+bool limits_apart(float lo, float hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+  return as_saved(lo) != as_saved(hi);
 }

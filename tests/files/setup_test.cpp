@@ -334,31 +334,38 @@ TEST_F(SetupFile, EqualLimitsTakeThePairsDefaults) {
     float Paxes::*fhi;
     float dlo, dhi;
     const char* notice;
+    const char* near;  // the second limit apart from the first only beyond five digits
   } cases[] = {
       {5, 6, "  1000.0    ", &Paxes::flo, &Paxes::fhi, 195.3125f, 50000.0f,
-       " tyxdef.sav: flo equals fhi; the default frequency limits are used."},
+       " tyxdef.sav: flo equals fhi; the default frequency limits are used.", "  1000.01   "},
       {12, 11, "  10.000    ", &Paxes::yl, &Paxes::yh, 1.0e-4f, 10.0f,
-       " tyxdef.sav: yl equals yh; the default magnitude limits are used."},
+       " tyxdef.sav: yl equals yh; the default magnitude limits are used.", "  10.0001   "},
       {7, 8, " -2.0000    ", &Paxes::dmin, &Paxes::dmax, 0.0f, 5.0f,
-       " tyxdef.sav: dmin equals dmax; the default delay limits are used."},
+       " tyxdef.sav: dmin equals dmax; the default delay limits are used.", " -2.00001   "},
       {9, 10, "  0.0000    ", &Paxes::feemin, &Paxes::feemax, -10.0f, 1.0f,
-       " tyxdef.sav: feemin equals feemax; the default phase limits are used."},
+       " tyxdef.sav: feemin equals feemax; the default phase limits are used.", nullptr},
   };
   for (const Case& c : cases) {
     auto lines = default_lines();
     lines[20] = "iclk          10";  // fmax 50000 Hz
     lines[28] = "nfft       512";    // df 195.3125 Hz
     lines[18] = "volt        2.5000    ";
-    lines[static_cast<std::size_t>(c.lo - 1)] = lines[static_cast<std::size_t>(c.lo - 1)].substr(0, 10) + c.value;
-    lines[static_cast<std::size_t>(c.hi - 1)] = lines[static_cast<std::size_t>(c.hi - 1)].substr(0, 10) + c.value;
-    rdfdef();
-    SetupRead r = rdflines(join(lines));
-    ASSERT_TRUE(r) << r.why;
-    EXPECT_EQ(paxes.*c.flo, c.dlo) << c.notice;
-    EXPECT_EQ(paxes.*c.fhi, c.dhi) << c.notice;
-    EXPECT_EQ(nsgnl.volt, 2.5f);
-    EXPECT_EQ(nsgnl.iclk, 10);
-    EXPECT_EQ(r.notices, std::vector<std::string>{c.notice});
+    // Equal in the file, or apart only beyond the five digits a save keeps
+    // (the next save would write them alike).
+    for (const char* hi : {c.value, c.near}) {
+      if (!hi) continue;
+      SCOPED_TRACE(hi);
+      lines[static_cast<std::size_t>(c.lo - 1)] = lines[static_cast<std::size_t>(c.lo - 1)].substr(0, 10) + c.value;
+      lines[static_cast<std::size_t>(c.hi - 1)] = lines[static_cast<std::size_t>(c.hi - 1)].substr(0, 10) + hi;
+      rdfdef();
+      SetupRead r = rdflines(join(lines));
+      ASSERT_TRUE(r) << r.why;
+      EXPECT_EQ(paxes.*c.flo, c.dlo) << c.notice;
+      EXPECT_EQ(paxes.*c.fhi, c.dhi) << c.notice;
+      EXPECT_EQ(nsgnl.volt, 2.5f);
+      EXPECT_EQ(nsgnl.iclk, 10);
+      EXPECT_EQ(r.notices, std::vector<std::string>{c.notice});
+    }
   }
 
   // Through the start-up reader: the notice is a console line.
