@@ -1,5 +1,9 @@
 #include "macro/macfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "pc/replace_file.h"
@@ -20,8 +24,16 @@ bool mac_failed = false;  // a write failed since the unit was connected
 
 bool mac_open_read(const std::string& path) {
   mac_close();
-  mac_fp = std::fopen(path.c_str(), "rb");
-  return mac_fp != nullptr;
+  // Only a file opens: a directory of that name is no macro file, and a FIFO
+  // must not hold the program at its open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(mac_fp = ::fdopen(fd, "rb"))) {
+    ::close(fd);
+    return false;
+  }
+  return true;
 }
 
 bool mac_open_write(const std::string& path) {
