@@ -113,6 +113,16 @@ TEST(Macros, Exclusions) {
     e2e::cleanup(r);
   }
   {
+    // A function key while recording is refused like Ctrl-R, and the
+    // recording goes on: the keys after it are in the file.
+    e2e::Options o = e2e::with_file("m.mac", ".m\r\n");
+    o.files["tyxkeys.sav"] = "F1 m.mac\r\n";
+    Result r = e2e::run(" <C-o><Enter>m<F1> x<C-o><Esc>q", o);
+    EXPECT_EQ(r.count_g(" ERROR: Can not run a macro while macro save is active."), 1) << r.dump();
+    EXPECT_EQ(r.file("default.mac"), kHeader + "\r\n\r\n menu: MAIN\r\n.m\r\n menu: MEASURE\r\n.x\r\n");
+    e2e::cleanup(r);
+  }
+  {
     Result r = e2e::run(" ac<C-r> <Esc>q");
     EXPECT_EQ(r.count_g(" ERROR: Can not run a macro while continuous mode is active."), 1) << r.dump();
     e2e::cleanup(r);
