@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "app/ui.h"
 #include "app/uitext.h"
+#include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "macro/macfile.h"
 #include "macro/macrec.h"
@@ -53,10 +54,12 @@ bool key_from_macro(char& key) {
   while (macst.lmacrun) {
     std::string line;
     MacRead r = mac_read_line(line, 80);
+    // End of file ends the playback quietly; a file that fails under the
+    // reader is an I/O error like a failing scratch file, and ends the run.
+    if (r == MacRead::error) throw ProgramEnd{"macro file read error", 1};
     if (r != MacRead::ok) {
       macst.lmacrun = false;
       mac_close();
-      if (r == MacRead::error) TYXANYKEY(" ERROR: could not read the macro file. Macro disabled.  ");
       TYXHEAD();
       return false;
     }

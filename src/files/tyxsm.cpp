@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "app/ui.h"
+#include "common/program_end.h"
 #include "dsp/fft.h"
 #include "files/tyxsa.h"
 #include "measure/scratch.h"
@@ -51,11 +52,11 @@ void TYXSM(Text<20>& name) {
 
   // The inverse transforms work in place: the spectra are parked in the
   // scratch files and put back afterwards, so the export changes nothing.
+  // Scratch files that cannot be made are an I/O error, as in the time view.
   if (!scratch_open(kUnitXa) || !scratch_open(kUnitXb)) {
     scratch_close(kUnitXa);
     scratch_close(kUnitXb);
-    TYXANYKEY(" File open error for MATLAB file: " + os_name(name.view()));
-    return;
+    throw ProgramEnd{"cannot create the scratch files of the MATLAB export", 1};
   }
   scratch_write(kUnitXa, &sigbuf.xa[0], n + 2);
   scratch_write(kUnitXb, &sigbuf.xb[0], n + 2);

@@ -66,9 +66,9 @@ int overwrite() {
   }
 }
 
+// The table's errors disable the function keys until the next start.
 void keys_disabled(const char* msg) {
   TYXANYKEY(msg);
-  mac_close();
   macst.lfkeys = false;
   macst.lmacrun = false;
 }
@@ -152,14 +152,18 @@ void TYXMAC_KEYS(int& k) {
     k = 0;
     return;
   }
-  if (!mac_open_read("tyxkeys.sav")) {
+  // The table is read beside the macro file, not in its place: a function
+  // key pressed while recording is refused by the playback it starts, and
+  // the recording goes on.
+  MacLines table;
+  if (!table.open("tyxkeys.sav")) {
     keys_disabled(" ERROR: could not open tyxkeys.sav. Macro has been disabled. ");
     k = 0;
     return;
   }
   std::string line;
   for (;;) {
-    MacRead r = mac_read_line(line, 80);
+    MacRead r = table.read_line(line, 80);
     if (r == MacRead::end) {
       keys_disabled(" ERROR: unexpected EOF in tyxkeys.sav. Macro has been disabled. ");
       k = 0;
@@ -172,7 +176,7 @@ void TYXMAC_KEYS(int& k) {
     }
     if (keys_binds(line, k)) break;
   }
-  mac_close();
+  table.close();
   std::string name;
   switch (keys_check(line, name)) {
     case KeysFound::no_name:

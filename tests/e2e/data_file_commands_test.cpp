@@ -249,3 +249,28 @@ TEST(DataFileCommands, SaveQuestions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The export parks the spectra in scratch files: when they cannot be made
+// (the scratch directory went away while the program ran, here in the dOs
+// shell) the run ends as an I/O error, and no MAT-file is written; the
+// MAT-file's own open error is not the message for it.
+TEST(DataFileCommands, MatExportWithoutScratchFilesEndsTheRun) {
+  e2e::Options o;
+  o.before_start = [](const fs::path& d) {
+    fs::create_directory(d / "tmpd");
+    std::ofstream(d / "gone.sh") << "#!/bin/sh\nrm -rf '" << (d / "tmpd").string() << "'\n";
+    fs::permissions(d / "gone.sh", fs::perms::owner_all);
+  };
+  // The run's directory is made by run(): TMP and SHELL name it relatively.
+  o.env["TMP"] = "tmpd/";
+  o.env["SHELL"] = "./gone.sh";
+  Result r = e2e::run(" mf<Esc>ko<Esc>" + save("m1", 'm') + "<Esc>q", o);
+  EXPECT_EQ(r.status, 1) << r.dump();
+  EXPECT_EQ(r.count_g_containing("MATLAB file"), 0) << r.dump();
+  EXPECT_FALSE(fs::exists(r.dir / "m1.mat"));
+  e2e::cleanup(r);
+}
+
+}  // namespace

@@ -76,6 +76,27 @@ TEST(Macros, FunctionKeyErrors) {
   }
 }
 
+// Names that are no file to read: a directory opens neither as a macro file
+// nor as the key table (the keys are disabled then, a second F3 does nothing).
+TEST(Macros, DirectoriesDoNotOpen) {
+  struct Case {
+    std::string dir, keys, message;
+  } cases[] = {
+      {"d.mac", "<C-r>d.mac<Enter> ", " ERROR: Could not open the macro file"},
+      {"tyxkeys.sav", "<F3> <F3>", " ERROR: could not open tyxkeys.sav. Macro has been disabled."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    e2e::Options o;
+    o.before_start = [&c](const std::filesystem::path& d) { std::filesystem::create_directory(d / c.dir); };
+    Result r = e2e::run(" " + c.keys + "<Esc>q", o);
+    EXPECT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g(c.message), 1) << r.dump();
+    EXPECT_EQ(r.count_g_containing("MACRO RUN"), 0) << r.dump();
+    e2e::cleanup(r);
+  }
+}
+
 // Exclusions: no recording in continuous mode (and no file left), no
 // playback while recording, none in continuous mode.
 TEST(Macros, Exclusions) {
@@ -89,6 +110,16 @@ TEST(Macros, Exclusions) {
     Result r = e2e::run(" <C-o><Enter><C-r> <C-o><Esc>q", e2e::with_file("m.mac", "x"));
     EXPECT_EQ(r.count_g(" ERROR: Can not run a macro while macro save is active."), 1) << r.dump();
     EXPECT_EQ(r.file("default.mac"), kHeader + "\r\n\r\n");
+    e2e::cleanup(r);
+  }
+  {
+    // A function key while recording is refused like Ctrl-R, and the
+    // recording goes on: the keys after it are in the file.
+    e2e::Options o = e2e::with_file("m.mac", ".m\r\n");
+    o.files["tyxkeys.sav"] = "F1 m.mac\r\n";
+    Result r = e2e::run(" <C-o><Enter>m<F1> x<C-o><Esc>q", o);
+    EXPECT_EQ(r.count_g(" ERROR: Can not run a macro while macro save is active."), 1) << r.dump();
+    EXPECT_EQ(r.file("default.mac"), kHeader + "\r\n\r\n menu: MAIN\r\n.m\r\n menu: MEASURE\r\n.x\r\n");
     e2e::cleanup(r);
   }
   {
