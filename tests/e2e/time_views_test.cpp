@@ -182,6 +182,14 @@ TEST(TimeViews, EditorMarkersByKeysAndMouse) {
   EXPECT_TRUE(has_g(r, "            Click on right button to exit."));
   EXPECT_EQ(r.count_g("ti-edit"), 3);  // gated once, then left by the right button
   e2e::cleanup(r);
+
+  // A right click right after the first marker's left click is not lost: it
+  // ends edit mode with one marker, so the second one is asked for.
+  r = e2e::run(" mfpte" + F + F + "<LClick><RClick><Idle 5> " + F + F + "<LClick>" + F + F + "xx" + kQuit, o);
+  ASSERT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g(" ERROR: Another marker is needed."), 1);
+  EXPECT_EQ(r.count_g("ti-edit"), 2);
+  e2e::cleanup(r);
 }
 
 // The cursor readout: started by an arrow key on the frequency response and
