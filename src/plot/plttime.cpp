@@ -1,4 +1,6 @@
 // A sampled signal against time, from the left window edge.
+#include <utility>
+
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/curves.h"
@@ -7,6 +9,9 @@ void PLTTIME(const float* y, int n, float dt) {
   if (n <= 0) return;
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
+  // A window that runs backwards (the editor accepts a tmax below tmin)
+  // shows the same samples, so they are taken from its smaller end.
+  if (xmin > xmax) std::swap(xmin, xmax);
   int i1, i2;
   timebins(n, dt, xmin, xmax, i1, i2);
   if (i1 > i2) return;

@@ -151,9 +151,11 @@ struct Editor {
         int k = 0;
         if (mouse) {
           bool waiting = pc::key_waiting();
-          int nleft, nright, px, py;
+          // The right button is asked only when the left one was not
+          // pressed: a right press after a marker still counts next time.
+          int nleft, nright = 0, px, py;
           disp_mouse_button(0, nleft, px, py);
-          disp_mouse_button(1, nright, px, py);
+          if (nleft < 1) disp_mouse_button(1, nright, px, py);
           if (nleft >= 1) {
             mark = true;
           } else if (nright >= 1) {

@@ -160,6 +160,7 @@ void TYXTIPL() {
     Text<1> ans;
     ans = "A";
     for (;;) {
+      TYXPROMPT();
       NEWST(iflag, " which channel (A or B):", ans);
       if (iflag == 0) return;
       char a = ans.c[0];
@@ -174,6 +175,7 @@ void TYXTIPL() {
   const float tend = static_cast<float>(nsgnl.nfft - 1) * nsgnl.dt;
   for (;;) {
     float t1 = 1000.0f * tview.tmin[c], t2 = 1000.0f * tview.tmax[c];
+    TYXPROMPT();
     NEWX(iflag, " tmin (ms)", t1);
     if (iflag != 0) NEWX(iflag, " tmax (ms)", t2);
     float tmn = t1 / 1000.0f, tmx = t2 / 1000.0f;
@@ -190,6 +192,7 @@ void TYXTIPL() {
   if (iflag == 0) return;
   if (tview.ldb) {
     float y1 = to_db(tview.ymin[c]), y2 = to_db(tview.ymax[c]);
+    TYXPROMPT();
     NEWX(iflag, " ymin (dB)", y1);
     if (iflag != 0) NEWX(iflag, " ymax (dB)", y2);
     tview.ymin[c] = std::pow(10.0f, y1 / 20.0f) * nsgnl.fscal * paxes.dbref;
@@ -197,6 +200,7 @@ void TYXTIPL() {
   } else {
     float y1 = 1000.0f * tview.ymin[c] / nsgnl.fscal, y2 = 1000.0f * tview.ymax[c] / nsgnl.fscal;
     for (;;) {
+      TYXPROMPT();
       NEWX(iflag, " ymin (mV)", y1);
       if (tview.llog && y1 == 0.0f) {
         TYXANYKEY(" Can't have 0.0 for log scale. ");

@@ -90,6 +90,7 @@ struct Waterfall {
     asked = true;
     int iflag = 1;
     for (;;) {
+      TYXPROMPT();
       NEWI(iflag, " window size (16 to 1024, 0 - exit): ", w);
       if (iflag == 0 || w == 0) return false;
       if (w < 16 || w > 1024) TYXANYKEY(" Window size is out of bounds.");
@@ -105,6 +106,7 @@ struct Waterfall {
       Text<1> ans;
       ans = "a";
       for (;;) {
+        TYXPROMPT();
         NEWST(iflag, " which channel: ", ans);
         if (iflag == 0) return false;
         char a = ans.c[0];

@@ -3,6 +3,7 @@
 // loop and on the device model.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,14 @@ TEST(TimeViews, EditorMarkersByKeysAndMouse) {
   EXPECT_TRUE(has_g(r, "            Click on right button to exit."));
   EXPECT_EQ(r.count_g("ti-edit"), 3);  // gated once, then left by the right button
   e2e::cleanup(r);
+
+  // A right click right after the first marker's left click is not lost: it
+  // ends edit mode with one marker, so the second one is asked for.
+  r = e2e::run(" mfpte" + F + F + "<LClick><RClick><Idle 5> " + F + F + "<LClick>" + F + F + "xx" + kQuit, o);
+  ASSERT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g(" ERROR: Another marker is needed."), 1);
+  EXPECT_EQ(r.count_g("ti-edit"), 2);
+  e2e::cleanup(r);
 }
 
 // The cursor readout: started by an arrow key on the frequency response and
@@ -250,6 +259,49 @@ TEST(TimeViews, DeviceModelResponses) {
     if (e2e::mean_row(img, kRed, b, x, x) > yz) xz = x;
   EXPECT_NEAR(ms_at(b, xz, 1.0), 1000 * M_PI / wd, 0.02);  // a sample is 0.02 ms
   e2e::cleanup(r);
+}
+
+// The questions of the time view and the waterfall are asked on the first
+// menu line, where every question of the program is: asked at the position
+// the menu reader left (the top left, or after the waterfall's information
+// line on a Repeat) they ran over the status header and off the screen.
+TEST(TimeViews, QuestionsOnTheMenuLine) {
+  struct {
+    const char* keys;
+    std::vector<std::string> prompts;
+  } cases[] = {
+      {" mfptw<Enter><Idle 1000>r0<Enter>x", {" window size (16 to 1024, 0 - exit):"}},
+      {" adsmfptw<Enter>a<Idle 1000>xx", {" window size (16 to 1024, 0 - exit):", " which channel:"}},
+      {" adsmfptla<Enter><Enter><Enter><Enter>x",
+       {" which channel (A or B):", " tmin (ms)", " tmax (ms)", " ymin (mV)", " ymax (mV)"}},
+      {" mfptndl<Enter><Enter><Enter><Enter>x", {" tmin (ms)", " ymin (dB)", " ymax (dB)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Result r = e2e::run(std::string(c.keys) + kQuit);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    // The first menu line: where the menu reader draws the "M" of MAIN.
+    int ymenu = -1;
+    for (const std::string& l : r.trace) {
+      int x, y;
+      char t[8];
+      if (std::sscanf(l.c_str(), "G %d %d %7s", &x, &y, t) == 3 && x == 0 && std::string(t) == "M" &&
+          l.size() == std::string("G 0 ").size() + std::to_string(y).size() + 2)
+        ymenu = std::max(ymenu, y);
+    }
+    ASSERT_GT(ymenu, 0);
+    for (const std::string& p : c.prompts) {
+      int seen = 0;
+      for (const std::string& l : r.trace) {
+        if (l.size() <= p.size() || l.compare(l.size() - p.size(), p.size(), p) != 0 || l.rfind("G ", 0) != 0)
+          continue;
+        ++seen;
+        EXPECT_EQ(l, "G 0 " + std::to_string(ymenu) + " " + p);
+      }
+      EXPECT_GT(seen, 0) << p;
+    }
+    e2e::cleanup(r);
+  }
 }
 
 }  // namespace

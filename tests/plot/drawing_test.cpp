@@ -296,6 +296,26 @@ TEST_F(PlotDraw, EmptyTimeSignalLeavesBeamAndMode) {
   EXPECT_EQ(gterm.imode, mode);
 }
 
+// A time signal on a window that runs backwards is drawn all the same, the
+// early samples at the right: a ramp over 0 .. 9 ms on a window from 9 down
+// to 0 ms falls from the left edge to the right one.
+TEST_F(PlotDraw, TimeSignalOnABackwardWindow) {
+  GWINDO(1, 1, 1, 1);
+  std::vector<float> y(10);
+  for (int i = 0; i < 10; ++i) y[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  DWINDO(9e-3f, 0.0f, 0.0f, 9.0f);
+  SETCOLOR(colors.icolmap(1));
+  PLTTIME(y.data(), 10, 1e-3f);
+  int a, b, c, d;
+  SEETW(a, b, c, d);
+  const int mid = (px(a) + px(b)) / 2;
+  int lit = 0;
+  for (int yy = 0; yy < pc::video.height; ++yy) lit += pixel(mid, yy) == 1;
+  EXPECT_GT(lit, 0) << "no curve";
+  EXPECT_TRUE(near(px(a) + 1, py(d), 1));  // 9 ms, value 9: top left
+  EXPECT_TRUE(near(px(b) - 1, py(c), 1));  // 0 ms, value 0: bottom right
+}
+
 TEST_F(PlotDraw, GridTypeOutsideTheMenuRange) {
   GWINDO(1, 1, 1, 1);
   auto frame = [](int igrd) {

@@ -86,6 +86,7 @@ TEST_F(TimeViewBuffers, KeepEditReplacesTheChannelsCopy) {
   } cases[] = {
       {"A mono", 1, "e  kx", true, false},
       {"B mono keeps in the copy of xa", 2, "e  kx", true, false},
+      {"stereo, channel A", 3, "ea  kx", true, false},
       {"stereo, channel B", 3, "eb  kx", false, true},
       {"ratio A/B", 4, "e  kx", false, false},
   };
