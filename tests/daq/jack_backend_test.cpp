@@ -325,7 +325,7 @@ TEST_F(JackBackendTest, XrunRetakesTheRecord) {
   be_->play_record(2, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
   double took = std::chrono::duration<double>(Clock::now() - t0).count();
   poke.join();
-  ASSERT_EQ(ierr, 0);
+  ASSERT_EQ(ierr, 0) << st.xruns.load() << " xruns";
   EXPECT_GE(st.xruns.load(), 1) << "the stall made no xrun: nothing was tested";
   EXPECT_GT(took, 4 * n / 50000.0) << "no record was taken again";
   int bad = 0;
