@@ -3,6 +3,8 @@
 // plot on the screen and the reference's label becomes the current one.
 #include "views/tyxnm.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <complex>
 #include <string>
 
@@ -72,9 +74,14 @@ void normalize() {
   for (int b = 1; b <= n / 2; ++b) {
     std::complex<float> v(sigbuf.xs[2 * b], sigbuf.xs[2 * b + 1]);
     if (std::abs(v) < 1.0e-34f) v = {1.0e-34f, 0.0f};
-    std::complex<float> q = std::complex<float>(sigbuf.xa[2 * b], sigbuf.xa[2 * b + 1]) / v;
-    sigbuf.xa[2 * b] = q.real();
-    sigbuf.xa[2 * b + 1] = q.imag();
+    // In double, and held to what a REAL can carry: a response over the
+    // floored divisor (a silent reference, or normalizing twice) would
+    // otherwise overflow to infinity, and a measurement holding that can be
+    // neither shown nor read back once saved.
+    std::complex<double> q = std::complex<double>(sigbuf.xa[2 * b], sigbuf.xa[2 * b + 1]) /
+                             std::complex<double>(v.real(), v.imag());
+    sigbuf.xa[2 * b] = static_cast<float>(std::clamp(q.real(), -double{FLT_MAX}, double{FLT_MAX}));
+    sigbuf.xa[2 * b + 1] = static_cast<float>(std::clamp(q.imag(), -double{FLT_MAX}, double{FLT_MAX}));
   }
   GCLR();
   PLTFAST(&sigbuf.xa[0], n, nsgnl.dt);
