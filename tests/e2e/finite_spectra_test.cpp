@@ -1,5 +1,6 @@
-// Normalize by a silent reference: the quotient stays a number a REAL holds,
-// so the result can be saved and read back like any measurement.
+// Spectra that would exceed what a REAL holds (a normalization by a silent
+// reference, a ratio over empty bins) stay finite, so the result can be saved
+// and read back like any measurement.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +33,7 @@ std::string silent_file() {
   return s;
 }
 
-TEST(NormalizeOverflow, SilentReferenceTwiceStaysReadable) {
+TEST(FiniteSpectra, SilentReferenceTwiceStaysReadable) {
   e2e::Options o = e2e::with_file("zero", silent_file());
   o.env["TYRAX_ADC"] = "model";
   o.env["TYRAX_DUT"] = "gain=0.5";
@@ -52,6 +53,29 @@ TEST(NormalizeOverflow, SilentReferenceTwiceStaysReadable) {
   }
   // A bin the stimulus drives: far above any real level, but a number.
   EXPECT_GT(std::abs(f32(q, 16 + 8 * 10)), 1.0e38f);
+  e2e::cleanup(r);
+}
+
+}  // namespace
+
+namespace {
+
+// A ratio measurement of a device whose output dwarfs the stimulus, by the
+// tone (one driven bin, every other bin of B empty): saved and read back.
+TEST(FiniteSpectra, RatioOverEmptyBinsStaysReadable) {
+  e2e::Options o;
+  o.env["TYRAX_ADC"] = "model";
+  o.env["TYRAX_DUT"] = "poly=1e30,1e30";
+  e2e::Result r = e2e::run(" adr<Esc>mt1000<Enter><Esc>ksq<Enter>b <Esc>krq<Enter> <Esc>q", o);
+  ASSERT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g_containing("Wrong file format"), 0) << r.dump();
+  EXPECT_EQ(r.count_g_containing(" Data read from file: q"), 1) << r.dump();
+  std::string q = r.file("q");
+  ASSERT_EQ(q.size(), 91u + 4u * 514u);
+  for (int b = 1; b <= 256; ++b) {
+    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b))) << b;
+    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b + 4))) << b;
+  }
   e2e::cleanup(r);
 }
 
