@@ -1,6 +1,8 @@
 // Freq_rsp: play the stimulus, record, transform, divide by what was played.
 #include "measure/freq_rsp.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -22,8 +24,10 @@ constexpr float kEps = 1.0e-30f;  // keeps an empty bin from dividing by zero
 void cdiv(float a, float b, float c, float d, float& re, float& im) {
   double r = static_cast<double>(c) * c + static_cast<double>(d) * d;
   double ar = a / r, br = b / r;
-  re = static_cast<float>(ar * c + br * d);
-  im = static_cast<float>(br * c - ar * d);
+  // A large response over an empty bin may exceed what a REAL holds: it is
+  // kept at the largest finite value, which still marks the bin as empty.
+  re = static_cast<float>(std::clamp(ar * c + br * d, -double{FLT_MAX}, double{FLT_MAX}));
+  im = static_cast<float>(std::clamp(br * c - ar * d, -double{FLT_MAX}, double{FLT_MAX}));
 }
 
 // X_k <- X_k e^(i theta)

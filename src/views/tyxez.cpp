@@ -53,6 +53,14 @@ void ezwindow(float zmin, float zmax, float& zlo, float& zhi) {
   }
 }
 
+int ez_phase_steps(float feemin, float feemax) {
+  // One step per unit of pi; a span wider than any frame can show as separate
+  // lines (or than an int holds) gets the axis's own tick spacing instead.
+  constexpr float kMaxSteps = 100.0f;
+  float span = std::floor(feemax - feemin);
+  return span >= 0.0f && span <= kMaxSteps ? static_cast<int>(span) : -1;
+}
+
 int eznx(float flo, float fhi) {
   int nx = static_cast<int>(std::floor((fhi - flo) / 100.0f));
   if (nx > 50) nx /= 10;
@@ -71,8 +79,7 @@ void ez_draw(float zlo, float zhi, int nx, bool linx) {
   DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
   if (linx) LINTRN();
   else LOGTRN(1);
-  GRIDR(nx, static_cast<int>(std::floor(paxes.feemax - paxes.feemin)), globals.igrd, "frequency (Hz)",
-        "Z phase/pi");
+  GRIDR(nx, ez_phase_steps(paxes.feemin, paxes.feemax), globals.igrd, "frequency (Hz)", "Z phase/pi");
   SETCOLOR(colors.icolmap(20));
   PLTPAST(z, nsgnl.nfft, nsgnl.dt);
   SETCOLOR(colors.icolmap(17));

@@ -3,6 +3,9 @@
 // plot on the screen and the reference's label becomes the current one.
 #include "views/tyxnm.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <complex>
 #include <string>
 
@@ -72,7 +75,17 @@ void normalize() {
   for (int b = 1; b <= n / 2; ++b) {
     std::complex<float> v(sigbuf.xs[2 * b], sigbuf.xs[2 * b + 1]);
     if (std::abs(v) < 1.0e-34f) v = {1.0e-34f, 0.0f};
-    std::complex<float> q = std::complex<float>(sigbuf.xa[2 * b], sigbuf.xa[2 * b + 1]) / v;
+    std::complex<float> x(sigbuf.xa[2 * b], sigbuf.xa[2 * b + 1]);
+    std::complex<float> q = x / v;
+    if (!std::isfinite(q.real()) || !std::isfinite(q.imag())) {
+      // A response over the floored divisor (a silent reference, or
+      // normalizing twice) can exceed what a REAL holds: worked again in
+      // double and held to the largest finite value, since a measurement of
+      // infinities can be neither shown nor read back once saved.
+      std::complex<double> qd = std::complex<double>(x) / std::complex<double>(v);
+      q = {static_cast<float>(std::clamp(qd.real(), -double{FLT_MAX}, double{FLT_MAX})),
+           static_cast<float>(std::clamp(qd.imag(), -double{FLT_MAX}, double{FLT_MAX}))};
+    }
     sigbuf.xa[2 * b] = q.real();
     sigbuf.xa[2 * b + 1] = q.imag();
   }

@@ -45,6 +45,9 @@ void ezwindow(float zmin, float zmax, float& zlo, float& zhi);
 // The x grid count of the linear frequency axis: one line per 100 Hz, per
 // 1000 Hz once that would exceed 50.
 int eznx(float flo, float fhi);
+// The y grid count of the impedance view's phase graph: floor(feemax - feemin),
+// or -1 (the axis's own ticks) for a span that no frame could show line by line.
+int ez_phase_steps(float feemin, float feemax);
 
 // Third-octave band edges F(1..42), Hz, single precision, F(1) = 0.
 using Bands = std::array<float, 42>;  // index i - 1 holds F(i), G(i) or N(i)
