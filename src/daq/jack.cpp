@@ -368,10 +368,9 @@ class JackBackend : public AcqBackend {
     }
     std::size_t done = 0;
     if (st == kRunning) {
-      std::size_t want = std::min<std::size_t>(nframes, out_total_.load() - played_);
-      done = jack_ringbuffer_read(rb_out_, reinterpret_cast<char*>(o), want * sizeof(float)) / sizeof(float);
-      if (done < want) faults_.fetch_add(1);  // the program thread fell behind
-      played_ += done;
+      // The inputs are taken before the output is written: an input fed
+      // from our own output may share its buffer, and must then read what
+      // the last cycle played, as it does through a separate buffer.
       std::size_t rec = std::min<std::size_t>(nframes, in_total_.load() - recorded_.load());
       if (rec) {
         if (jack_ringbuffer_write_space(rb_a_) < rec * sizeof(float) ||
@@ -383,6 +382,10 @@ class JackBackend : public AcqBackend {
         }
         recorded_.fetch_add(rec);
       }
+      std::size_t want = std::min<std::size_t>(nframes, out_total_.load() - played_);
+      done = jack_ringbuffer_read(rb_out_, reinterpret_cast<char*>(o), want * sizeof(float)) / sizeof(float);
+      if (done < want) faults_.fetch_add(1);  // the program thread fell behind
+      played_ += done;
     } else if (st == kStopping) {
       state_.store(kIdle);
     }
