@@ -27,7 +27,6 @@ struct DataHeader {
 // The arrays a file of a/d mode carries: xa unless mode 2, xb in modes 2 and 3.
 inline bool df_has_a(int mode) { return mode != 2; }
 inline bool df_has_b(int mode) { return mode == 2 || mode == 3; }
-inline int df_arrays(int mode) { return mode == 3 ? 2 : 1; }
 
 struct DataFile {
   DataHeader h;

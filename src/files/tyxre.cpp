@@ -32,14 +32,10 @@ void install(const DataFile& df) {
     WAIT_PLS();
     nsgnl.iclk = h.iclk;
     nsgnl.nfft = h.nfft;
-    nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-    nsgnl.fmax = 0.5f / nsgnl.dt;
-    nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+    tyxdt();
     paxes.fhi = nsgnl.fmax;
     paxes.flo = nsgnl.df;
-    nsgnl.fscal = 0.0f;
-    ZERO(&sigbuf.xa[0], nsgnl.nfft);
-    ZERO(&sigbuf.xb[0], nsgnl.nfft);
+    drop_data();
     make_chirp();
     UNWAIT_PLS();
   }
@@ -55,7 +51,6 @@ void plot() {
   HEADER(plabel.title.view());
   MOVABS(ix, iy);
   TYXAX();
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   if (df_has_a(nsgnl.iadflag)) {
     GCLR();
     PLTFAST(&sigbuf.xa[0], nsgnl.nfft, nsgnl.dt);

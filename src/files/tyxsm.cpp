@@ -23,14 +23,6 @@ void putf(std::string& s, float f) {
   put32(s, u);
 }
 
-// What the operating system takes for the name: up to its first NUL.
-std::string os_name(std::string_view s) {
-  std::size_t k = s.find('\0');
-  std::string n(s.substr(0, k));
-  while (!n.empty() && n.back() == ' ') n.pop_back();
-  return n;
-}
-
 }  // namespace
 
 void TYXSM(Text<20>& name) {
@@ -74,9 +66,9 @@ void TYXSM(Text<20>& name) {
   scratch_read(kUnitXb, &sigbuf.xb[0], -1);
   scratch_close(kUnitXb);
 
-  if (pc::replace_file(os_name(name.view()), bytes) != pc::Saved::done) {
-    TYXANYKEY(" File open error for MATLAB file: " + os_name(name.view()));
+  if (pc::replace_file(name.shown(), bytes) != pc::Saved::done) {
+    TYXANYKEY(" File open error for MATLAB file: " + name.shown());
     return;
   }
-  TYXANYKEY(" MATLAB file : " + os_name(name.view()));
+  TYXANYKEY(" MATLAB file : " + name.shown());
 }

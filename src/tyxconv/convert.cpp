@@ -12,22 +12,24 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The label as one printable line: the file's 75 characters without the
-// trailing blanks, any byte that is not plain printable text shown as '?'.
-std::string clean_label(const std::string& t) {
+}  // namespace
+
+std::string conv_label(const std::string& t) {
   std::string s;
   for (unsigned char ch : t) s.push_back(ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?');
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
+double conv_db(double re, double im) { return 20.0 * std::log10(std::hypot(re, im)); }
+
+namespace {
+
 std::string fmt(const char* f, double a) {
   char b[64];
   std::snprintf(b, sizeof b, f, a);
   return b;
 }
-
-double db_of(double re, double im) { return 20.0 * std::log10(std::hypot(re, im)); }
 
 // Phase in degrees in (-180, 180], also as printed to four decimals.
 double deg_of(double re, double im) {
@@ -46,7 +48,7 @@ std::string comments(const Conversion& c, const std::string& mark, const std::st
   s += mark + " nfft: " + std::to_string(h.nfft) + "\n";
   s += mark + " clock: " + std::to_string(h.iclk) + " us (" + std::to_string(c.rate) + " Hz)\n";
   s += mark + " volt: " + fmt("%g", h.volt) + "\n";
-  s += mark + " label: " + clean_label(c.df.title) + "\n";
+  s += mark + " label: " + conv_label(c.df.title) + "\n";
   if (!extra.empty()) s += mark + " " + extra + "\n";
   return s;
 }
@@ -115,7 +117,7 @@ std::string conv_frd(const Conversion& c, const ConvChannel& ch) {
   for (int k = 1; k < n / 2; ++k) {
     double re = ch.h[2 * k], im = ch.h[2 * k + 1];
     if (conv_bin_empty(re, im)) continue;
-    s += fmt("%.4f", k * c.fbin) + " " + fmt("%.4f", db_of(re, im)) + " " + fmt("%.4f", deg_of(re, im)) + "\n";
+    s += fmt("%.4f", k * c.fbin) + " " + fmt("%.4f", conv_db(re, im)) + " " + fmt("%.4f", deg_of(re, im)) + "\n";
   }
   return s;
 }
@@ -194,7 +196,7 @@ std::string conv_csv(const Conversion& c, const std::vector<const ConvChannel*>&
     s += fmt("%.4f", k * c.fbin);
     for (const ConvChannel* ch : chans) {
       double re = ch->h[2 * k], im = ch->h[2 * k + 1];
-      s += "," + fmt("%.9g", re) + "," + fmt("%.9g", im) + "," + fmt("%.4f", db_of(re, im)) + "," +
+      s += "," + fmt("%.9g", re) + "," + fmt("%.9g", im) + "," + fmt("%.4f", conv_db(re, im)) + "," +
            fmt("%.4f", deg_of(re, im));
     }
     s += "\n";

@@ -24,6 +24,12 @@ struct Conversion {
   int rate = 0;                     // samples per second, round(1e6 / iclk)
 };
 
+// The label as one printable line: the file's 75 characters without the
+// trailing blanks, any byte that is not plain printable text shown as '?'.
+std::string conv_label(const std::string& t);
+// 20 log10 |re + i im|.
+double conv_db(double re, double im);
+
 // The a/d mode as the comment lines name it.
 const char* conv_mode_name(int mode);
 

@@ -95,7 +95,7 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
     for (int k = 1; k < n / 2; ++k) {
       double re = ch->h[2 * k], im = ch->h[2 * k + 1];
       if (conv_bin_empty(re, im)) continue;
-      double d = 20.0 * std::log10(std::hypot(re, im));
+      double d = conv_db(re, im);
       dmax = std::max(dmax, d);
       dmin = std::min(dmin, d);
     }
@@ -106,10 +106,7 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
   Axis my{bot, top, kMagY0, kMagY1};
   Axis py{-180, 180, kPhY0, kPhY1};
 
-  std::string title = c.df.title;
-  for (char& ch : title)
-    if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = '?';
-  while (!title.empty() && title.back() == ' ') title.pop_back();
+  std::string title = conv_label(c.df.title);
   if (title.empty()) title = c.source;
   text_centred(8192, 16383 - 350, title, kText);
 
@@ -138,7 +135,7 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
           continue;
         }
         int ix = fx.at(std::log10(k * c.fbin));
-        double v = pass == 0 ? std::clamp(20.0 * std::log10(std::hypot(re, im)), bot, top)
+        double v = pass == 0 ? std::clamp(conv_db(re, im), bot, top)
                              : std::atan2(im, re) * 180.0 / 3.14159265358979323846;
         int iy = pass == 0 ? my.at(v) : py.at(v);
         // On the phase a jump across +-180 degrees is a wrap, not a line to draw.

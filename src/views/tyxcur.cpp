@@ -17,9 +17,7 @@
 
 namespace {
 
-// A number in the 10 columns of the readout, its edit field left-aligned.
-std::string col10(const std::string& s) { return s.size() >= 10 ? s : s + std::string(10 - s.size(), ' '); }
-
+// At least n columns: a readout field (10) or the whole line, left-aligned.
 std::string pad(std::string s, std::size_t n) {
   s.resize(std::max(s.size(), n), ' ');
   return s;
@@ -31,16 +29,16 @@ std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fs
   std::string s;
   switch (iplot) {
     case kPlotFreqRsp:
-      if (idb > 0) s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(20.0 * std::log10(y / dbref), 6, 1)) + " dB ";
-      else s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_G(y, 9, 3)) + " volts";
+      if (idb > 0) s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(20.0 * std::log10(y / dbref), 6, 1), 10) + " dB ";
+      else s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_G(y, 9, 3), 10) + " volts";
       break;
-    case kPlotPhase: s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(180.0f * y, 8, 1)) + " degrees"; break;
+    case kPlotPhase: s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(180.0f * y, 8, 1), 10) + " degrees"; break;
     case kPlotTime:
-      s = col10(fmt_F(1000.0f * x, 9, 1)) + " ms, " + col10(fmt_F(1000.0f * y / fscal, 10, 3)) + " mv";
+      s = pad(fmt_F(1000.0f * x, 9, 1), 10) + " ms, " + pad(fmt_F(1000.0f * y / fscal, 10, 3), 10) + " mv";
       break;
-    case kPlotGroupDelay: s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(y, 8, 3)) + " ms"; break;
-    case kPlotImpedance: s = col10(fmt_F(x, 7, 1)) + " Hz, " + col10(fmt_F(y, 8, 1)) + " ohms"; break;
-    case kPlotTimeDb: s = col10(fmt_F(1000.0f * x, 9, 1)) + " ms, " + col10(fmt_F(y, 9, 3)) + " dB"; break;
+    case kPlotGroupDelay: s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(y, 8, 3), 10) + " ms"; break;
+    case kPlotImpedance: s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(y, 8, 1), 10) + " ohms"; break;
+    case kPlotTimeDb: s = pad(fmt_F(1000.0f * x, 9, 1), 10) + " ms, " + pad(fmt_F(y, 9, 3), 10) + " dB"; break;
     default: break;  // no plot of a known kind: the line stays blank
   }
   return pad(s, 70);

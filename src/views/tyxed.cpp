@@ -27,9 +27,7 @@ std::string spectrum_ylabel() {
 }
 
 void PL4FR() {
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-  nsgnl.fmax = 0.5f / nsgnl.dt;
-  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+  tyxdt();
   spfr.fa = std::max(nsgnl.df, paxes.flo);
   spfr.fb = std::min(nsgnl.fmax, paxes.fhi);
   spfr.fak = spfr.fa / 1000.0f;
@@ -255,7 +253,6 @@ void TYXED(float* x, float* work, bool ltime) {
   int iys;
   SEESCL(e.ixpix, iys);
   e.iypix = iys;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   const Text<2> cmd0 = cmdst.cmd;
   PL4FR();
   if (colors.icurve == colors.icolmap(18)) GCLR();

@@ -100,8 +100,6 @@ void normalize() {
 
 void TYXNM() {
   SETCOLOR(colors.icolmap(17));
-  int ichw, ichh;
-  CSIZE(ichw, ichh);
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   Text<20> keep = globals.fname;
   int iflag = 0;

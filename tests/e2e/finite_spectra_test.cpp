@@ -16,6 +16,15 @@ float f32(const std::string& s, std::size_t at) {
   return f;
 }
 
+// A saved 512-point channel-A file whose bins 1 .. 256 are all numbers.
+void expect_finite_bins(const std::string& q) {
+  ASSERT_EQ(q.size(), 91u + 4u * 514u);
+  for (int b = 1; b <= 256; ++b) {
+    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b))) << b;
+    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b + 4))) << b;
+  }
+}
+
 // A channel-A data file of 512 points at 20 us whose spectrum is all zero.
 std::string silent_file() {
   std::string s(91 + 4 * 514, '\0');
@@ -46,11 +55,7 @@ TEST(FiniteSpectra, SilentReferenceTwiceStaysReadable) {
   EXPECT_EQ(r.count_g_containing("Wrong file format"), 0) << r.dump();
   EXPECT_EQ(r.count_g_containing(" Data read from file: q"), 1) << r.dump();
   std::string q = r.file("q");
-  ASSERT_EQ(q.size(), 91u + 4u * 514u);
-  for (int b = 1; b <= 256; ++b) {
-    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b))) << b;
-    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b + 4))) << b;
-  }
+  expect_finite_bins(q);
   // A bin the stimulus drives: far above any real level, but a number.
   EXPECT_GT(std::abs(f32(q, 16 + 8 * 10)), 1.0e38f);
   e2e::cleanup(r);
@@ -71,11 +76,7 @@ TEST(FiniteSpectra, RatioOverEmptyBinsStaysReadable) {
   EXPECT_EQ(r.count_g_containing("Wrong file format"), 0) << r.dump();
   EXPECT_EQ(r.count_g_containing(" Data read from file: q"), 1) << r.dump();
   std::string q = r.file("q");
-  ASSERT_EQ(q.size(), 91u + 4u * 514u);
-  for (int b = 1; b <= 256; ++b) {
-    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b))) << b;
-    EXPECT_TRUE(std::isfinite(f32(q, 16 + 8 * b + 4))) << b;
-  }
+  expect_finite_bins(q);
   e2e::cleanup(r);
 }
 
