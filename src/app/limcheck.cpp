@@ -3,10 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
-#include "common/fmt.h"
 
 float db_of(float v, float ref) {
   double db = 20.0 * std::log10(std::fabs(static_cast<double>(v) / static_cast<double>(ref)));
@@ -14,4 +11,3 @@ float db_of(float v, float ref) {
   if (db > FLT_MAX) return FLT_MAX;
   return static_cast<float>(db);
 }
-

@@ -4,8 +4,8 @@
 
 #include "app/tyxid.h"
 #include "common/program_end.h"
-#include "daq/backend.h"
 #include "gterm/gterm.h"
+#include "measure/stimulus.h"
 #include "pc/console.h"
 #include "pc/session.h"
 #include "pc/video.h"
@@ -14,7 +14,7 @@ int main() {
   int status = 0;
   try {
     pc::pc_start();
-    choose_acq_backend();  // a bad TYRAX_ADC or TYRAX_DUT ends the run before the banner
+    choose_acquisition();  // a bad TYRAX_ADC or TYRAX_DUT ends the run before the banner
     TYXID();
   } catch (const ProgramEnd& end) {
     try {

@@ -286,7 +286,6 @@ void TYXCHR() {
   }
 }
 
-bool chr_exited() { return view_exited; }
 
 void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle) {
   const int back = submenu_exit(m);

@@ -2,7 +2,6 @@
 // entry that Ctrl-C and Ctrl-Break lead to.
 #include "app/tyxid.h"
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -19,7 +18,6 @@
 #include "measure/tones.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
-#include "pc/system.h"
 #include "views/tyxnm.h"
 #include "views/views.h"
 

@@ -16,9 +16,6 @@ void TYXPROMPT();                        // erase both menu lines, beam at the f
 void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue.", one key
 void M_GCHAR(char& key);                 // a key, or CHAR(1)/CHAR(2) for the left/right button
 void BELL();
-// Whether the last TYXCHR returned through eXit or Escape of a view menu
-// (PHASE .. IMPEDANCE): the key that leaves, not a command.
-bool chr_exited();
 // A view's own menu: shows menu m (PHASE .. IMPEDANCE) and reads commands
 // with TYXCHR, handing each code to handle, until eXit (or Escape where it
 // leaves the menu), until handle answers false, or until a handled code took

@@ -1,5 +1,4 @@
 // The read side of the number edits (see fmt.h).
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 

@@ -161,24 +161,26 @@ void TYXMAC_KEYS(int& k) {
     k = 0;
     return;
   }
-  std::string line;
+  // The lines up to the one that binds the key, looked up as any table text.
+  std::string text, line;
   for (;;) {
     MacRead r = table.read_line(line, 80);
-    if (r == MacRead::end) {
-      keys_disabled(" ERROR: unexpected EOF in tyxkeys.sav. Macro has been disabled. ");
-      k = 0;
-      return;
-    }
+    if (r == MacRead::end) break;
     if (r == MacRead::error) {
       keys_disabled(" ERROR: could not read tyxkeys.sav. Macro has been disabled. ");
       k = 0;
       return;
     }
+    text += line + "\n";
     if (keys_binds(line, k)) break;
   }
   table.close();
   std::string name;
-  switch (keys_check(line, name)) {
+  switch (keys_lookup(text, k, name)) {
+    case KeysFound::eof:
+      keys_disabled(" ERROR: unexpected EOF in tyxkeys.sav. Macro has been disabled. ");
+      k = 0;
+      return;
     case KeysFound::no_name:
       TYXANYKEY(" ERROR: No file name specified for F" + fmt_I(k, 2) + " in TYXKEYS.SAV.");
       k = 0;

@@ -17,6 +17,8 @@ void reset_acquisition() {
   set_acq_backend(nullptr);
 }
 
+void choose_acquisition() { choose_acq_backend(); }
+
 void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
             std::int16_t& ierr, int iadflag) {
   if (first_call) {

@@ -19,6 +19,9 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
 // The next GETDAT is the first call of the run again, and the simulated loop
 // is the active back end (program state reset; tests).
 void reset_acquisition();
+// The back end the run measures with, chosen from TYRAX_ADC (and TYRAX_DUT)
+// at start; a bad value ends the program with status 2.
+void choose_acquisition();
 
 // The stimulus records of the measurement commands, on the state blocks.
 // make_chirp: DFSWEEP for nsgnl.nfft into sigbuf.xchirp (peak 32767, unscaled
