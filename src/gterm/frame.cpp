@@ -1,7 +1,6 @@
 // The terminal on a frame that no display shows.
 #include "gterm/display.h"
 #include "gterm/gterm.h"
-#include "gterm/module.h"
 #include "pc/video.h"
 
 void gterm_open_frame(int width, int height) {
