@@ -397,7 +397,6 @@ class JackBackend : public AcqBackend {
   // marks the spoiled place.
   static int xrun_cb(void* arg) {
     auto* self = static_cast<JackBackend*>(arg);
-    self->xruns_.fetch_add(1);
     if (self->state_.load() == kRunning) {
       int i = self->marks_.fetch_add(1);
       if (i < kMarks) self->mark_at_[i].store(self->recorded_.load());
@@ -439,7 +438,7 @@ class JackBackend : public AcqBackend {
   std::atomic<std::size_t> recorded_{0};                // input samples of this take so far
   std::atomic<int> marks_{0};                           // xruns of this take
   std::atomic<std::size_t> mark_at_[kMarks];            // where they hit (kPending until known)
-  std::atomic<unsigned> xruns_{0}, faults_{0};
+  std::atomic<unsigned> faults_{0};
   std::atomic<bool> gone_{false};
   int warned_iclk_ = 0;  // the clock the rate warning was given for
 };

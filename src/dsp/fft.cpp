@@ -594,16 +594,6 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
   }
 }
 
-template <bool Inv>
-FFT_WIDE static void fft_w_cfft32(float* z, const FftPlan& p) {
-  __m256 v[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(z + 8 * i);
-  fft_w_cfft32_regs<Inv>(v, p);
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(z + 8 * i, v[i]);
-}
-
 FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const __m256 v[4]) {
   for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
 }
@@ -612,7 +602,6 @@ FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const _
 template <bool Inv>
 FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   const int N = p.N;
-  if (N == 32) return fft_w_cfft32<Inv>(z, p);
   int L = N, lgL = p.lg;
   if (lgL % 2 == 1) {
     fft_w_r2<Inv>(z, N, p.tw.data() + p.tw_at[lgL]);

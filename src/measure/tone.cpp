@@ -36,11 +36,8 @@ struct Grid {
 
 // The sampling values both commands start from.
 Grid grid() {
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-  nsgnl.fmax = 0.5f / nsgnl.dt;
-  int nh = nsgnl.nfft / 2 + 1;
-  nsgnl.df = nsgnl.fmax / static_cast<float>(nh - 1);
-  return {nh, nsgnl.df, nsgnl.fmax};
+  tyxdt();
+  return {nsgnl.nfft / 2 + 1, nsgnl.df, nsgnl.fmax};
 }
 
 // A value asked until check accepts it; false when the entry is cancelled.

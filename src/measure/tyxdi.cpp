@@ -316,9 +316,7 @@ void TYXDI() {
     return;
   }
   cmdst.imenu = kDistortion;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-  nsgnl.fmax = 0.5f / nsgnl.dt;
-  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+  tyxdt();
   pltst.iplot = kPlotDistortion;
   for (;;) {
     try {
