@@ -10,16 +10,17 @@
 #include <fstream>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
+#include "app/reset.h"
+#include "daq/backend.h"
 #include "files/setup.h"
 #include "gterm/gterm.h"
-#include "daq/backend.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
 #include "pc/session.h"
 #include "plot/axes.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace fs = std::filesystem;
 

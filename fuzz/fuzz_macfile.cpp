@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/fmt.h"
-#include "macro/macfile.h"
-#include "macro/macrec.h"
+#include "ui/macfile.h"
+#include "ui/macrec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/tyrax_fuzz_macfile_" + std::to_string(::getpid()) + ".mac";

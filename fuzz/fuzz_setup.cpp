@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "files/setup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Db/lin and Replot: the magnitude axis in dB or volts, and the data drawn
 // again on the frame.
 #include "app/commands.h"
-#include "app/limcheck.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
+#include "state/state.h"
+#include "ui/limcheck.h"
+#include "ui/ui.h"
 
 namespace {
 // The dB axis ends TYXAX will compute stay two values in the setup file.

@@ -1,6 +1,6 @@
 // The help pages of the six top-level menus.
-#include "app/state.h"
-#include "app/uitext.h"
+#include "state/state.h"
+#include "ui/uitext.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Label and dOs.
 #include "app/commands.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/system.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 void label() {
   int ix = 0, iy = 0;

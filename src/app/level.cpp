@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "app/commands.h"
-#include "app/state.h"
-#include "app/ui.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 void delayc() {
   int iflag = 0;

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "app/commands.h"
-#include "app/limcheck.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "plot/axes.h"
+#include "state/state.h"
+#include "ui/limcheck.h"
+#include "ui/ui.h"
 
 namespace {
 

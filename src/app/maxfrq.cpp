@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/commands.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 void maxfrq() {
   float fmax0 = nsgnl.fmax;

@@ -2,8 +2,8 @@
 // move to another menu. The capital letter of each word is its key.
 #include <cstring>
 
-#include "app/state.h"
-#include "app/uitext.h"
+#include "state/state.h"
+#include "ui/uitext.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Help: the page of the top-level menu on the text screen, one key, then the
 // graphics screen is rebuilt as an empty frequency-response frame.
-#include "app/state.h"
-#include "app/ui.h"
-#include "app/uitext.h"
 #include "gterm/gterm.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
+#include "state/state.h"
+#include "ui/ui.h"
+#include "ui/uitext.h"
 
 void TYXHLP(const Text<2>& code) {
   if (!(code == "hh") || !is_top_menu(cmdst.imenu)) return;

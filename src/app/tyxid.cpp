@@ -6,18 +6,19 @@
 #include <string_view>
 
 #include "app/commands.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/program_end.h"
 #include "files/setup.h"
 #include "files/tyxsa.h"
 #include "gterm/gterm.h"
+#include "macro/tyxmac.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
 #include "measure/tones.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/tyxnm.h"
 #include "views/views.h"
 
@@ -176,7 +177,21 @@ bool dispatch() {
 
 }  // namespace
 
+void install_reader_hooks() {
+  reader_hooks.cursor_readout = TYXCUR;
+  reader_hooks.macro_play = [] { TYXMAC_RUN(1); };
+  reader_hooks.macro_record = [] {
+    if (macst.lmacrec) TYXMAC_OFF();
+    else TYXMAC_ON();
+  };
+  reader_hooks.function_key = [](int k) {
+    TYXMAC_KEYS(k);
+    if (k != 0) TYXMAC_RUN(2);
+  };
+}
+
 void start_once() {
+  install_reader_hooks();
   globals.nfftmax = 16384;
   TYXTMP();
   // From here on a break (BreakRestart from any keyboard poll) comes back to

@@ -7,6 +7,9 @@ void TYXINIT();  // flags, mouse, banner, start-up acquisition, terminal
 // macro state, the first answers), and what a break restart does again (the
 // banner, the start-up acquisition, the setup file, the empty frame).
 void start_once();
+// The routines the command reader starts (ReaderHooks, ui/ui.h); start_once
+// installs them.
+void install_reader_hooks();
 void start_frame();
 // The text-line positions below the home line, from the character size (the
 // terminal must be open).

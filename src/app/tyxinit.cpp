@@ -1,15 +1,16 @@
 // TYXINIT: the flags, the mouse, the banner, the start-up acquisition and the
 // graphics terminal. Runs at start-up and again after every break restart.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "app/state.h"
 #include "app/tyxid.h"
 #include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
 #include "pc/console.h"
 #include "pc/mouse.h"
+#include "state/state.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void TYXINIT() {
 
   banner();
 
-  IZERO(sigbuf.idac2.data(), nsgnl.nfft);
+  std::fill_n(sigbuf.idac2.data(), nsgnl.nfft, std::int16_t{0});
   nsgnl.iclk = 25;
   std::int16_t ierr = 1;
   GETDAT(1, nsgnl.iclk, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), nsgnl.nfft, ierr, 0);

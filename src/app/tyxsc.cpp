@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "gterm/gterm.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 

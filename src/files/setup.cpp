@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "common/program_end.h"
 #include "gterm/gterm.h"
@@ -20,6 +18,9 @@
 #include "pc/replace_file.h"
 #include "pc/video.h"
 #include "plot/colors.h"
+#include "state/state.h"
+#include "ui/limcheck.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -407,12 +408,3 @@ void TYXWDF() {
   CARTN();
 }
 
-float as_saved(float v) {
-  std::string s = fmt_G(v, 12, 5);
-  return std::strtof(s.c_str(), nullptr);
-}
-
-bool limits_apart(float lo, float hi) {
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
-  return as_saved(lo) != as_saved(hi);
-}

@@ -31,12 +31,6 @@ struct SetupRead {
   explicit operator bool() const { return ok; }
 };
 
-// The value as the setup file gives it back (its G12.5 form read again), and
-// whether two limits are both finite and still two values after a save and a
-// read: a pair the file would write alike comes back as an empty axis.
-float as_saved(float v);
-bool limits_apart(float lo, float hi);
-
 // The parts of the two commands, for the commands themselves and for tests.
 void rdfdef();                              // the defaults only
 std::string wdflines();                     // lines 1-34 of the current settings, CR LF each

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "files/datafile.h"
 #include "files/tyxsa.h"
 #include "gterm/gterm.h"
@@ -12,6 +10,8 @@
 #include "pc/system.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 

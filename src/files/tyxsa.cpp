@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "files/datafile.h"
 #include "pc/replace_file.h"
 #include "pc/system.h"
 #include "plot/colors.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 DataFile df_current() {
   DataFile df;

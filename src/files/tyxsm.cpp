@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/program_end.h"
 #include "dsp/fft.h"
 #include "files/tyxsa.h"
 #include "measure/scratch.h"
 #include "pc/replace_file.h"
 #include "plot/colors.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
-#include "macro/macfile.h"
 #include "pc/system.h"
+#include "state/state.h"
+#include "ui/macfile.h"
+#include "ui/ui.h"
 
 bool keys_binds(std::string_view line, int k) {
   if (line.empty() || (line[0] != 'F' && line[0] != 'f')) return false;

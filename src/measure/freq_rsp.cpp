@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/program_end.h"
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
 #include "plot/curves.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // acquisition back end (src/daq).
 #include <functional>
 
-#include "app/ui.h"
 #include "daq/backend.h"
 #include "measure/stimulus.h"
+#include "ui/ui.h"
 
 namespace {
 

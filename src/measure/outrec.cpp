@@ -1,9 +1,10 @@
 // The chirp and impulse output records.
+#include <algorithm>
 #include <cmath>
 
-#include "app/state.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
+#include "state/state.h"
 
 void make_chirp() {
   int n = nsgnl.nfft;
@@ -22,7 +23,7 @@ void chirp_record() {
 }
 
 void impulse_record() {
-  IZERO(sigbuf.idac.data(), nsgnl.nfft);
+  std::fill_n(sigbuf.idac.data(), nsgnl.nfft, std::int16_t{0});
   sigbuf.idac(1) = static_cast<std::int16_t>(std::trunc(nsgnl.volt * 32767.0f / 10.0f));
   nsgnl.fscal = 1.0f;
 }

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/state.h"
 #include "common/program_end.h"
+#include "state/state.h"
 
 namespace {
 

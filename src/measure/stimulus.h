@@ -8,9 +8,6 @@
 void DFSWEEP(float* chirp, int n, float target, float& peak);
 // Cosine record of n samples on 1-based bin kb with amplitude amp (counts).
 void DFSINE(std::int16_t* out, int n, int kb, float amp);
-void HAM(float* x, int n);             // multiply by the Hamming window
-void ZERO(float* x, int n);
-void IZERO(std::int16_t* ix, int n);
 
 // Plays out(1..n) at a clock of iclk us and returns the recorded channels in
 // volts, averaged over navg records; ierr is the status (>= 3: failure).

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "measure/stimulus.h"
 #include "measure/tones.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 std::string tonechk(float f, float df, float fmax) {
   if (f < df) return " ERROR: Tone frequency must be greater than " + fmt_G(df, 9, 3) + " Hz.";

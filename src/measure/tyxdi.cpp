@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "common/program_end.h"
 #include "dsp/fft.h"
@@ -20,6 +18,8 @@
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 Harmonics harmonics(const float* x, int nfft, int kb) {
   auto pw = [&](int k) { return x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]; };

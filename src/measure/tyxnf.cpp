@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "common/program_end.h"
 #include "dsp/fft.h"
@@ -20,6 +18,8 @@
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -49,14 +49,14 @@ void TYXNF() {
   // Only the chirp's unscaled peak is wanted: the scale of a chirp response.
   float fscal = 0.0f;
   DFSWEEP(xs.data(), n, 0.0f, fscal);
-  ZERO(xs.data(), n);
+  std::fill_n(xs.data(), n, 0.0f);
 
   float st[60];
   SVSTAT(st);
   SETCOLOR(colors.icolmap(17));
   int ix, iy;
   SEELOC(ix, iy);
-  IZERO(sigbuf.idac2.data(), n);
+  std::fill_n(sigbuf.idac2.data(), n, std::int16_t{0});
 
   // Channel A is recorded in every a/d mode; mode B alone would leave it
   // unwritten.

@@ -1,11 +1,11 @@
 // TYXTMP: the scratch directory, decided once at program start.
 #include <string>
 
-#include "app/state.h"
 #include "measure/scratch.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/system.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // limit pair of the lower panel, the magnitude panel above it.
 #include <string>
 
-#include "app/limcheck.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/limcheck.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 int askchan(std::string_view prompt) {

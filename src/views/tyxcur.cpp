@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string>
 
-#include "app/mbar.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "gterm/gterm.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/mbar.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
@@ -17,6 +15,8 @@
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 Spfr spfr;

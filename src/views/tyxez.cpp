@@ -6,13 +6,13 @@
 #include <cmath>
 #include <complex>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 void ezbins(const float* a, const float* b, float r, int n, float* z, float& zmin, float& zmax) {

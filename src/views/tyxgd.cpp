@@ -1,12 +1,12 @@
 // Group_dly: one channel's response as magnitude over group delay in ms,
 // with the GROUP DELAY menu; built like the phase view.
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 namespace {

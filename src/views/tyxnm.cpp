@@ -9,12 +9,12 @@
 #include <complex>
 #include <string>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "files/datafile.h"
 #include "gterm/gterm.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 

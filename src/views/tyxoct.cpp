@@ -2,8 +2,8 @@
 // band, drawn as staircases over the plot on screen (channel B first).
 #include <cmath>
 
-#include "app/state.h"
-#include "app/ui.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 Bands octedges() {

@@ -1,13 +1,13 @@
 // phasE: one channel's response as magnitude over phase/pi, with the PHASE
 // menu. The axis codes are the view's own: liNear and loG here leave the
 // frequency-response plot's axis type as it is.
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 namespace {

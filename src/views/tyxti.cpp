@@ -7,8 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/program_end.h"
 #include "dsp/fft.h"
 #include "dsp/sminmx.h"
@@ -18,6 +16,8 @@
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 Tview tview;

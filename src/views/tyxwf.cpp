@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "dsp/fft.h"
+#include "dsp/ham.h"
 #include "gterm/gterm.h"
-#include "measure/stimulus.h"
 #include "pc/keyboard.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 int wf_index(int iw, int j, int s, int nfft) {

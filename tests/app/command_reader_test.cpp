@@ -1,9 +1,9 @@
 // The command reader driven by key scripts: menus, codes, the settings menus,
 // special keys, and macro keys recorded and played.
-#include "app/ui.h"
 #include "app/screen_fixture.h"
-#include "plot/text.h"
 #include "pc/video.h"
+#include "plot/text.h"
+#include "ui/ui.h"
 
 #include <cstdio>
 #include <cstring>

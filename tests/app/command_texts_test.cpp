@@ -5,8 +5,9 @@
 #include <set>
 #include <string>
 
-#include "app/state.h"
-#include "app/uitext.h"
+#include "app/reset.h"
+#include "state/state.h"
+#include "ui/uitext.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // buffers are cleared for the record length, nothing beyond it.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "app/reset.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/limcheck.h"
+#include "ui/limcheck.h"
 
 TEST(LimitPair, ApartOnlyWhenTheSavedFormsReadBackDifferent) {
   struct Case { float lo, hi; bool apart; };

@@ -2,7 +2,8 @@
 // layout of the signal buffers that the longest record relies on.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "app/reset.h"
+#include "state/state.h"
 
 namespace {
 

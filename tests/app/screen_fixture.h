@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "app/mbar.h"
-#include "app/state.h"
+#include "app/reset.h"
 #include "app/tyxid.h"
-#include "files/setup.h"
 #include "common/program_end.h"
-#include "gterm/gterm.h"
-#include "macro/macfile.h"
 #include "daq/backend.h"
-#include "measure/stimulus.h"
+#include "files/setup.h"
+#include "gterm/gterm.h"
 #include "measure/scratch.h"
+#include "measure/stimulus.h"
 #include "pc/session.h"
+#include "state/state.h"
+#include "ui/macfile.h"
+#include "ui/mbar.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/state.h"
+#include "app/reset.h"
+#include "state/state.h"
 
 TEST(StateReset, RememberedAnswersStartAgain) {
   answers.xans = "y";

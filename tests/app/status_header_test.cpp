@@ -2,9 +2,9 @@
 // the colour dialog on the screen.
 #include <string>
 
-#include "app/ui.h"
 #include "app/screen_fixture.h"
 #include "pc/video.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // it, and where the bar is left when it ends.
 #include <string>
 
-#include "app/ui.h"
 #include "app/screen_fixture.h"
-#include "app/uitext.h"
+#include "ui/ui.h"
+#include "ui/uitext.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui.h"
 #include "app/screen_fixture.h"
 #include "pc/video.h"
 #include "plot/text.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/ui.h"
+#include "app/reset.h"
 #include "daq/backend.h"
 #include "daq/model.h"
 #include "files/setup.h"
@@ -25,6 +24,8 @@
 #include "pc/session.h"
 #include "pc/video.h"
 #include "plot/axes.h"
+#include "state/state.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "files/setup.h"
 #include "pc/video.h"
+#include "state/state.h"
 
 // A setup file: the defaults on a 16-colour display, changed by edit.
 inline std::string setup_with(const std::function<void()>& edit) {

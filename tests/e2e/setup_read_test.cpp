@@ -1,8 +1,9 @@
 // What the start makes of the thing named tyxdef.sav: a directory, a device,
 // a file far too long, values the program cannot hold, equal limits.
-#include "app/state.h"
+#include "app/reset.h"
 #include "e2e/run_tyrax.h"
 #include "files/setup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // the user may not write, a write-protected file, a file reached by a link.
 #include <sys/stat.h>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "e2e/run_tyrax.h"
 #include "files/setup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "common/fmt.h"
 #include "files/setup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "common/program_end.h"
 #include "files/setup.h"
 #include "pc/session.h"
+#include "state/state.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "macro/macfile.h"
+#include "ui/macfile.h"
 #include "support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // record read back as the same kind with the same field.
 #include <gtest/gtest.h>
 
-#include "macro/macrec.h"
+#include "ui/macrec.h"
 
 namespace {
 

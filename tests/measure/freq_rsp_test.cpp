@@ -5,11 +5,12 @@
 #include <cmath>
 #include <complex>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "daq/backend.h"
 #include "measure/freq_rsp.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
+#include "state/state.h"
 
 namespace {
 

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "daq/backend.h"
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
 #include "pc/session.h"
+#include "state/state.h"
 #include "support.h"
 
 class MeasureTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include "common/program_end.h"
 #include "dsp/fft.h"
+#include "dsp/ham.h"
 #include "dsp/sminmx.h"
 #include "measure/stimulus.h"
 #include "measure_fixture.h"

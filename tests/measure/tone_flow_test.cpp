@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/screen_fixture.h"
-#include "app/ui.h"
 #include "daq/model.h"
 #include "dsp/fft.h"
 #include "measure/freq_rsp.h"
 #include "measure/tones.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/ui.h"
+#include "app/reset.h"
 #include "gterm/gterm.h"
 #include "pc/video.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/ui.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/reset.h"
 #include "dsp/fft.h"
+#include "state/state.h"
 #include "views/views.h"
 
 namespace {

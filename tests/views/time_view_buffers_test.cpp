@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/screen_fixture.h"
-#include "app/ui.h"
 #include "dsp/fft.h"
+#include "ui/ui.h"
 #include "views/views.h"
 
 namespace {

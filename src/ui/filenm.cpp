@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/ui.h"
-#include "app/uitext.h"
 #include "pc/system.h"
+#include "ui/ui.h"
+#include "ui/uitext.h"
 
 void FILENM(char* name, int n) {
   std::memset(name, ' ', n);

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string>
 
-#include "app/limcheck.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "common/fmt.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/limcheck.h"
+#include "ui/ui.h"
 
 void TYXAX() {
   colors.icurve = 1;

@@ -1,11 +1,11 @@
 // A menu line with the key letters (its capitals) in the menu-key colour.
 #include <string>
 
-#include "app/rplcel.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/rplcel.h"
+#include "ui/ui.h"
 
 void PRINTMENU(std::string_view line) {
   std::string run;

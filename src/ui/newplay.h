@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "macro/macrec.h"
+#include "ui/macrec.h"
 
 struct PlayMsgs {
   const char* cannot_read;  // the line cannot be read (end of file included) or converted

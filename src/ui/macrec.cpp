@@ -1,4 +1,4 @@
-#include "macro/macrec.h"
+#include "ui/macrec.h"
 
 #include "common/fmt.h"
 

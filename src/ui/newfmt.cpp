@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/uitext.h"
 #include "common/fmt.h"
+#include "ui/uitext.h"
 
 std::string newx_default(float x) {
   float a = std::fabs(x);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "app/mbar.h"
-#include "app/rplcel.h"
-#include "app/state.h"
-#include "app/ui.h"
-#include "app/uitext.h"
 #include "gterm/gterm.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/mbar.h"
+#include "ui/rplcel.h"
+#include "ui/ui.h"
+#include "ui/uitext.h"
 
 void TYXHEAD() {
   SETCOLOR(colors.icolmap(17));

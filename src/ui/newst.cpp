@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/newplay.h"
-#include "app/rplcel.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
-#include "macro/macfile.h"
-#include "macro/macrec.h"
 #include "pc/keyboard.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/macfile.h"
+#include "ui/macrec.h"
+#include "ui/newplay.h"
+#include "ui/rplcel.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // A yes/no question: "y" or "Y" is yes, every other key no.
 #include <string>
 
-#include "app/rplcel.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/keyboard.h"
 #include "plot/text.h"
+#include "ui/rplcel.h"
+#include "ui/ui.h"
 
 void NEWL(bool& answer, std::string_view prompt) {
   static constexpr std::string_view suffix = " (y,n)[ n]";

@@ -1,4 +1,4 @@
-#include "macro/macfile.h"
+#include "ui/macfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

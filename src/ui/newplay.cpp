@@ -1,8 +1,8 @@
-#include "app/newplay.h"
+#include "ui/newplay.h"
 
-#include "app/state.h"
-#include "app/ui.h"
-#include "macro/macfile.h"
+#include "state/state.h"
+#include "ui/macfile.h"
+#include "ui/ui.h"
 
 void newplay_fail(const char* message, int& iflag) {
   TYXANYKEY(message);

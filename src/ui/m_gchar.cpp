@@ -1,8 +1,8 @@
 // A key or a mouse button, and the bell.
-#include "app/ui.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
+#include "ui/ui.h"
 
 void M_GCHAR(char& key) {
   bool mouse = pc::mouse_reset() == -1;

@@ -1,4 +1,4 @@
-#include "app/rplcel.h"
+#include "ui/rplcel.h"
 
 #include "gterm/gterm.h"
 #include "plot/text.h"

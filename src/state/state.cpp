@@ -1,11 +1,6 @@
-#include "app/state.h"
+#include "state/state.h"
 
-#include "app/mbar.h"
-#include "gterm/gterm.h"
-#include "macro/macfile.h"
-#include "measure/scratch.h"
-#include "measure/stimulus.h"
-#include "views/views.h"
+#include <algorithm>
 
 Paxes paxes;
 Nsgnl nsgnl;
@@ -21,7 +16,7 @@ Sigbuf sigbuf;
 Globals globals;
 Answers answers;
 
-void reset_program_state() {
+void reset_state_blocks() {
   paxes = Paxes{};
   nsgnl = Nsgnl{};
   txtpos = Txtpos{};
@@ -38,18 +33,12 @@ void reset_program_state() {
   for (float& v : sigbuf.xchirp_store) v = 0.0f;
   globals = Globals{};
   answers = Answers{};
-  reset_gterm_state();
-  reset_menubar();
-  reset_acquisition();
-  scratch_close_all();
-  mac_close();
-  reset_views_state();
 }
 
 void drop_data(bool keep_b) {
   nsgnl.fscal = 0.0f;
-  ZERO(sigbuf.xa.data(), nsgnl.nfft);
-  if (!keep_b) ZERO(sigbuf.xb.data(), nsgnl.nfft);
+  std::fill_n(sigbuf.xa.data(), nsgnl.nfft, 0.0f);
+  if (!keep_b) std::fill_n(sigbuf.xb.data(), nsgnl.nfft, 0.0f);
 }
 
 void tyxdt() {

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "app/menu.h"
 #include "common/array.h"
 #include "common/text.h"
+#include "state/menu.h"
 
 // Plot axes.
 struct Paxes {
@@ -160,6 +160,7 @@ void tyxdt();
 // xb in a/d mode A, where it holds no data of the record.
 void drop_data(bool keep_b = false);
 
-// Puts every block back to its program-start (zero) state; tests call it
-// before each case.
-void reset_program_state();
+// Puts every block of this header back to its program-start (zero) state.
+// The whole program's reset (these blocks and the other folders' own state)
+// is reset_program_state, app/reset.h.
+void reset_state_blocks();

@@ -1,7 +1,7 @@
 // The two text lines of the status header.
-#include "app/state.h"
-#include "app/uitext.h"
 #include "common/fmt.h"
+#include "state/state.h"
+#include "ui/uitext.h"
 
 namespace {
 

@@ -3,21 +3,20 @@
 // returns as soon as a key has chosen a command (its code in cmdst.cmd).
 #include <string>
 
-#include "app/mbar.h"
-#include "app/state.h"
-#include "app/ui.h"
-#include "app/uitext.h"
 #include "common/program_end.h"
 #include "gterm/gterm.h"
-#include "macro/macfile.h"
-#include "macro/macrec.h"
-#include "macro/tyxmac.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
-#include "views/views.h"
+#include "state/state.h"
+#include "ui/macfile.h"
+#include "ui/macrec.h"
+#include "ui/mbar.h"
+#include "ui/ui.h"
+#include "ui/uitext.h"
 
 Mbar mbar;
+ReaderHooks reader_hooks;
 
 namespace {
 
@@ -36,16 +35,20 @@ void build_menus() {
   menutab_nfftmax = globals.nfftmax;
 }
 
-// The cursor readout and the macro switches are reached from here.
-void cursor_readout() { TYXCUR(); }
+// The cursor readout and the macro commands are reached from here through
+// the routines the program installed at start-up.
+void cursor_readout() {
+  if (reader_hooks.cursor_readout) reader_hooks.cursor_readout();
+}
 void macro_switch(int kc) {
-  if (kc == kCtrlR) TYXMAC_RUN(1);
-  else if (macst.lmacrec) TYXMAC_OFF();
-  else TYXMAC_ON();
+  if (kc == kCtrlR) {
+    if (reader_hooks.macro_play) reader_hooks.macro_play();
+  } else if (reader_hooks.macro_record) {
+    reader_hooks.macro_record();
+  }
 }
 void function_key(int k) {
-  TYXMAC_KEYS(k);
-  if (k != 0) TYXMAC_RUN(2);
+  if (reader_hooks.function_key) reader_hooks.function_key(k);
 }
 
 // Playback: the next key from the macro file, or false when playback ends

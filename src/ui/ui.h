@@ -6,10 +6,21 @@
 #include <functional>
 #include <string_view>
 
-#include "app/menu.h"
 #include "common/text.h"
+#include "state/menu.h"
 
 // Command line, menu bar and key reader
+// What the command reader starts but lives above it: the cursor readout (the
+// arrows and mouse buttons), Ctrl-R (play a macro), Ctrl-O (start or stop
+// recording) and F1..F10 (the macro bound to the key). The program installs
+// them at start-up; a hook left empty makes its key do nothing.
+struct ReaderHooks {
+  void (*cursor_readout)() = nullptr;
+  void (*macro_play)() = nullptr;
+  void (*macro_record)() = nullptr;    // on or off, as recording is now
+  void (*function_key)(int k) = nullptr;
+};
+extern ReaderHooks reader_hooks;
 void TYXCHR();                           // leaves the chosen command in cmdst.cmd
 void PRINTMENU(std::string_view line);   // a menu line at the beam, key letters in icolmap(19)
 void TYXPROMPT();                        // erase both menu lines, beam at the first

@@ -1,13 +1,13 @@
 // The prompt line and the acknowledged message, both on the menu bar.
 #include <string>
 
-#include "app/mbar.h"
-#include "app/state.h"
-#include "app/ui.h"
 #include "gterm/gterm.h"
 #include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
+#include "state/state.h"
+#include "ui/mbar.h"
+#include "ui/ui.h"
 
 void TYXPROMPT() {
   mbar_ensure();

@@ -1,7 +1,7 @@
-// Small array routines: the Hamming window and clearing.
-#include <cmath>
+// The Hamming window.
+#include "dsp/ham.h"
 
-#include "measure/stimulus.h"
+#include <cmath>
 
 void HAM(float* x, int n) {
   // A one-point window is its own middle (weight 1).
@@ -12,12 +12,4 @@ void HAM(float* x, int n) {
     float w = 0.54f + 0.46f * std::cos(2.0f * pi * (static_cast<float>(i - 1) / fn1 - 0.5f));
     x[i - 1] = x[i - 1] * w;
   }
-}
-
-void ZERO(float* x, int n) {
-  for (int i = 0; i < n; ++i) x[i] = 0.0f;
-}
-
-void IZERO(std::int16_t* ix, int n) {
-  for (int i = 0; i < n; ++i) ix[i] = 0;
 }
