@@ -16,7 +16,7 @@ bool db_axis_apart() {
 }  // namespace
 
 void dblin() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   paxes.idb = static_cast<std::int16_t>(-paxes.idb);
   // No dB axis can reach a limit at or below zero volts, in any a/d mode.
   if (paxes.idb > 0 && (paxes.yl <= 0.0f || paxes.yh <= 0.0f)) {

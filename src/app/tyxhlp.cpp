@@ -13,6 +13,6 @@ void TYXHLP(const Text<2>& code) {
   for (const std::string& line : help_page(cmdst.imenu, globals.nfftmax)) pc::console_line(line);
   pc::read_whole_key();
   INITT(0);
-  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   TYXAX();
 }

@@ -34,7 +34,7 @@ void setup_entry() {
   if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) nsgnl.ich2 = 2;
   make_chirp();
   INITT(0);
-  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   tyxlines();
   TYXAX();
 }

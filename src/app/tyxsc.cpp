@@ -18,19 +18,19 @@ std::int16_t clamp16(int v, int lo, int hi) { return static_cast<std::int16_t>(s
 bool screen_colours() {
   const int nc = std::max<int>(1, colors.ncolor);
   int iflag;
-  NEWI(iflag, "Enter in the foreground color ", colors.icolmap(17));
+  NEWI(iflag, "Enter in the foreground color ", colors.icolmap(kColorFore));
   if (iflag == 0) return false;
-  colors.icolmap(17) = clamp16(colors.icolmap(17), 1, nc);
-  SETCOLOR(colors.icolmap(17));
-  NEWI(iflag, "Enter in the background color ", colors.icolmap(18));
+  colors.icolmap(kColorFore) = clamp16(colors.icolmap(kColorFore), 1, nc);
+  SETCOLOR(colors.icolmap(kColorFore));
+  NEWI(iflag, "Enter in the background color ", colors.icolmap(kColorBack));
   if (iflag == 0) return false;
-  colors.icolmap(18) = clamp16(colors.icolmap(18), 0, nc);
-  NEWI(iflag, "Enter color for menu-caps     ", colors.icolmap(19));
+  colors.icolmap(kColorBack) = clamp16(colors.icolmap(kColorBack), 0, nc);
+  NEWI(iflag, "Enter color for menu-caps     ", colors.icolmap(kColorMenuKey));
   if (iflag == 0) return false;
-  colors.icolmap(19) = clamp16(colors.icolmap(19), 1, nc);
-  NEWI(iflag, "Enter default color for plots ", colors.icolmap(20));
+  colors.icolmap(kColorMenuKey) = clamp16(colors.icolmap(kColorMenuKey), 1, nc);
+  NEWI(iflag, "Enter default color for plots ", colors.icolmap(kColorPlot));
   if (iflag == 0) return false;
-  colors.icolmap(20) = clamp16(colors.icolmap(20), 1, nc);
+  colors.icolmap(kColorPlot) = clamp16(colors.icolmap(kColorPlot), 1, nc);
   return true;
 }
 
@@ -64,7 +64,7 @@ void colour_map() {
 }  // namespace
 
 void TYXSC() {
-  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   NEWPAG();
   RPLTXT("Color definition:");
   NEWLIN();
@@ -80,14 +80,14 @@ void TYXSC() {
   NEWLIN();
 
   if (screen_colours()) {
-    if (colors.icolmap(17) == colors.icolmap(18)) {
-      colors.icolmap(17) = colors.icolmap(15);
-      colors.icolmap(18) = 0;
+    if (colors.icolmap(kColorFore) == colors.icolmap(kColorBack)) {
+      colors.icolmap(kColorFore) = colors.icolmap(15);
+      colors.icolmap(kColorBack) = 0;
     }
     bool change;
     NEWL(change, "Do you wish to change the color map?");
     if (change) colour_map();
   }
-  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   TYXAX();
 }

@@ -38,11 +38,11 @@ void colour_checks() {
     int c = colors.icolmap(i) < 1 ? 1 : colors.icolmap(i);
     colors.icolmap(i) = static_cast<std::int16_t>(c < colors.ncolor ? c : colors.ncolor);
   }
-  int b = colors.icolmap(18) < 0 ? 0 : colors.icolmap(18);
-  colors.icolmap(18) = static_cast<std::int16_t>(b < colors.ncolor ? b : colors.ncolor);
-  if (colors.icolmap(17) == colors.icolmap(18)) {
-    colors.icolmap(17) = colors.icolmap(15);
-    colors.icolmap(18) = 0;
+  int b = colors.icolmap(kColorBack) < 0 ? 0 : colors.icolmap(kColorBack);
+  colors.icolmap(kColorBack) = static_cast<std::int16_t>(b < colors.ncolor ? b : colors.ncolor);
+  if (colors.icolmap(kColorFore) == colors.icolmap(kColorBack)) {
+    colors.icolmap(kColorFore) = colors.icolmap(15);
+    colors.icolmap(kColorBack) = 0;
   }
 }
 
@@ -306,10 +306,10 @@ void rdfdef() {
     if (c < 0) c = 0;
     colors.icolmap(i) = static_cast<std::int16_t>(c < colors.ncolor ? c : colors.ncolor);
   }
-  colors.icolmap(17) = colors.icolmap(15);
-  colors.icolmap(18) = 0;
-  colors.icolmap(19) = colors.icolmap(14);
-  colors.icolmap(20) = colors.icolmap(4);
+  colors.icolmap(kColorFore) = colors.icolmap(15);
+  colors.icolmap(kColorBack) = 0;
+  colors.icolmap(kColorMenuKey) = colors.icolmap(14);
+  colors.icolmap(kColorPlot) = colors.icolmap(4);
   globals.iffmt = 0;
   globals.isize = 6;
   globals.igrd = 0;
@@ -390,7 +390,7 @@ void TYXRDF() {
 }
 
 void TYXWDF() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   pc::Saved saved = wdfsave(kFile);
   if (saved == pc::Saved::failed) saved = wdfsave(kFile);
   if (saved == pc::Saved::refused) {

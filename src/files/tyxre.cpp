@@ -64,7 +64,7 @@ void plot() {
 }  // namespace
 
 void TYXRE() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   int ichw, ichh;
   CSIZE(ichw, ichh);
   nsgnl.fscal = 1.0f;

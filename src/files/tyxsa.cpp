@@ -27,7 +27,7 @@ DataFile df_current() {
 }
 
 void TYXSA() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   Text<1> form;
   form = globals.iffmt == 1 ? "a" : globals.iffmt == 2 ? "m" : "b";
   Text<20> stamp;

@@ -26,7 +26,7 @@ void putf(std::string& s, float f) {
 }  // namespace
 
 void TYXSM(Text<20>& name) {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   std::string base(name.c, name.len_trim());
   globals.fname = base + '\0';
   name = base + ".mat" + '\0';

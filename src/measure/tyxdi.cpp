@@ -152,7 +152,7 @@ void legend(bool erase) {
 }
 
 void heading(bool status) {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   GWINDO(1, 1, 1, 1);
   if (status) TYXHEAD();
   HEADER(plabel.title.view());
@@ -167,7 +167,7 @@ void freq_sweep(Curves& cv) {
   int kb = std::clamp(nearest(flo / df) + 1, 2, top + 1);
   float f = static_cast<float>(kb - 1) * df;
   GWINDO(1, 2, 1, 2);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   DWINDO(f, std::max(fhi, 1.5f * f), paxes.yl, paxes.yh);
   LOGTRN(1);
   GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "volts");
@@ -205,7 +205,7 @@ void freq_sweep(Curves& cv) {
 // The percent axes of the level sweep, upper-left quarter.
 void level_axes(Curves& cv) {
   GWINDO(2, 2, 1, 1);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   float vmin = std::max(paxes.yl, 0.001f), vmax = std::fabs(nsgnl.volt);
   DWINDO(vmin, std::max(vmax, 2.0f * vmin), 0.001f, 100.0f);
   LOGTRN(3);
@@ -219,7 +219,7 @@ void gain_plot(const float* vin, const float* gain, int nl) {
   float glo, ghi;
   gainlims(gain, nl, glo, ghi);
   GWINDO(2, 2, 2, 1);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   float xlo = vin[nl - 1], xhi = vin[0];
   if (!(xhi > xlo)) xlo = 0.5f * xhi;
   DWINDO(xlo, xhi, glo, ghi);
@@ -247,7 +247,7 @@ void level_sweep(Curves& cv) {
     int ix0, ix1, iy0, iy1, chw, chh;
     SEETW(ix0, ix1, iy0, iy1);
     CSIZE(chw, chh);
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
     // One row above the plot label's row (which lies a quarter row above the
     // box): below the status header's third line, clear of a label of any length.
     MOVABS(ix0 + 2 * chw, iy1 + chh + chh / 4);
@@ -277,7 +277,7 @@ void level_sweep(Curves& cv) {
     }
   }
   if (nl > 0) gain_plot(vin, gain, nl);
-  SETCOLOR(colors.icolmap(17));  // the next question in the text colour
+  SETCOLOR(colors.icolmap(kColorFore));  // the next question in the text colour
   UNWAIT_PLS();
 }
 

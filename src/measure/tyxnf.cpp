@@ -53,7 +53,7 @@ void TYXNF() {
 
   float st[60];
   SVSTAT(st);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   int ix, iy;
   SEELOC(ix, iy);
   std::fill_n(sigbuf.idac2.data(), n, std::int16_t{0});

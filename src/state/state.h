@@ -1,5 +1,5 @@
 // The program's state blocks: they exist for the whole run, every routine
-// uses them by name (nsgnl.nfft, paxes.flo, colors.icolmap(17) ...).
+// uses them by name (nsgnl.nfft, paxes.flo, colors.icolmap(kColorFore) ...).
 // INTEGER fields are int16_t, REAL float, LOGICAL bool, CHARACTER*n Text<n>.
 #pragma once
 #include <cstdint>
@@ -86,8 +86,16 @@ struct Pltst {
 };
 extern Pltst pltst;
 
+// The entries of the colour map after the sixteen curve colours.
+enum ColorRole : int {
+  kColorFore = 17,     // texts, frames and the menu bar
+  kColorBack = 18,     // the page
+  kColorMenuKey = 19,  // the key letters of the menu lines
+  kColorPlot = 20,     // the default colour of the views' plots
+};
+
 struct Colors {
-  Arr<std::int16_t, 20> icolmap;  // 1..16 curves, 17 foreground, 18 background, 19 menu keys, 20 plots
+  Arr<std::int16_t, 20> icolmap;  // 1..16 curves, then the roles of ColorRole
   std::int16_t ncolor;            // highest colour number of the display
   std::int16_t icurve;            // index of the next curve colour
 };

@@ -18,9 +18,9 @@ void PRINTMENU(std::string_view line) {
     }
     if (!run.empty()) rplcel(run);
     run.clear();
-    SETCOLOR(colors.icolmap(19));
+    SETCOLOR(colors.icolmap(kColorMenuKey));
     rplcel(std::string(1, c));
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
   }
   if (!run.empty()) rplcel(run);
 }

@@ -16,12 +16,12 @@
 
 void TYXAX() {
   colors.icurve = 1;
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   pltst.iplot = kPlotFreqRsp;
   int nx = -1;
   paxes.ntics = -1;
 
-  SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
+  SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   NEWPAG();
   TYXHEAD();
   HEAD("Tyrax");

@@ -180,7 +180,7 @@ void TYXCHR() {
   view_exited = false;
   int ixold, iyold;
   SEELOC(ixold, iyold);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   if (!chr_started) {
     chr_started = true;
     cmdst.cmd = "  ";

@@ -13,7 +13,7 @@
 #include "ui/uitext.h"
 
 void TYXHEAD() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   HOME();
   RPLTXT(head_line1());
   MOVABS(0, txtpos.iyline2);
@@ -34,7 +34,7 @@ void TYXHEAD() {
     rplcel(t);
   }
   NEWLIN();
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
 }
 
 void HEADER(std::string_view text) {
@@ -61,7 +61,7 @@ void HEADER(std::string_view text) {
 }
 
 void WAIT_PLS() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   TYXPROMPT();
   RPLTXT(" ...PLEASE WAIT");
 }

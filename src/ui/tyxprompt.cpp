@@ -20,7 +20,7 @@ void TYXPROMPT() {
 
 void TYXANYKEY(std::string_view message) {
   mbar_ensure();
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   std::size_t n = 0;
   while (n < message.size() && n < 76 && message[n] != '\0') ++n;
   MOVABS(mbar.ixmb, mbar.iymb1);

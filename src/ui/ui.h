@@ -22,7 +22,7 @@ struct ReaderHooks {
 };
 extern ReaderHooks reader_hooks;
 void TYXCHR();                           // leaves the chosen command in cmdst.cmd
-void PRINTMENU(std::string_view line);   // a menu line at the beam, key letters in icolmap(19)
+void PRINTMENU(std::string_view line);   // a menu line at the beam, key letters in icolmap(kColorMenuKey)
 void TYXPROMPT();                        // erase both menu lines, beam at the first
 void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue.", one key
 void M_GCHAR(char& key);                 // a key, or CHAR(1)/CHAR(2) for the left/right button

@@ -64,7 +64,7 @@ void magpanel(const float* x, int lmag, std::string_view ydb, std::string_view y
     LOGTRN(lmag);
     GRIDL(-1, -1, globals.igrd, "frequency (Hz)", ylin);
   }
-  SETCOLOR(colors.icolmap(20));
+  SETCOLOR(colors.icolmap(kColorPlot));
   PLTFAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
 }

@@ -66,7 +66,7 @@ void TYXCUR() {
   if (mouse) disp_mouse_motion(dx, dy);
 
   const std::string blank(57, ' ');
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   MOVABS(0, iyr);
   RPLTXT(blank);
   TYXPROMPT();

@@ -79,7 +79,7 @@ struct Editor {
 
   void draw() {
     NEWPAG();
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
     TYXHEAD();
     HEAD(tview.cmd[1] == 's' ? "ts-edit" : "ti-edit");
     GWINDO(1, 2, 1, 2);
@@ -91,7 +91,7 @@ struct Editor {
     SETCOLOR(colors.icolmap(4));
     PLTTIME(work, nfft, nsgnl.dt);
     SVSTAT(state);
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
     GWINDO(1, 2, 1, 1);
     DWINDO(spfr.fak, spfr.fbk, spfr.fylo, spfr.fyhi);
     LOGTRN(spfr.kframe);
@@ -109,7 +109,7 @@ struct Editor {
     float t[2] = {0, 0};
     int m = 0;
     for (;;) {
-      SETCOLOR(colors.icolmap(17));
+      SETCOLOR(colors.icolmap(kColorFore));
       TYXPROMPT();
       if (mouse) {
         RPLTXT(" Edit mode: Click on left button to put a marker. ");
@@ -130,7 +130,7 @@ struct Editor {
         disp_cross_position(xc / ixpix, yc / iypix);
         disp_cross_draw(1);
         RESTAT(state);
-        SETCOLOR(colors.icolmap(17));
+        SETCOLOR(colors.icolmap(kColorFore));
         REVCOT(xc, isymax - yc, tr, vr);
         MOVABS(sx0, iyr);
         // Cut to the width the top line has left of the date block.
@@ -182,7 +182,7 @@ struct Editor {
           disp_cross_draw(0);
           t[m++] = tr;
           RESTAT(state);
-          SETCOLOR(colors.icolmap(17));
+          SETCOLOR(colors.icolmap(kColorFore));
           MOVEA(tr, tview.ymin[c]);
           DRAWA(tr, tview.ymax[c]);
           ANMODE();
@@ -255,12 +255,12 @@ void TYXED(float* x, float* work, bool ltime) {
   e.iypix = iys;
   const Text<2> cmd0 = cmdst.cmd;
   PL4FR();
-  if (colors.icurve == colors.icolmap(18)) GCLR();
+  if (colors.icurve == colors.icolmap(kColorBack)) GCLR();
   CSIZE(e.chw, e.chh);
   int sx1, sy0, sy1, ix0, ix1, iy0;
   SEETW(e.sx0, sx1, sy0, sy1);
   SEESCN(ix0, ix1, iy0, e.isymax);
-  if (colors.icurve == colors.icolmap(18)) GCLR();
+  if (colors.icurve == colors.icolmap(kColorBack)) GCLR();
   disp_cross_define(13, 13, colors.icurve);
   e.iyr = static_cast<int>(e.isymax - 3.75f * e.chh);
   if (disp_mouse_reset() == -1) flags.lmouse = true;
@@ -268,7 +268,7 @@ void TYXED(float* x, float* work, bool ltime) {
   for (;;) {
     e.ch = 1;
     if (ltime && nsgnl.iadflag == 3) {
-      SETCOLOR(colors.icolmap(17));
+      SETCOLOR(colors.icolmap(kColorFore));
       TYXPROMPT();
       Text<1> ans;
       ans = "a";
@@ -300,7 +300,7 @@ void TYXED(float* x, float* work, bool ltime) {
     bool again = false;
     flags.lkeys = false;
     HOME();
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
     run_submenu(kEdit, [&](const Text<2>& cmd) {
       if (cmd == "sa") {
         e.keep();
@@ -315,7 +315,7 @@ void TYXED(float* x, float* work, bool ltime) {
         e.gate_work();
         e.draw();
         HOME();
-        SETCOLOR(colors.icolmap(17));
+        SETCOLOR(colors.icolmap(kColorFore));
         return true;
       }
       return false;

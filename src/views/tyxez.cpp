@@ -72,7 +72,7 @@ namespace {
 void ez_draw(float zlo, float zhi, int nx, bool linx) {
   HEAD("impedance");
   TYXHEAD();
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   const float* z = sigbuf.xchirp.data();
 
   GWINDO(1, 2, 1, 2);
@@ -80,9 +80,9 @@ void ez_draw(float zlo, float zhi, int nx, bool linx) {
   if (linx) LINTRN();
   else LOGTRN(1);
   GRIDR(nx, ez_phase_steps(paxes.feemin, paxes.feemax), globals.igrd, "frequency (Hz)", "Z phase/pi");
-  SETCOLOR(colors.icolmap(20));
+  SETCOLOR(colors.icolmap(kColorPlot));
   PLTPAST(z, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
 
   // The magnitude is drawn last: the cursor readout reads ohms from its window.
   GWINDO(1, 2, 1, 1);
@@ -91,10 +91,10 @@ void ez_draw(float zlo, float zhi, int nx, bool linx) {
   Text<30> ylab;
   ylab = "mag Z \xEA";
   GRIDR(nx, 10, globals.igrd, "frequency (Hz)", ylab.view());
-  SETCOLOR(colors.icolmap(20));
+  SETCOLOR(colors.icolmap(kColorPlot));
   PLTFAST(z, nsgnl.nfft, nsgnl.dt);
   HOME();
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
 }
 
 }  // namespace

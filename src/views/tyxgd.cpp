@@ -27,9 +27,9 @@ void gd_draw(const float* x, int lmag, int ldl, int icurve) {
   LOGTRN(ldl);
   GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "delay in ms");
   colors.icurve = static_cast<std::int16_t>(icurve);
-  SETCOLOR(colors.icolmap(20));
+  SETCOLOR(colors.icolmap(kColorPlot));
   PLTGAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   SVSTAT(st_delay);
 }
 

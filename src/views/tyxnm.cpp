@@ -91,7 +91,7 @@ void normalize() {
   }
   GCLR();
   PLTFAST(&sigbuf.xa[0], n, nsgnl.dt);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   TYXANYKEY(std::string(" Original file normalized by: ") + std::string(globals.fname.view()) + '\0');
   return;
 }
@@ -99,7 +99,7 @@ void normalize() {
 }  // namespace
 
 void TYXNM() {
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   Text<20> keep = globals.fname;
   int iflag = 0;

@@ -24,9 +24,9 @@ void ph_draw(const float* x, int lmag, int lph) {
   DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
   LOGTRN(lph);
   GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "phase/pi");
-  SETCOLOR(colors.icolmap(20));
+  SETCOLOR(colors.icolmap(kColorPlot));
   PLTPAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   SVSTAT(st_phase);
 }
 
@@ -52,9 +52,9 @@ void TYXPH() {
       float* w = sigbuf.xchirp.data();
       minphase(x, w, nsgnl.nfft);
       // Over the phase panel, whose terminal state is still the current one.
-      SETCOLOR(colors.icolmap(19));
+      SETCOLOR(colors.icolmap(kColorMenuKey));
       PLTPAST(w, nsgnl.nfft, nsgnl.dt);
-      SETCOLOR(colors.icolmap(17));
+      SETCOLOR(colors.icolmap(kColorFore));
       UNWAIT_PLS();
       return true;
     } else {

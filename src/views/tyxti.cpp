@@ -43,7 +43,7 @@ void widen(float& lo, float hi) {
 
 void draw() {
   NEWPAG();
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   TYXHEAD();
   HEADER(plabel.title.view());
   HOME();
@@ -52,7 +52,7 @@ void draw() {
   TYXTIWIN(1, lo, hi);
   if (stereo_time()) TYXTIWIN(2, lo, hi);
   HOME();
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
 }
 
 void envelope_view() {
@@ -131,7 +131,7 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
     yhi = 1000.0f * tview.ymax[c] / nsgnl.fscal;
     ylab = "resp in mV";
   }
-  SETCOLOR(colors.icolmap(17));
+  SETCOLOR(colors.icolmap(kColorFore));
   if (stereo_time()) GWINDO(1, 2, 1, ch);
   else GWINDO(1, 1, 1, 1);
   DWINDO(1000.0f * tview.tmin[c], 1000.0f * tview.tmax[c], ylo, yhi);
@@ -143,7 +143,7 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
   SETCOLOR(colors.icolmap(14));
   MOVEA(tview.tmin[c], 0.0f);
   DRAWA(tview.tmax[c], 0.0f);
-  SETCOLOR(colors.icolmap(20));
+  SETCOLOR(colors.icolmap(kColorPlot));
   if (tview.ldb) {
     float* work = sigbuf.xchirp.data();
     for (int i = 0; i < n; ++i) work[i] = to_db(x[i]);

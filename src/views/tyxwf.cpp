@@ -128,7 +128,7 @@ struct Waterfall {
     SEESCL(xscale, yscale);
     CSIZE(chw, chh);
     NEWPAG();
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
     HEAD("water-fall");
     GWINDO(1, 1, 1, 1);
     int ixmin, ixmax, iymin, iymax;
@@ -180,7 +180,7 @@ struct Waterfall {
       wf_spectrum(xc, iw, w, s, nfft, a, z);
       Frame f = frame(iw);
       TWINDO(f.ixa, f.ixb, f.iya, f.iyb);
-      SETCOLOR(colors.icolmap(17));
+      SETCOLOR(colors.icolmap(kColorFore));
       if (iw == nwin || iw == 1) {
         DWINDO(fa / 1000.0f, fb / 1000.0f, fylo, fyhi);
         LOGTRN(kframe);
@@ -235,7 +235,7 @@ struct Waterfall {
     }
     ANMODE();
     HOME();
-    SETCOLOR(colors.icolmap(17));
+    SETCOLOR(colors.icolmap(kColorFore));
     PHOR(" nfft = " + fmt_I(nfft, 5) + ";" + "  wndw size = " + fmt_I(w, 4) + ";" + "  no. of wndw = " +
          fmt_I(nwin, 3));
     return true;
