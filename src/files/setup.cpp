@@ -202,7 +202,8 @@ bool holdable(const Setup& st, std::string& why) {
     return refuse("Line 29 (nfft): the FFT length 16384 is for a/d mode 1 only (line 34).");
   if (st.s.iclk <= 0) return refuse("Line 21 (iclk): the clock period is not above 0.");
   if (!is_admode(st.s.iadflag)) return refuse("Line 34 (iadflag): the a/d mode is not 1 to 5.");
-  if (st.p.lgt < kScaleLinear || st.p.lgt > kScaleLogXY) return refuse("Line 15 (lgt): the axis scaling is not 0 to 3.");
+  if (st.p.lgt < kScaleLinear || st.p.lgt > kScaleLogXY)
+    return refuse("Line 15 (lgt): the axis scaling is not 0 to 3.");
   if (!(st.p.dbref > 0.0f)) return refuse("Line 27 (dbref): the reference voltage is not above 0.");
   if (!(std::fabs(st.s.volt) <= 10.0f)) return refuse("Line 19 (volt): the output level is beyond 10 V.");
   return true;

@@ -90,7 +90,8 @@ void frdiv(bool lfr) {
     float fk = static_cast<float>(k) * nsgnl.df;
     float theta = twopi * fk * tcor * 0.001f;
     for (int ich = 1; ich <= 2; ++ich) {
-      bool take = mode == AdMode::Stereo || (mode == AdMode::ChannelA && ich == 1) || (mode == AdMode::ChannelB && ich == 2);
+      bool take = mode == AdMode::Stereo || (mode == AdMode::ChannelA && ich == 1) ||
+                  (mode == AdMode::ChannelB && ich == 2);
       if (!take) continue;
       Vec<float> x = channel(ich);
       float re, im;

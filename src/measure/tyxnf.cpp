@@ -64,7 +64,8 @@ void TYXNF() {
   int npass = 0;
   std::int16_t ierr = 1;
   while (!pc::key_waiting()) {
-    GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), xa.data(), sigbuf.xb.data(), n, ierr, static_cast<int>(mode));
+    GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), xa.data(), sigbuf.xb.data(), n, ierr,
+           static_cast<int>(mode));
     if (ierr == 2) {
       UNWAIT_PLS();
       kept.restore();
