@@ -19,14 +19,14 @@ void dblin() {
   SETCOLOR(colors.icolmap(kColorFore));
   paxes.idb = static_cast<std::int16_t>(-paxes.idb);
   // No dB axis can reach a limit at or below zero volts, in any a/d mode.
-  if (paxes.idb > 0 && (paxes.yl <= 0.0f || paxes.yh <= 0.0f)) {
+  if (in_db(paxes.idb) && (paxes.yl <= 0.0f || paxes.yh <= 0.0f)) {
     TYXANYKEY(" Can't convert to dB - y limit <= 0.0");
     paxes.idb = static_cast<std::int16_t>(-paxes.idb);
     return;
   }
-  if (nsgnl.iadflag >= 4) {
+  if (is_ratio(nsgnl.admode())) {
     paxes.dbref = 1.0f;  // a ratio is its own reference
-    if (paxes.idb > 0 && !db_axis_apart()) {
+    if (in_db(paxes.idb) && !db_axis_apart()) {
       TYXANYKEY(kLimitsTooClose);
       paxes.idb = static_cast<std::int16_t>(-paxes.idb);
       return;
@@ -36,7 +36,7 @@ void dblin() {
     bool refused = false;
     for (;;) {
       int iflag = 1;
-      if (paxes.idb > 0) {
+      if (in_db(paxes.idb)) {
         TYXPROMPT();
         NEWX(iflag, " reference voltage", paxes.dbref);
       }
@@ -55,7 +55,7 @@ void dblin() {
       }
       // A reference so far from both limits that their dB values come out
       // alike is refused and asked for again; escaping it stays in volts.
-      if (paxes.idb < 0 || db_axis_apart()) break;
+      if (in_volts(paxes.idb) || db_axis_apart()) break;
       TYXANYKEY(kLimitsTooClose);
       if (iflag == 0) {
         paxes.dbref = dbref0;
@@ -71,6 +71,6 @@ void dblin() {
 void replot() {
   if (nsgnl.fscal == 0.0f) return;  // no data
   tyxdt();
-  if (nsgnl.iadflag != 2) PLTFAST(sigbuf.xa.data(), nsgnl.nfft, nsgnl.dt);
-  if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) PLTFAST(sigbuf.xb.data(), nsgnl.nfft, nsgnl.dt);
+  if (has_a(nsgnl.admode())) PLTFAST(sigbuf.xa.data(), nsgnl.nfft, nsgnl.dt);
+  if (has_b(nsgnl.admode())) PLTFAST(sigbuf.xb.data(), nsgnl.nfft, nsgnl.dt);
 }

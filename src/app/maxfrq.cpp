@@ -46,7 +46,7 @@ void maxfrq() {
 
 void fftlen() {
   WAIT_PLS();
-  drop_data(nsgnl.iadflag == 1);
+  drop_data(nsgnl.admode() == AdMode::ChannelA);
   nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
   paxes.flo = nsgnl.df;
   make_chirp();

@@ -30,8 +30,8 @@ void setup_entry() {
   TYXRDF();
   tyxdt();
   paxes.ftone = 1000.0f;
-  if (nsgnl.iadflag == 2) nsgnl.ich1 = 2;
-  if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) nsgnl.ich2 = 2;
+  if (nsgnl.admode() == AdMode::ChannelB) nsgnl.ich1 = 2;
+  if (has_b(nsgnl.admode())) nsgnl.ich2 = 2;
   make_chirp();
   INITT(0);
   SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));

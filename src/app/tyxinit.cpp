@@ -81,7 +81,7 @@ void TYXINIT() {
   pltst.iplot = kPlotFreqRsp;
   colors.icurve = 1;
   cmdst.imenu = kMain;
-  nsgnl.iadflag = 1;
+  nsgnl.set_admode(AdMode::ChannelA);
 
   banner();
 

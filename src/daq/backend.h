@@ -18,7 +18,8 @@ class AcqBackend {
   // Plays out[0..n-1] (DAC counts, 32767 = 10 V) with a sample period of
   // iclk us and records n samples of the inputs at the same clock, averaged
   // over navg records, in volts: channel A into xa for a/d modes 1, 3, 4, 5,
-  // channel B into xb for modes 2, 3, 4, 5. xb is null when channel B has no
+  // channel B into xb for modes 2, 3, 4, 5 (iadflag is an AdMode's number:
+  // has_a and records_b of common/modes.h). xb is null when channel B has no
   // storage of its own (n = 16384, channel A only); then it is not written.
   // ierr comes in as the caller's request (1, or 2 from the noise floor's
   // later passes) and goes out as the status, as for start().

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/modes.h"
 #include "common/program_end.h"
 #include "daq/syncavg.h"
 #include "pc/console.h"
@@ -147,7 +148,7 @@ class JackBackend : public AcqBackend {
                    std::int16_t& ierr, int iadflag) override {
     if (navg < 1) navg = 1;
     for (int attempt = 0; attempt <= kRetakes; ++attempt) {
-      Take t = take(navg, iclk, out, xa, xb, n, iadflag);
+      Take t = take(navg, iclk, out, xa, xb, n, static_cast<AdMode>(iadflag));
       if (t == Take::ok) {
         ierr = 0;
         return;
@@ -224,7 +225,7 @@ class JackBackend : public AcqBackend {
   // it and the device's settling after it; those records are taken again
   // from the stream that goes on playing, three at most. A fault of our own
   // (a ring ran dry or over) shifts the stream: the whole take again.
-  Take take(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n, int iadflag) {
+  Take take(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n, AdMode mode) {
     if (gone_.load()) return Take::gone;
     jack_recompute_total_latencies(client_);
     const double fs = jack_get_sample_rate(client_), fp = 1.0e6 / iclk, ratio = fp / fs;
@@ -309,8 +310,8 @@ class JackBackend : public AcqBackend {
       if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(len * ratio)));
       sync_average_at(s.data(), starts, n, vfs_, dst);
     };
-    if (iadflag != 2) channel(rec_a, lag_a, xa);
-    if (xb && iadflag != 1) channel(rec_b, lag_b, xb);
+    if (has_a(mode)) channel(rec_a, lag_a, xa);
+    if (xb && records_b(mode)) channel(rec_b, lag_b, xb);
     return Take::ok;
   }
 

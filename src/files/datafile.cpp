@@ -211,7 +211,7 @@ bool header_good(const DataHeader& h, int nfftmax) {
   // The longest record is one of channel A only: two such arrays do not fit
   // beside each other, and the other modes' measurements at that length
   // would run over each other's buffers.
-  if (h.nfft > 8192 && h.mode != 1) return false;
+  if (h.nfft > 8192 && h.admode() != AdMode::ChannelA) return false;
   // The sample period gives dt, fmax and df: it must be above zero.
   if (h.iclk <= 0) return false;
   return true;
@@ -228,7 +228,7 @@ DfStatus df_read(std::string_view bytes, int nfftmax, DataFile& df, int& iffmt) 
     int mode = 0;
     if (!rd.mode(mode)) return DfStatus::format;
     df.h.mode = static_cast<std::int16_t>(mode);
-    if (mode < 1 || mode > 5) return DfStatus::mode;
+    if (!is_admode(mode)) return DfStatus::mode;
     if (!rd.header(df.h)) return DfStatus::format;
     if (!header_good(df.h, nfftmax)) {
       if (form == 0) {

@@ -15,18 +15,23 @@
 #include <string_view>
 #include <vector>
 
+#include "common/modes.h"
+
 struct DataHeader {
-  std::int16_t mode = 1;  // iadflag 1..5
+  std::int16_t mode = 1;  // iadflag, an AdMode 1..5
   std::int16_t nfft = 0;
   float volt = 0;
   std::int16_t navg = 0;
   std::int16_t iclk = 0;
   float tcor = 0;
+
+  AdMode admode() const { return static_cast<AdMode>(mode); }
+  void set_admode(AdMode m) { mode = static_cast<std::int16_t>(m); }
 };
 
 // The arrays a file of a/d mode carries: xa unless mode 2, xb in modes 2 and 3.
-inline bool df_has_a(int mode) { return mode != 2; }
-inline bool df_has_b(int mode) { return mode == 2 || mode == 3; }
+inline bool df_has_a(int mode) { return has_a(static_cast<AdMode>(mode)); }
+inline bool df_has_b(int mode) { return has_b(static_cast<AdMode>(mode)); }
 
 struct DataFile {
   DataHeader h;

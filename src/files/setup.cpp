@@ -26,9 +26,9 @@ namespace {
 
 constexpr const char* kFile = "tyxdef.sav";
 
-bool power_of_two_length(int n, int iadflag) {
+bool power_of_two_length(int n, AdMode mode) {
   for (int m = 64; m <= 16384; m *= 2)
-    if (n == m) return m < 16384 || iadflag == 1;
+    if (n == m) return m < 16384 || mode == AdMode::ChannelA;
   return false;
 }
 
@@ -196,13 +196,14 @@ bool holdable(const Setup& st, std::string& why) {
     why = text;
     return false;
   };
-  if (!power_of_two_length(st.s.nfft, 1))
+  if (!power_of_two_length(st.s.nfft, AdMode::ChannelA))
     return refuse("Line 29 (nfft): the FFT length is not one of 64, 128, ... 16384.");
-  if (!power_of_two_length(st.s.nfft, st.s.iadflag))
+  if (!power_of_two_length(st.s.nfft, st.s.admode()))
     return refuse("Line 29 (nfft): the FFT length 16384 is for a/d mode 1 only (line 34).");
   if (st.s.iclk <= 0) return refuse("Line 21 (iclk): the clock period is not above 0.");
-  if (st.s.iadflag < 1 || st.s.iadflag > 5) return refuse("Line 34 (iadflag): the a/d mode is not 1 to 5.");
-  if (st.p.lgt < 0 || st.p.lgt > 3) return refuse("Line 15 (lgt): the axis scaling is not 0 to 3.");
+  if (!is_admode(st.s.iadflag)) return refuse("Line 34 (iadflag): the a/d mode is not 1 to 5.");
+  if (st.p.lgt < kScaleLinear || st.p.lgt > kScaleLogXY)
+    return refuse("Line 15 (lgt): the axis scaling is not 0 to 3.");
   if (!(st.p.dbref > 0.0f)) return refuse("Line 27 (dbref): the reference voltage is not above 0.");
   if (!(std::fabs(st.s.volt) <= 10.0f)) return refuse("Line 19 (volt): the output level is beyond 10 V.");
   return true;
@@ -292,12 +293,12 @@ void rdfdef() {
   paxes.yl = 1.0e-4f;
   paxes.ayh = 1.0f;
   paxes.ayl = 1.0f;
-  paxes.lgt = 3;
+  paxes.lgt = kScaleLogXY;
   paxes.ntics = 10;
   nsgnl.ichand = 0;
   nsgnl.tcor = 0.0f;
   cmdst.cmd = "ax";
-  paxes.idb = -1;
+  paxes.idb = kMagVolts;
   paxes.dbref = 1.0f;
   plabel.ig0 = 0;
   plabel.ig1 = 0;
@@ -313,7 +314,7 @@ void rdfdef() {
   globals.iffmt = 0;
   globals.isize = 6;
   globals.igrd = 0;
-  nsgnl.iadflag = 1;
+  nsgnl.set_admode(AdMode::ChannelA);
   nsgnl.ich1 = 1;
   nsgnl.ich2 = 1;
 }

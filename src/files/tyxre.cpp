@@ -22,8 +22,8 @@ void install(const DataFile& df) {
   const DataHeader& h = df.h;
   nsgnl.iadflag = h.mode;
   nsgnl.ich1 = nsgnl.ich2 = 1;
-  if (h.mode == 2) nsgnl.ich1 = 2;
-  if (h.mode == 2 || h.mode == 3) nsgnl.ich2 = 2;
+  if (h.admode() == AdMode::ChannelB) nsgnl.ich1 = 2;
+  if (has_b(h.admode())) nsgnl.ich2 = 2;
   nsgnl.volt = h.volt;
   nsgnl.navg = h.navg;
   if (h.nfft != nsgnl.nfft || h.iclk != nsgnl.iclk) {

@@ -32,7 +32,7 @@ void TYXSM(Text<20>& name) {
   name = base + ".mat" + '\0';
 
   const int n = nsgnl.nfft;
-  const int mrows = nsgnl.iadflag == 3 ? 2 : 1;
+  const int mrows = nsgnl.admode() == AdMode::Stereo ? 2 : 1;
   const std::size_t namlen = globals.fname.len_trim();
   std::string bytes;
   put32(bytes, 10);
@@ -53,7 +53,7 @@ void TYXSM(Text<20>& name) {
   scratch_write(kUnitXa, &sigbuf.xa[0], n + 2);
   scratch_write(kUnitXb, &sigbuf.xb[0], n + 2);
   for (int ch = nsgnl.ich1; ch <= nsgnl.ich2; ++ch) FSST(ch == 1 ? &sigbuf.xa[0] : &sigbuf.xb[0], n);
-  const float* row1 = nsgnl.iadflag == 2 ? &sigbuf.xb[0] : &sigbuf.xa[0];
+  const float* row1 = nsgnl.admode() == AdMode::ChannelB ? &sigbuf.xb[0] : &sigbuf.xa[0];
   for (int j = 1; j <= n; ++j) {
     sigbuf.xchirp((j - 1) * mrows + 1) = row1[j - 1];
     if (mrows == 2) sigbuf.xchirp((j - 1) * 2 + 2) = sigbuf.xb(j);

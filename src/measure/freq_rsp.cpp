@@ -49,20 +49,21 @@ void frstim() {
 }
 
 void frscal() {
-  int n = nsgnl.nfft, mode = nsgnl.iadflag;
+  int n = nsgnl.nfft;
+  const AdMode mode = nsgnl.admode();
   float fscal = nsgnl.fscal;
   Vec<float> xa = sigbuf.xa, xb = sigbuf.xb, xs = sigbuf.xs;
   for (int i = 1; i <= n; ++i) {
-    if (mode != 2) xa(i) = xa(i) * fscal;
-    if (mode != 1) xb(i) = xb(i) * fscal;
+    if (has_a(mode)) xa(i) = xa(i) * fscal;
+    if (records_b(mode)) xb(i) = xb(i) * fscal;
     xs(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * fscal / 32767.0f;
   }
-  if (mode != 2) FAST(xa.data(), n);
-  if (mode != 1) FAST(xb.data(), n);
-  if (mode == 4 || mode == 5) {
+  if (has_a(mode)) FAST(xa.data(), n);
+  if (records_b(mode)) FAST(xb.data(), n);
+  if (mode == AdMode::RatioAB || mode == AdMode::RatioBA) {
     for (int k = 1; k <= n / 2; ++k) {
       float re, im;
-      if (mode == 4) cdiv(xa[2 * k], xa[2 * k + 1], xb[2 * k] + kEps, xb[2 * k + 1], re, im);
+      if (mode == AdMode::RatioAB) cdiv(xa[2 * k], xa[2 * k + 1], xb[2 * k] + kEps, xb[2 * k + 1], re, im);
       else cdiv(xb[2 * k], xb[2 * k + 1], xa[2 * k] + kEps, xa[2 * k + 1], re, im);
       xa[2 * k] = re;
       xa[2 * k + 1] = im;
@@ -78,8 +79,9 @@ void frplot() {
 }
 
 void frdiv(bool lfr) {
-  int n = nsgnl.nfft, mode = nsgnl.iadflag;
-  if (mode < 4) FAST(sigbuf.xs.data(), n);
+  int n = nsgnl.nfft;
+  const AdMode mode = nsgnl.admode();
+  if (!is_ratio(mode)) FAST(sigbuf.xs.data(), n);
   if (nsgnl.volt == 0.0f || !lfr) return;
   const float twopi = 8.0f * std::atan(1.0f);
   float volt = nsgnl.volt, tcor = nsgnl.tcor;
@@ -88,7 +90,8 @@ void frdiv(bool lfr) {
     float fk = static_cast<float>(k) * nsgnl.df;
     float theta = twopi * fk * tcor * 0.001f;
     for (int ich = 1; ich <= 2; ++ich) {
-      bool take = mode == 3 || (mode == 1 && ich == 1) || (mode == 2 && ich == 2);
+      bool take = mode == AdMode::Stereo || (mode == AdMode::ChannelA && ich == 1) ||
+                  (mode == AdMode::ChannelB && ich == 2);
       if (!take) continue;
       Vec<float> x = channel(ich);
       float re, im;
@@ -97,7 +100,7 @@ void frdiv(bool lfr) {
       x[2 * k + 1] = im;
       if (tcor != 0.0f) rotate(x, k, theta);
     }
-    if (mode >= 4 && tcor != 0.0f) rotate(sigbuf.xa, k, theta);
+    if (is_ratio(mode) && tcor != 0.0f) rotate(sigbuf.xa, k, theta);
   }
   for (int ich = nsgnl.ich1; ich <= nsgnl.ich2; ++ich) {
     channel(ich)[0] = 0.0f;

@@ -11,6 +11,8 @@ void DFSINE(std::int16_t* out, int n, int kb, float amp);
 
 // Plays out(1..n) at a clock of iclk us and returns the recorded channels in
 // volts, averaged over navg records; ierr is the status (>= 3: failure).
+// iadflag is the number of an AdMode, as the back ends take it; the start-up
+// call, which measures nothing, passes 0.
 void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
             std::int16_t& ierr, int iadflag);
 // The next GETDAT is the first call of the run again, and the simulated loop

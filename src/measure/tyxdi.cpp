@@ -104,7 +104,7 @@ void esc_check() {
   if (pc::read_whole_key() == 27) throw Quit{};
 }
 
-Vec<float> channel() { return nsgnl.iadflag == 2 ? sigbuf.xb : sigbuf.xa; }
+Vec<float> channel() { return nsgnl.admode() == AdMode::ChannelB ? sigbuf.xb : sigbuf.xa; }
 
 // One tone of amplitude amp counts on bin kb, played, recorded and transformed.
 void measure_tone(int kb, float amp) {
@@ -311,7 +311,7 @@ bool run_once() {
 }  // namespace
 
 void TYXDI() {
-  if (nsgnl.iadflag >= 3) {
+  if (nsgnl.admode() >= AdMode::Stereo) {
     TYXANYKEY(" ERROR: Illegal a/d mode for distortion ");
     return;
   }

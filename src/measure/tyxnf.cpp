@@ -60,11 +60,12 @@ void TYXNF() {
 
   // Channel A is recorded in every a/d mode; mode B alone would leave it
   // unwritten.
-  int mode = nsgnl.iadflag == 2 ? 1 : nsgnl.iadflag;
+  const AdMode mode = nsgnl.admode() == AdMode::ChannelB ? AdMode::ChannelA : nsgnl.admode();
   int npass = 0;
   std::int16_t ierr = 1;
   while (!pc::key_waiting()) {
-    GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), xa.data(), sigbuf.xb.data(), n, ierr, mode);
+    GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), xa.data(), sigbuf.xb.data(), n, ierr,
+           static_cast<int>(mode));
     if (ierr == 2) {
       UNWAIT_PLS();
       kept.restore();

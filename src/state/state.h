@@ -5,8 +5,19 @@
 #include <cstdint>
 
 #include "common/array.h"
+#include "common/modes.h"
 #include "common/text.h"
 #include "state/menu.h"
+
+// The axis kinds of paxes.lgt, as LOGTRN takes them: log x adds 1, log y 2.
+enum AxisScale : std::int16_t { kScaleLinear = 0, kScaleLogX = 1, kScaleLogY = 2, kScaleLogXY = 3 };
+inline bool log_x(int lgt) { return lgt == kScaleLogX || lgt == kScaleLogXY; }
+
+// The magnitude axis of paxes.idb: Db/lin turns it over by the sign, and a
+// setup file may carry any number, so the tests are on the sign.
+enum MagAxis : std::int16_t { kMagVolts = -1, kMagDb = 1 };
+inline bool in_db(int idb) { return idb > 0; }
+inline bool in_volts(int idb) { return idb < 0; }
 
 // Plot axes.
 struct Paxes {
@@ -16,9 +27,9 @@ struct Paxes {
   float feemin, feemax; // phase axis, units of pi
   float yh, yl;         // magnitude axis, volts
   float ayh, ayl;       // magnitude axis in dB (computed by TYXAX)
-  std::int16_t lgt;     // LOGTRN code: 0 lin, 1 log x, 2 log y, 3 both
+  std::int16_t lgt;     // an AxisScale: 0 lin, 1 log x, 2 log y, 3 both
   std::int16_t ntics;   // tick-interval control of the grid routines
-  std::int16_t idb;     // +1 dB, -1 volts
+  std::int16_t idb;     // a MagAxis: +1 dB, -1 volts
   float dbref;          // voltage of 0 dB
 };
 extern Paxes paxes;
@@ -31,12 +42,15 @@ struct Nsgnl {
   std::int16_t ichand;    // carried by the setup file only
   float tcor;             // delay correction, ms
   std::int16_t nfft;      // FFT length 64..16384
-  std::int16_t iadflag;   // a/d mode 1 A, 2 B, 3 stereo, 4 A/B, 5 B/A
+  std::int16_t iadflag;   // an AdMode: 1 A, 2 B, 3 stereo, 4 A/B, 5 B/A
   float fscal;            // spectrum scale of the data; 0 = no data
   std::int16_t nfftold;   // FFT length when the FFT LENGTH menu was entered
   float cpeak;            // peak of the unscaled chirp (DFSWEEP)
   std::int16_t ich1, ich2;  // first and last input channel of the a/d mode
   float df, fmax, dt;     // derived: Hz, Hz, s
+
+  AdMode admode() const { return static_cast<AdMode>(iadflag); }
+  void set_admode(AdMode m) { iadflag = static_cast<std::int16_t>(m); }
 };
 extern Nsgnl nsgnl;
 

@@ -66,7 +66,7 @@ void put32(std::string& s, std::uint32_t v) {
 
 const char* conv_mode_name(int mode) {
   static const char* const names[] = {"channel A", "channel B", "stereo", "ratio A/B", "ratio B/A"};
-  return mode >= 1 && mode <= 5 ? names[mode - 1] : "?";
+  return is_admode(mode) ? names[mode - 1] : "?";
 }
 
 Conversion conv_from(const DataFile& df, const std::string& source) {
@@ -76,7 +76,7 @@ Conversion conv_from(const DataFile& df, const std::string& source) {
   const int n = df.h.nfft;
   c.fbin = 1.0 / (static_cast<double>(n) * df.h.iclk * 1.0e-6);
   c.rate = static_cast<int>(std::lround(1.0e6 / df.h.iclk));
-  const bool divide = df.h.mode <= 3 && df.h.volt != 0.0f;
+  const bool divide = !is_ratio(df.h.admode()) && df.h.volt != 0.0f;
   auto add = [&](char name, const std::vector<float>& v) {
     ConvChannel ch;
     ch.name = name;

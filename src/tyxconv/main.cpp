@@ -124,7 +124,7 @@ int run(int argc, char** argv) {
   std::string text;
   if (form == "frd") text = conv_frd(c, *chans.front());
   else if (form == "zma") {
-    if (df.h.mode != 3)
+    if (df.h.admode() != AdMode::Stereo)
       return fail(file + ": an impedance needs a stereo file; this one is a/d mode " + std::to_string(df.h.mode) + " (" +
                   conv_mode_name(df.h.mode) + ")");
     text = conv_zma(c, r);

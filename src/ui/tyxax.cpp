@@ -29,22 +29,22 @@ void TYXAX() {
   HEADER(plabel.title.view());
 
   float fklo = paxes.flo / 1000.0f, fkhi = paxes.fhi / 1000.0f;
-  bool logx = paxes.lgt == 1 || paxes.lgt == 3;
+  bool logx = log_x(paxes.lgt);
   std::string ylab;
-  if (paxes.idb > 0) {
+  if (in_db(paxes.idb)) {
     paxes.ayl = db_of(paxes.yl, paxes.dbref);
     paxes.ayh = db_of(paxes.yh, paxes.dbref);
     DWINDO(fklo, fkhi, paxes.ayl, paxes.ayh);
-    LOGTRN(logx ? 1 : 0);
-    if (nsgnl.iadflag >= 4) ylab = "dB re A or B";
+    LOGTRN(logx ? kScaleLogX : kScaleLinear);
+    if (is_ratio(nsgnl.admode())) ylab = "dB re A or B";
     else ylab = "dB re " + fmt_G(paxes.dbref, 9, 3, 2);
     GRIDL(nx, paxes.ntics, globals.igrd, "frequency (kHz)", ylab);
     DWINDO(paxes.flo, paxes.fhi, paxes.yl, paxes.yh);
-    LOGTRN(logx ? 3 : 2);
+    LOGTRN(logx ? kScaleLogXY : kScaleLogY);
   } else {
     DWINDO(fklo, fkhi, paxes.yl, paxes.yh);
     LOGTRN(paxes.lgt);
-    ylab = nsgnl.iadflag == 4 ? "A/B" : nsgnl.iadflag == 5 ? "B/A" : "volts";
+    ylab = nsgnl.admode() == AdMode::RatioAB ? "A/B" : nsgnl.admode() == AdMode::RatioBA ? "B/A" : "volts";
     GRIDL(nx, paxes.ntics, globals.igrd, "frequency (kHz)", ylab);
     DWINDO(paxes.flo, paxes.fhi, paxes.yl, paxes.yh);
   }

@@ -13,8 +13,8 @@
 #include "views/views.h"
 
 int askchan(std::string_view prompt) {
-  if (nsgnl.iadflag == 1 || nsgnl.iadflag == 2) return nsgnl.iadflag;
-  if (nsgnl.iadflag != 3) return 1;  // the ratio modes keep the ratio in A
+  if (nsgnl.admode() == AdMode::ChannelA || nsgnl.admode() == AdMode::ChannelB) return nsgnl.iadflag;
+  if (nsgnl.admode() != AdMode::Stereo) return 1;  // the ratio modes keep the ratio in A
   Text<1> ans;
   for (;;) {
     ans = "A";
@@ -52,7 +52,7 @@ bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi) {
 
 void magpanel(const float* x, int lmag, std::string_view ydb, std::string_view ylin) {
   GWINDO(1, 2, 1, 1);
-  if (paxes.idb > 0) {
+  if (in_db(paxes.idb)) {
     // The grid in dB, the curve in volts on a log axis of the same span.
     DWINDO(paxes.flo, paxes.fhi, paxes.ayl, paxes.ayh);
     LOGTRN(lmag % 2);

@@ -29,7 +29,7 @@ std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fs
   std::string s;
   switch (iplot) {
     case kPlotFreqRsp:
-      if (idb > 0) s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(20.0 * std::log10(y / dbref), 6, 1), 10) + " dB ";
+      if (in_db(idb)) s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(20.0 * std::log10(y / dbref), 6, 1), 10) + " dB ";
       else s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_G(y, 9, 3), 10) + " volts";
       break;
     case kPlotPhase: s = pad(fmt_F(x, 7, 1), 10) + " Hz, " + pad(fmt_F(180.0f * y, 8, 1), 10) + " degrees"; break;

@@ -22,8 +22,8 @@
 Spfr spfr;
 
 std::string spectrum_ylabel() {
-  if (paxes.idb > 0) return nsgnl.iadflag >= 4 ? "dB re A or B" : "dB re " + fmt_G(paxes.dbref, 9, 3, 2);
-  return nsgnl.iadflag == 4 ? "A/B" : nsgnl.iadflag == 5 ? "B/A" : "volts";
+  if (in_db(paxes.idb)) return is_ratio(nsgnl.admode()) ? "dB re A or B" : "dB re " + fmt_G(paxes.dbref, 9, 3, 2);
+  return nsgnl.admode() == AdMode::RatioAB ? "A/B" : nsgnl.admode() == AdMode::RatioBA ? "B/A" : "volts";
 }
 
 void PL4FR() {
@@ -32,12 +32,12 @@ void PL4FR() {
   spfr.fb = std::min(nsgnl.fmax, paxes.fhi);
   spfr.fak = spfr.fa / 1000.0f;
   spfr.fbk = spfr.fb / 1000.0f;
-  const bool logx = paxes.lgt == 1 || paxes.lgt == 3;
-  if (paxes.idb > 0) {
+  const bool logx = log_x(paxes.lgt);
+  if (in_db(paxes.idb)) {
     spfr.fylo = paxes.ayl;
     spfr.fyhi = paxes.ayh;
-    spfr.kframe = logx ? 1 : 0;
-    spfr.kcurve = logx ? 3 : 2;
+    spfr.kframe = logx ? kScaleLogX : kScaleLinear;
+    spfr.kcurve = logx ? kScaleLogXY : kScaleLogY;
   } else {
     spfr.fylo = paxes.yl;
     spfr.fyhi = paxes.yh;
@@ -214,8 +214,8 @@ struct Editor {
     for (int i = 1; i < i1; ++i) r[i - 1] = 0.0f;
     for (int i = i2 + 1; i <= nfft; ++i) r[i - 1] = 0.0f;
     int unit = 0;
-    if (nsgnl.iadflag == 1 || nsgnl.iadflag == 2) unit = kUnitXa;
-    else if (nsgnl.iadflag == 3) unit = ch == 1 ? kUnitXa : kUnitXb;
+    if (nsgnl.admode() == AdMode::ChannelA || nsgnl.admode() == AdMode::ChannelB) unit = kUnitXa;
+    else if (nsgnl.admode() == AdMode::Stereo) unit = ch == 1 ? kUnitXa : kUnitXb;
     if (unit == 0 || !scratch_is_open(unit)) return;
     scratch_rewind(unit);
     scratch_write(unit, work, nfft + 2);
@@ -267,7 +267,7 @@ void TYXED(float* x, float* work, bool ltime) {
 
   for (;;) {
     e.ch = 1;
-    if (ltime && nsgnl.iadflag == 3) {
+    if (ltime && nsgnl.admode() == AdMode::Stereo) {
       SETCOLOR(colors.icolmap(kColorFore));
       TYXPROMPT();
       Text<1> ans;

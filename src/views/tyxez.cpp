@@ -100,7 +100,7 @@ void ez_draw(float zlo, float zhi, int nx, bool linx) {
 }  // namespace
 
 void TYXEZ() {
-  if (nsgnl.iadflag != 3) {
+  if (nsgnl.admode() != AdMode::Stereo) {
     TYXANYKEY(" Illegal AD mode for electrical impedance.");
     cmdst.imenu = kProcess;
     return;

@@ -36,11 +36,11 @@ void normalize() {
     TYXANYKEY(" ERROR: wrong file format");
     return;
   }
-  if (mode < 1 || mode > 5) {
+  if (!is_admode(mode)) {
     TYXANYKEY(" mode error");
     return;
   }
-  if (mode == 3) {
+  if (static_cast<AdMode>(mode) == AdMode::Stereo) {
     TYXANYKEY(" ERROR: Two channel data may not be used for normalization ");
     return;
   }
@@ -58,7 +58,7 @@ void normalize() {
     return;
   }
   // Whichever channel the file holds, its one array is the reference.
-  ref.h.mode = 1;
+  ref.h.set_admode(AdMode::ChannelA);
   if (!rd.arrays(ref)) {
     TYXANYKEY(" ERROR: wrong file format");
     return;

@@ -66,7 +66,7 @@ void TYXOCT() {
     GCLR();
     PLTOCT(g.data(), f.data(), nsgnl.dt);
   };
-  if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) band(sigbuf.xb.data());
-  if (nsgnl.iadflag != 2) band(sigbuf.xa.data());
+  if (has_b(nsgnl.admode())) band(sigbuf.xb.data());
+  if (has_a(nsgnl.admode())) band(sigbuf.xa.data());
   UNWAIT_PLS();
 }

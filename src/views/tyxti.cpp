@@ -28,7 +28,7 @@ namespace {
 
 float* chan(int ch) { return ch == 1 ? sigbuf.xa.data() : sigbuf.xb.data(); }
 
-bool stereo_time() { return tview.ltime && nsgnl.iadflag == 3; }
+bool stereo_time() { return tview.ltime && nsgnl.admode() == AdMode::Stereo; }
 
 float to_db(float v) { return 20.0f * std::log10(v / nsgnl.fscal / paxes.dbref + 1.0e-30f); }
 
@@ -101,9 +101,9 @@ void time_record(bool ltime) {
   tview.ltime = ltime;
   if (ltime) {
     // B mono shows channel B's response in channel A's place.
-    if (nsgnl.iadflag == 2) std::memcpy(sigbuf.xa.data(), sigbuf.xb.data(), sizeof(float) * (n + 2));
+    if (nsgnl.admode() == AdMode::ChannelB) std::memcpy(sigbuf.xa.data(), sigbuf.xb.data(), sizeof(float) * (n + 2));
     FSST(sigbuf.xa.data(), n);
-    if (nsgnl.iadflag == 3) FSST(sigbuf.xb.data(), n);
+    if (nsgnl.admode() == AdMode::Stereo) FSST(sigbuf.xb.data(), n);
   } else {
     for (int i = 1; i <= n; ++i)
       sigbuf.xa(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * nsgnl.fscal / 32767.0f;
@@ -136,7 +136,7 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
   else GWINDO(1, 1, 1, 1);
   DWINDO(1000.0f * tview.tmin[c], 1000.0f * tview.tmax[c], ylo, yhi);
   LOGTRN(!tview.ldb && tview.llog ? 2 : 0);
-  const char* xlab = nsgnl.iadflag == 2 || ch == 2 ? "CH B: time (ms)" : "CH A: time (ms)";
+  const char* xlab = nsgnl.admode() == AdMode::ChannelB || ch == 2 ? "CH B: time (ms)" : "CH A: time (ms)";
   GRIDL(10, paxes.ntics, globals.igrd, xlab, ylab);
   if (tview.ldb) DWINDO(tview.tmin[c], tview.tmax[c], ylo, yhi);
   else DWINDO(tview.tmin[c], tview.tmax[c], tview.ymin[c], tview.ymax[c]);

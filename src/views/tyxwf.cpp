@@ -102,7 +102,7 @@ struct Waterfall {
     s = w / 4;
     if (cut) TYXANYKEY(" Number of windows greater than 100, set to 100.");
     ch = 1;
-    if (ltime && nsgnl.iadflag == 3) {
+    if (ltime && nsgnl.admode() == AdMode::Stereo) {
       Text<1> ans;
       ans = "a";
       for (;;) {
@@ -150,11 +150,11 @@ struct Waterfall {
 
     const float dfw = nsgnl.fmax / 512.0f;
     const float fa = std::max(dfw, paxes.flo), fb = std::min(nsgnl.fmax, paxes.fhi);
-    const bool db = paxes.idb > 0;
+    const bool db = in_db(paxes.idb);
     const float fylo = db ? paxes.ayl : paxes.yl, fyhi = db ? paxes.ayh : paxes.yh;
-    const bool logx = paxes.lgt == 1 || paxes.lgt == 3;
-    const int kframe = db ? (logx ? 1 : 0) : paxes.lgt;
-    const int kcurve = db ? (logx ? 3 : 2) : paxes.lgt;
+    const bool logx = log_x(paxes.lgt);
+    const int kframe = db ? int{logx ? kScaleLogX : kScaleLinear} : paxes.lgt;
+    const int kcurve = db ? int{logx ? kScaleLogXY : kScaleLogY} : paxes.lgt;
     const bool logy_frame = kframe >= 2;
     const std::string ylab = spectrum_ylabel();
 
