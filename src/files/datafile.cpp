@@ -1,34 +1,13 @@
 #include "files/datafile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "common/fmt.h"
+#include "common/le_bytes.h"
+#include "common/lines.h"
+#include "pc/read_file.h"
 
 namespace {
-
-void put16(std::string& s, std::int16_t v) {
-  auto u = static_cast<std::uint16_t>(v);
-  s.push_back(static_cast<char>(u & 0xff));
-  s.push_back(static_cast<char>(u >> 8));
-}
-void put32(std::string& s, float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, 4);
-  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-}
-std::int16_t get16(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
-float get32(const unsigned char* p) {
-  std::uint32_t u = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 
 std::string title75(const std::string& t) {
   std::string s = t.substr(0, 75);
@@ -44,23 +23,22 @@ const std::vector<float>* carried(const DataFile& df, int which) {
 
 int df_form(std::string_view bytes) {
   if (bytes.size() < 2) return -1;
-  unsigned word = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
-  return (word & 0x0100) ? 1 : 0;
+  return (get_u16(bytes, 0) & 0x0100) ? 1 : 0;
 }
 
 std::string df_binary(const DataFile& df) {
   std::string s;
   const DataHeader& h = df.h;
-  put16(s, h.mode);
-  put16(s, h.nfft);
-  put32(s, h.volt);
-  put16(s, h.navg);
-  put16(s, h.iclk);
-  put32(s, h.tcor);
+  put_i16(s, h.mode);
+  put_i16(s, h.nfft);
+  put_f32(s, h.volt);
+  put_i16(s, h.navg);
+  put_i16(s, h.iclk);
+  put_f32(s, h.tcor);
   for (int w = 0; w < 2; ++w) {
     if (w == 0 ? !df_has_a(h.mode) : !df_has_b(h.mode)) continue;
     const std::vector<float>& v = *carried(df, w);
-    for (int i = 0; i < h.nfft + 2; ++i) put32(s, i < static_cast<int>(v.size()) ? v[i] : 0.0f);
+    for (int i = 0; i < h.nfft + 2; ++i) put_f32(s, i < static_cast<int>(v.size()) ? v[i] : 0.0f);
   }
   return s + title75(df.title);
 }
@@ -81,41 +59,21 @@ std::string df_ascii(const DataFile& df) {
 }
 
 DfLoad df_load(const std::string& path, std::string& bytes) {
+  pc::FileRead f = pc::read_regular_file(path, static_cast<std::size_t>(kDataMaxBytes));
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DfLoad::cannot;
-  struct stat st;
-  DfLoad r = DfLoad::ok;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    r = DfLoad::cannot;
-  } else if (st.st_size > kDataMaxBytes) {
-    r = DfLoad::too_big;
-  } else {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) { r = DfLoad::cannot; break; }
-      if (n == 0) break;
-      bytes.append(buf, static_cast<std::size_t>(n));
-      // A file that grows while it is read is no more a data file than a big one.
-      if (static_cast<long>(bytes.size()) > kDataMaxBytes) { r = DfLoad::too_big; break; }
-    }
+  switch (f.fault) {
+    case pc::ReadFault::none: bytes = std::move(f.bytes); return DfLoad::ok;
+    case pc::ReadFault::too_large: return DfLoad::too_big;
+    default: return DfLoad::cannot;
   }
-  ::close(fd);
-  return r;
 }
 
 DfReader::DfReader(std::string_view bytes, int form) : bytes_(bytes), form_(form) {}
 
 bool DfReader::line(std::string_view& l) {
-  if (at_ >= bytes_.size()) return false;
-  std::size_t end = bytes_.find('\n', at_);
-  std::size_t next = end == std::string_view::npos ? bytes_.size() : end + 1;
-  if (end == std::string_view::npos) end = bytes_.size();
-  l = bytes_.substr(at_, end - at_);
-  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-  at_ = next;
+  TextLine tl;
+  if (!next_line(bytes_, at_, tl)) return false;
+  l = tl.text;
   return true;
 }
 
@@ -123,7 +81,7 @@ bool DfReader::mode(int& mode) {
   at_ = 0;
   if (form_ == 0) {
     if (bytes_.size() < 2) return false;
-    mode = get16(reinterpret_cast<const unsigned char*>(bytes_.data()));
+    mode = get_i16(bytes_, 0);
     at_ = 2;
     return true;
   }
@@ -137,12 +95,11 @@ bool DfReader::mode(int& mode) {
 bool DfReader::header(DataHeader& h) {
   if (form_ == 0) {
     if (bytes_.size() - at_ < 14 || at_ > bytes_.size()) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + at_);
-    h.nfft = get16(p);
-    h.volt = get32(p + 2);
-    h.navg = get16(p + 6);
-    h.iclk = get16(p + 8);
-    h.tcor = get32(p + 10);
+    h.nfft = get_i16(bytes_, at_);
+    h.volt = get_f32(bytes_, at_ + 2);
+    h.navg = get_i16(bytes_, at_ + 6);
+    h.iclk = get_i16(bytes_, at_ + 8);
+    h.tcor = get_f32(bytes_, at_ + 10);
     at_ += 14;
     return true;
   }
@@ -171,8 +128,7 @@ bool DfReader::arrays(DataFile& df) {
     v.assign(static_cast<std::size_t>(n), 0.0f);
     if (form_ == 0) {
       if (at_ > bytes_.size() || (bytes_.size() - at_) / 4 < static_cast<std::size_t>(n)) return false;
-      const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + at_);
-      for (int i = 0; i < n; ++i) v[i] = get32(p + 4 * i);
+      for (int i = 0; i < n; ++i) v[i] = get_f32(bytes_, at_ + 4 * static_cast<std::size_t>(i));
       at_ += 4 * static_cast<std::size_t>(n);
     } else {
       for (int i = 0; i < n; ++i) {

@@ -1,20 +1,17 @@
 // TYXRDF and TYXWDF: the setup file "tyxdef.sav".
 #include "files/setup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/fmt.h"
+#include "common/lines.h"
 #include "common/program_end.h"
 #include "gterm/gterm.h"
 #include "pc/console.h"
+#include "pc/read_file.h"
 #include "pc/replace_file.h"
 #include "pc/video.h"
 #include "plot/colors.h"
@@ -239,40 +236,24 @@ void equal_limits(Setup& st, std::vector<std::string>& notices) {
 enum class Opened { absent, refused, read };
 
 Opened read_setup_text(const char* path, std::string& text, std::string& why) {
-  // Non-blocking, so that a FIFO of that name does not hold the program.
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Opened::absent;
-  struct stat st;
-  Opened r = Opened::read;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    r = Opened::absent;
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "tyxdef.sav is not a regular file.";
-    r = Opened::refused;
-  } else if (st.st_size > kSetupMaxBytes) {
-    why = "tyxdef.sav is larger than 64 KiB: no setup file is that long.";
-    r = Opened::refused;
-  } else {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = "tyxdef.sav cannot be read.";
-        r = Opened::refused;
-        break;
-      }
-      if (n == 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > static_cast<std::size_t>(kSetupMaxBytes)) {  // it grew while read
-        why = "tyxdef.sav is larger than 64 KiB: no setup file is that long.";
-        r = Opened::refused;
-        break;
-      }
-    }
+  pc::FileRead f = pc::read_regular_file(path, static_cast<std::size_t>(kSetupMaxBytes));
+  switch (f.fault) {
+    case pc::ReadFault::none:
+      text = std::move(f.bytes);
+      return Opened::read;
+    case pc::ReadFault::cannot_open: return Opened::absent;
+    case pc::ReadFault::not_regular:
+      if (f.directory) return Opened::absent;
+      why = "tyxdef.sav is not a regular file.";
+      return Opened::refused;
+    case pc::ReadFault::too_large:
+      why = "tyxdef.sav is larger than 64 KiB: no setup file is that long.";
+      return Opened::refused;
+    case pc::ReadFault::read_error:
+      why = "tyxdef.sav cannot be read.";
+      return Opened::refused;
   }
-  ::close(fd);
-  return r;
+  return Opened::absent;
 }
 
 }  // namespace
@@ -339,17 +320,9 @@ std::string wdflines() {
 }
 
 SetupRead rdflines(std::string_view text) {
-  // Split into records; a CR before the LF (or a lone last line) is allowed.
+  // One record a line; a CR before the LF (or a lone last line) is allowed.
   std::vector<std::string_view> rec;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t nl = text.find('\n', at);
-    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-    std::string_view r = text.substr(at, end - at);
-    if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
-    rec.push_back(r);
-    at = end + 1;
-  }
+  for (const TextLine& l : split_lines(text)) rec.push_back(l.text);
   SetupRead res;
   const std::vector<Line>& table = lines();
   if (rec.size() < table.size()) {

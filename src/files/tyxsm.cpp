@@ -1,8 +1,8 @@
 // The MATLAB form of Sv_data: the time records of the measurement as one real
 // single-precision matrix in a Level-4 MAT-file (little-endian, type 10).
-#include <cstring>
 #include <string>
 
+#include "common/le_bytes.h"
 #include "common/program_end.h"
 #include "dsp/fft.h"
 #include "files/tyxsa.h"
@@ -11,19 +11,6 @@
 #include "plot/colors.h"
 #include "state/state.h"
 #include "ui/ui.h"
-
-namespace {
-
-void put32(std::string& s, std::uint32_t u) {
-  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-}
-void putf(std::string& s, float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, 4);
-  put32(s, u);
-}
-
-}  // namespace
 
 void TYXSM(Text<20>& name) {
   SETCOLOR(colors.icolmap(kColorFore));
@@ -35,11 +22,11 @@ void TYXSM(Text<20>& name) {
   const int mrows = nsgnl.admode() == AdMode::Stereo ? 2 : 1;
   const std::size_t namlen = globals.fname.len_trim();
   std::string bytes;
-  put32(bytes, 10);
-  put32(bytes, static_cast<std::uint32_t>(mrows));
-  put32(bytes, static_cast<std::uint32_t>(n));
-  put32(bytes, 0);
-  put32(bytes, static_cast<std::uint32_t>(namlen));
+  put_u32(bytes, 10);
+  put_u32(bytes, static_cast<std::uint32_t>(mrows));
+  put_u32(bytes, static_cast<std::uint32_t>(n));
+  put_u32(bytes, 0);
+  put_u32(bytes, static_cast<std::uint32_t>(namlen));
   bytes.append(globals.fname.c, namlen);
 
   // The inverse transforms work in place: the spectra are parked in the
@@ -58,7 +45,7 @@ void TYXSM(Text<20>& name) {
     sigbuf.xchirp((j - 1) * mrows + 1) = row1[j - 1];
     if (mrows == 2) sigbuf.xchirp((j - 1) * 2 + 2) = sigbuf.xb(j);
   }
-  for (int i = 1; i <= mrows * n; ++i) putf(bytes, sigbuf.xchirp(i));
+  for (int i = 1; i <= mrows * n; ++i) put_f32(bytes, sigbuf.xchirp(i));
   scratch_rewind(kUnitXa);
   scratch_read(kUnitXa, &sigbuf.xa[0], -1);
   scratch_close(kUnitXa);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/fmt.h"
+#include "common/lines.h"
 #include "pc/system.h"
 #include "state/state.h"
 #include "ui/macfile.h"
@@ -31,15 +32,9 @@ KeysFound keys_check(std::string_view line, std::string& name) {
 }
 
 KeysFound keys_lookup(std::string_view text, int k, std::string& name) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    std::string_view line = text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = line.substr(0, 80);
+  for (const TextLine& l : split_lines(text)) {
+    std::string_view line = l.text.substr(0, 80);
     if (keys_binds(line, k)) return keys_check(line, name);
-    at = next;
   }
   return KeysFound::eof;
 }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "common/program_end.h"
 #include "pc/console.h"
 #include "pc/internal.h"
+#include "pc/read_file.h"
 #include "pc/system.h"
 #include "pc/video.h"
 
@@ -74,11 +74,16 @@ void pc_start() {
     config_error("TYRAX_UI must be window or headless, not " + *ui);
 
   if (auto keys = env("TYRAX_KEYS"); keys && !keys->empty()) {
-    std::ifstream in(*keys, std::ios::binary);
-    if (!in) config_error("TYRAX_KEYS: cannot read " + *keys);
-    std::ostringstream text;
-    text << in.rdbuf();
-    cfg.script = text.str();
+    FileRead f = read_regular_file(*keys, kKeyScriptMaxBytes);
+    switch (f.fault) {
+      case ReadFault::none: break;
+      case ReadFault::not_regular: config_error("TYRAX_KEYS: " + *keys + ": not a regular file");
+      case ReadFault::too_large:
+        config_error("TYRAX_KEYS: " + *keys + ": larger than " + std::to_string(kKeyScriptMaxBytes >> 20) + " MiB");
+      case ReadFault::cannot_open:
+      case ReadFault::read_error: config_error("TYRAX_KEYS: cannot read " + *keys);
+    }
+    cfg.script = std::move(f.bytes);
   } else if (!cfg.window) {
     // Headless without a script file: the keys come from standard input.
     std::ostringstream text;

@@ -2,6 +2,7 @@
 // script of TYRAX_KEYS, installs the SIGINT handler; at the end writes
 // final.png into TYRAX_SHOTS and closes the window.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace pc {
@@ -14,10 +15,17 @@ struct SessionConfig {
   std::string shots_dir;     // TYRAX_SHOTS ("" = none)
 };
 
+// The longest key script TYRAX_KEYS may name: far above any run of keys a
+// person or a test would write.
+constexpr std::size_t kKeyScriptMaxBytes = std::size_t{16} << 20;
+
 // From the environment (the automation interface). Throws ProgramEnd with
-// status 2 for a configuration error: an unknown TYRAX_UI, an unreadable or
-// malformed key script, a TYRAX_SHOTS that is not a directory, a trace file
-// that cannot be written, no display for a window.
+// status 2 for a configuration error: an unknown TYRAX_UI, a key script that
+// cannot be read, is not a regular file (a FIFO or a device is refused at
+// once, never waited on), is larger than kKeyScriptMaxBytes or is malformed,
+// a TYRAX_SHOTS that is not a directory, a trace file that cannot be written,
+// no display for a window. Without TYRAX_KEYS a headless run reads its keys
+// from standard input, to its end.
 void pc_start();
 // The same from an explicit configuration (tests).
 void pc_start_with(const SessionConfig& cfg);

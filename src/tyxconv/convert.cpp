@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
+#include "common/le_bytes.h"
 #include "dsp/fft.h"
 
 namespace {
@@ -51,15 +51,6 @@ std::string comments(const Conversion& c, const std::string& mark, const std::st
   s += mark + " label: " + conv_label(c.df.title) + "\n";
   if (!extra.empty()) s += mark + " " + extra + "\n";
   return s;
-}
-
-void put16(std::string& s, unsigned v) {
-  s.push_back(static_cast<char>(v & 0xff));
-  s.push_back(static_cast<char>((v >> 8) & 0xff));
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xffff);
-  put16(s, v >> 16);
 }
 
 }  // namespace
@@ -157,27 +148,23 @@ std::string conv_wav(const Conversion& c, const std::vector<const ConvChannel*>&
   }
   const std::uint32_t data = static_cast<std::uint32_t>(n) * nc * 4;
   std::string s = "RIFF";
-  put32(s, 4 + (8 + 18) + (8 + 4) + 8 + data);
+  put_u32(s, 4 + (8 + 18) + (8 + 4) + 8 + data);
   s += "WAVEfmt ";
-  put32(s, 18);
-  put16(s, 3);  // IEEE float samples
-  put16(s, nc);
-  put32(s, static_cast<std::uint32_t>(c.rate));
-  put32(s, static_cast<std::uint32_t>(c.rate) * nc * 4);
-  put16(s, nc * 4);
-  put16(s, 32);
-  put16(s, 0);
+  put_u32(s, 18);
+  put_u16(s, 3);  // IEEE float samples
+  put_u16(s, nc);
+  put_u32(s, static_cast<std::uint32_t>(c.rate));
+  put_u32(s, static_cast<std::uint32_t>(c.rate) * nc * 4);
+  put_u16(s, nc * 4);
+  put_u16(s, 32);
+  put_u16(s, 0);
   s += "fact";
-  put32(s, 4);
-  put32(s, static_cast<std::uint32_t>(n));
+  put_u32(s, 4);
+  put_u32(s, static_cast<std::uint32_t>(n));
   s += "data";
-  put32(s, data);
+  put_u32(s, data);
   for (int i = 0; i < n; ++i)
-    for (unsigned j = 0; j < nc; ++j) {
-      std::uint32_t u;
-      std::memcpy(&u, &t[j][i], 4);
-      put32(s, u);
-    }
+    for (unsigned j = 0; j < nc; ++j) put_f32(s, t[j][i]);
   return s;
 }
 

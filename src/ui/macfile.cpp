@@ -1,16 +1,12 @@
 #include "ui/macfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "common/lines.h"
+#include "pc/read_file.h"
 #include "pc/replace_file.h"
 
 namespace {
 
-// Reading goes through a stream; writing keeps the whole file in memory and
+// Reading takes the file in whole at its open; writing keeps the whole file in memory and
 // saves it after every line through the safe save, so that the file on the
 // disk is always a whole macro (the recording survives a Quit or a crash),
 // and a file that cannot be written is never left half replaced.
@@ -26,33 +22,40 @@ bool MacLines::open(const std::string& path) {
   close();
   // Only a file opens: a directory of that name is no macro file, and a FIFO
   // must not hold the program at its open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(fp_ = ::fdopen(fd, "rb"))) {
-    ::close(fd);
-    return false;
-  }
+  pc::FileRead f = pc::read_regular_file(path, kMacMaxBytes);
+  if (f.fault != pc::ReadFault::none && f.fault != pc::ReadFault::read_error) return false;
+  open_ = true;
+  failed_ = f.fault == pc::ReadFault::read_error;
+  bytes_ = std::move(f.bytes);
+  at_ = 0;
   return true;
 }
 
 bool MacLines::close() {
-  bool ok = !fp_ || std::fclose(fp_) == 0;
-  fp_ = nullptr;
-  return ok;
+  open_ = false;
+  failed_ = false;
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  at_ = 0;
+  return true;
 }
 
 MacRead MacLines::read_line(std::string& line, int maxlen) {
   line.clear();
-  if (!fp_) return MacRead::error;
-  int c = std::fgetc(fp_);
-  if (c == EOF) return std::ferror(fp_) ? MacRead::error : MacRead::end;
-  for (; c != EOF && c != '\n'; c = std::fgetc(fp_)) {
-    if (static_cast<int>(line.size()) < maxlen) line.push_back(static_cast<char>(c));
+  if (!open_) return MacRead::error;
+  TextLine l;
+  if (!next_line(bytes_, at_, l)) return failed_ ? MacRead::error : MacRead::end;
+  // The bytes after the last LF were cut short by the failed read: no line.
+  if (!l.ended && failed_) return MacRead::error;
+  std::string_view kept = l.text;
+  if (maxlen < 0) maxlen = 0;
+  if (kept.size() >= static_cast<std::size_t>(maxlen)) {
+    // The rest of a long line is dropped, and a CR the kept part then ends
+    // with is taken for the line end.
+    kept = kept.substr(0, static_cast<std::size_t>(maxlen));
+    if (!kept.empty() && kept.back() == '\r') kept.remove_suffix(1);
   }
-  if (c == EOF && std::ferror(fp_)) return MacRead::error;
-  // A CR before the LF belongs to the line end, not to the text.
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line.assign(kept);
   return MacRead::ok;
 }
 

@@ -3,7 +3,7 @@
 // The command reader and the value editors read and write their records
 // through it; starting and stopping a macro opens and closes it.
 #pragma once
-#include <cstdio>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,21 +21,30 @@ bool mac_is_reading();
 // characters (the rest of a longer line is dropped).
 MacRead mac_read_line(std::string& line, int maxlen);
 
+// No macro the program records comes near this: a larger file is no macro file.
+constexpr std::size_t kMacMaxBytes = std::size_t{16} << 20;
+
 // A text file read line by line as unit 25 reads, but beside it: the key
 // table "tyxkeys.sav" is read this way, so that a function key pressed while
-// a macro is recorded does not cut the recording off.
+// a macro is recorded does not cut the recording off. The file is read whole
+// when it is opened; a read that failed part way gives its lines up to the
+// failure, then MacRead::error.
 class MacLines {
  public:
   MacLines() = default;
   MacLines(const MacLines&) = delete;
   MacLines& operator=(const MacLines&) = delete;
   ~MacLines() { close(); }
-  bool open(const std::string& path);  // false when it cannot be opened (not a file)
+  // False when it cannot be opened: not there, not a regular file, larger than kMacMaxBytes.
+  bool open(const std::string& path);
   MacRead read_line(std::string& line, int maxlen);
   bool close();  // false when closing failed
-  bool is_open() const { return fp_ != nullptr; }
+  bool is_open() const { return open_; }
  private:
-  std::FILE* fp_ = nullptr;
+  bool open_ = false;
+  bool failed_ = false;  // the read stopped at an error after the bytes held
+  std::string bytes_;
+  std::size_t at_ = 0;
 };
 // Writes text and CR LF. A failure is remembered and reported by mac_close.
 bool mac_write_line(std::string_view text);

@@ -2,9 +2,14 @@
 // message that says what was wrong, before anything is lost.
 #include "e2e/run_tyrax.h"
 
+#include <sys/stat.h>
+
+#include "pc/session.h"
+
 namespace {
 
 using e2e::Result;
+namespace fs = std::filesystem;
 
 TEST(ConfigurationError, EndsWithStatusTwoAndSaysWhy) {
   struct Case {
@@ -23,6 +28,40 @@ TEST(ConfigurationError, EndsWithStatusTwoAndSaysWhy) {
     EXPECT_EQ(r.status, 2) << c.keys << r.dump();
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
     EXPECT_EQ(r.count_c("Hit any key to continue..."), 0) << "it ran on: " << r.dump();
+    e2e::cleanup(r);
+  }
+}
+
+// TYRAX_KEYS names something that is no key script: refused at once, never
+// waited on (a FIFO without a writer) nor read without end (a device).
+TEST(ConfigurationError, KeyScriptThatIsNoRegularFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& keys)> make;  // turns the run's keys.txt into it
+    const char* keys;                                // TYRAX_KEYS, when not that keys.txt
+    std::string (*shown)(const std::string& keys);
+  } cases[] = {
+      {"FIFO", [](const fs::path& k) { fs::remove(k); ASSERT_EQ(::mkfifo(k.c_str(), 0600), 0); }, nullptr,
+       [](const std::string& k) { return "TYRAX_KEYS: " + k + ": not a regular file"; }},
+      {"directory", [](const fs::path& k) { fs::remove(k); fs::create_directory(k); }, nullptr,
+       [](const std::string& k) { return "TYRAX_KEYS: " + k + ": not a regular file"; }},
+      {"endless device", nullptr, "/dev/zero",
+       [](const std::string& k) { return "TYRAX_KEYS: " + k + ": not a regular file"; }},
+      {"file over the bound", [](const fs::path& k) { fs::resize_file(k, pc::kKeyScriptMaxBytes + 1); }, nullptr,
+       [](const std::string& k) { return "TYRAX_KEYS: " + k + ": larger than 16 MiB"; }},
+      {"missing file", [](const fs::path& k) { fs::remove(k); }, nullptr,
+       [](const std::string& k) { return "TYRAX_KEYS: cannot read " + k; }},
+  };
+  for (const Case& c : cases) {
+    e2e::Options opt;
+    opt.kill_after_ms = 20000;
+    if (c.make) opt.before_start = [&](const fs::path& dir) { c.make(dir / "keys.txt"); };
+    if (c.keys) opt.env["TYRAX_KEYS"] = c.keys;
+    Result r = e2e::run(" q", opt);
+    const std::string keys = c.keys ? c.keys : (r.dir / "keys.txt").string();
+    EXPECT_EQ(r.status, 2) << c.what << r.dump();
+    EXPECT_NE(r.out.find(c.shown(keys)), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_EQ(r.count_c("Hit any key to continue..."), 0) << c.what << ": it ran on: " << r.dump();
     e2e::cleanup(r);
   }
 }

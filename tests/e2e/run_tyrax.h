@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,7 @@ struct Options {
   std::map<std::string, std::string> env;    // added to the environment
   std::string esi = "vga";
   int sigint_after_ms = 0;  // > 0: send SIGINT to the program once, this long after its start
+  int kill_after_ms = 0;    // > 0: a program still running this long after its start is killed (SIGKILL)
   std::string cwd;          // a subdirectory of the run's directory to start in; the files go there
   std::function<void(const fs::path& dir)> before_start;  // last touches to the run's directory
 };
@@ -133,7 +135,19 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
     ::usleep(static_cast<useconds_t>(opt.sigint_after_ms) * 1000);
     ::kill(pid, SIGINT);
   }
-  ::waitpid(pid, &st, 0);
+  if (opt.kill_after_ms > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt.kill_after_ms);
+    while (::waitpid(pid, &st, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &st, 0);
+        break;
+      }
+      ::usleep(5000);
+    }
+  } else {
+    ::waitpid(pid, &st, 0);
+  }
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   r.trace = support::read_lines(r.dir / "trace.txt");
   r.out = r.file("stdout.txt");
