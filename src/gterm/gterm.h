@@ -3,8 +3,8 @@
 // window linearly or logarithmically, clipping, moves and draws, dashes,
 // points, character size, saved states and the plot file.
 //
-// Argument convention: INTEGER/REAL inputs by value, outputs by reference,
-// in the order the operations are documented with.
+// Argument convention: integer and float inputs by value, outputs by
+// reference, the inputs first and the outputs after them.
 #pragma once
 #include <cstdint>
 #include <string_view>

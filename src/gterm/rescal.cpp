@@ -69,7 +69,7 @@ void RESCAL() {
 }
 
 namespace {
-// INT of a value that may lie far outside the screen (saturates instead of overflowing).
+// A value truncated toward zero that may lie far outside the screen (saturates instead of overflowing).
 int rescal_int(float v) {
   if (!(v > -2.0e9f)) return v != v ? 0 : -2000000000;
   if (v > 2.0e9f) return 2000000000;

@@ -184,7 +184,7 @@ TEST(DataFile, BrokenFilesNeverPass) {
       for (std::size_t n = 0; n < whole; ++n) {
         DataFile back;
         int iffmt = -1;
-        // Cut inside the title: the reader pads a short last line as a formatted read does.
+        // Cut inside the title: the reader pads a short last line with blanks.
         bool in_title = form == 1 && n > good.size() - 2 - 75;
         DfStatus st = df_read(std::string_view(good).substr(0, n), 16384, back, iffmt);
         if (!in_title) {
