@@ -77,7 +77,7 @@ int rescal_int(float v) {
 }
 }  // namespace
 
-// Virtual to screen; INT truncates, so offsets below the window round toward it.
+// Virtual to screen; the conversion truncates, so offsets below the window round toward it.
 void WINCOT(float x, float y, int& ix, int& iy) {
   float dx = x - gterm.vxmin, dy = y - gterm.vymin;
   if (gterm.itrans == 2) {

@@ -17,7 +17,7 @@ TEST(NumTics, StepAndFirstTick) {
       {20, 100, 30, 10},     // 80: leading 8 becomes 10
       {0, 450, 50, 50},      // 4 becomes 5
       {0, 0.7f, 0.05f, 0.05f},
-      {-25, 0, -22, 2},      // INT truncates toward zero for a negative end
+      {-25, 0, -22, 2},      // truncation goes toward zero for a negative end
       {5, 5, 5, 1},          // no range
   };
   for (const Case& c : cases) {
