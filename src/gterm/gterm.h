@@ -34,7 +34,7 @@ struct GtermState {
   std::int16_t ipsmov;               // 1: the plot file needs a move record before the next draw
   std::int16_t itxmin, itymin, itxmax, itymax;  // screen window
   std::int16_t ipson;                // 1 while plot-file output is on
-  std::int16_t ipsunit;              // plot-file unit (29)
+  std::int16_t ipsunit;              // the plot file's number (29), as SEEDKIO gives it
 };
 extern GtermState gterm;
 
