@@ -18,18 +18,21 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd $(BUILD) && ESI=$${ESI:-vga} ./tyrax
 
-test: build
+# The tests, built as CI builds them: a warning is an error.
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DTYRAX_WERROR=ON
+	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j2
 
 # The same tests with the address and undefined-behaviour sanitizers.
 test-asan: deps
-	cmake -S . -B build-asan -G Ninja -DTYRAX_SANITIZE=ON
+	cmake -S . -B build-asan -G Ninja -DTYRAX_SANITIZE=ON -DTYRAX_WERROR=ON
 	cmake --build build-asan
 	cd build-asan && ctest --output-on-failure -j2
 
 # The readers of outside input under libFuzzer (clang), about a minute in all.
 fuzz: deps
-	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTYRAX_FUZZ=ON
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTYRAX_FUZZ=ON -DTYRAX_WERROR=ON
 	cmake --build build-fuzz
 	scripts/fuzz
 

@@ -1,4 +1,4 @@
-// The macro file as playback reads it: lines through unit 25, each taken as
+// The macro file as playback reads it: lines through its reader, each taken as
 // its record, the value fields read as the editors read them.
 #include <unistd.h>
 

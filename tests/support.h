@@ -1,15 +1,19 @@
 // What every test folder needs: a scratch directory of its own, whole files
-// and their lines, and the trace read back as the program's texts.
+// and their lines, the trace read back as the program's texts, and calls
+// that must (or must not) end the program.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/program_end.h"
 
 namespace support {
 
@@ -75,6 +79,41 @@ inline std::string shell(const std::string& cmd) {
     ::pclose(p);
   }
   return out;
+}
+
+// Runs fn, which must end the program with the given status: a failure (at
+// the caller's line) when it returns, throws anything but a ProgramEnd or
+// ends with another status. Gives the end back for its message to be
+// checked; an end with an empty message when there was none.
+template <class Fn>
+ProgramEnd expect_end(Fn&& fn, int status, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  try {
+    fn();
+  } catch (const ProgramEnd& e) {
+    if (e.status != status)
+      ADD_FAILURE_AT(file, line) << "ended with status " << e.status << " instead of " << status << ": " << e.message;
+    return e;
+  } catch (const std::exception& e) {
+    ADD_FAILURE_AT(file, line) << "threw \"" << e.what() << "\" instead of ending the program";
+    return ProgramEnd{};
+  } catch (...) {
+    ADD_FAILURE_AT(file, line) << "threw something else instead of ending the program";
+    return ProgramEnd{};
+  }
+  ADD_FAILURE_AT(file, line) << "returned instead of ending the program";
+  return ProgramEnd{};
+}
+
+// Runs fn, which must not end the program: a failure with the end's message
+// when it does (anything else it throws goes on to the test).
+template <class Fn>
+testing::AssertionResult runs_on(Fn&& fn) {
+  try {
+    fn();
+  } catch (const ProgramEnd& e) {
+    return testing::AssertionFailure() << "the program ended (status " << e.status << "): " << e.message;
+  }
+  return testing::AssertionSuccess();
 }
 
 // A trace file read back: "G x y text" for a text on the graphics screen,

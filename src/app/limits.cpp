@@ -71,7 +71,7 @@ bool decibels() {
       continue;  // both come back from yl and yh, which are unchanged
     }
     // In double: a large level over a tiny reference must not overflow on
-    // the way. Voltages a REAL cannot hold would give an infinite or zero
+    // the way. Voltages a float cannot hold would give an infinite or zero
     // axis end, and a setup file that cannot be read back.
     double yhd = std::pow(10.0, hi / 20.0) * paxes.dbref;
     double yld = std::pow(10.0, lo / 20.0) * paxes.dbref;
@@ -80,7 +80,7 @@ bool decibels() {
       continue;
     }
     float yh = static_cast<float>(yhd), yl = static_cast<float>(yld);
-    // Two levels a REAL (or the setup file) cannot tell apart would give an
+    // Two levels a float (or the setup file) cannot tell apart would give an
     // axis of no height.
     if (!limits_apart(yl, yh) || !limits_apart(db_of(yl, paxes.dbref), db_of(yh, paxes.dbref))) {
       TYXANYKEY(kLimitsTooClose);

@@ -1,4 +1,4 @@
-// Fortran number edits (see fmt.h). The decimal digits of a float are computed
+// Our number forms (see fmt.h). The decimal digits of a float are computed
 // exactly from its bits, then rounded once at the position the edit asks for;
 // no locale and no rounding mode is involved.
 #include "common/fmt.h"
@@ -280,8 +280,8 @@ std::string fmt_G(double v, int w, int d, int k) {
     return s_out;
   }
   // The form and the number of decimals come from comparing |v| with the
-  // boundaries 10^s * (1 - 0.5/10^d) computed in REAL arithmetic, as gfortran
-  // does; for the float nearest a boundary this can differ from rounding |v|
+  // boundaries 10^s * (1 - 0.5/10^d) computed in float arithmetic, which is
+  // the G form's rule; for the float nearest a boundary this can differ from rounding |v|
   // to d digits first (G12.5 of 0.99999499 is "  1.0000    ").
   float m = std::fabs(f);
   int s = 0;  // F form with d-s decimals

@@ -1,7 +1,7 @@
-// Fortran number edits for every number shown on screen or written to a file.
+// Our number forms, for every number shown on screen or written to a file.
 //
 // Each function returns exactly w characters, right-justified, or w asterisks
-// when the value does not fit. Reals are edited as REAL: the argument is first
+// when the value does not fit. Reals are edited as floats: the argument is first
 // converted to float, and the decimal rounding (to nearest, ties to even) is
 // of that float's exact binary value, so fmt_F(0.125, 4, 2) is "0.12".
 //
@@ -17,7 +17,7 @@
 //                              followed by 4 blanks when the value rounded to d
 //                              digits lies in [0.1, 10^d) or is zero (scale
 //                              factor ignored there), the kPEw.d form otherwise.
-//                              The boundaries are computed in REAL arithmetic,
+//                              The boundaries are computed in float arithmetic,
 //                              so the float nearest one may land on the other
 //                              side (G12.5 of 0.99999499 is "  1.0000    ").
 //
@@ -38,7 +38,7 @@ std::string fmt_E(double v, int w, int d, int k = 0);
 std::string fmt_G(double v, int w, int d, int k = 0);
 
 // The read side: a number taken from a fixed-column field of a file line or
-// from a typed entry, as a formatted Fortran read takes it.
+// from a typed entry, by the rules below.
 //
 //   fmt_field(line, from, to)  columns from..to (1-based) of line; a short line
 //                              is blank on the right.
@@ -46,7 +46,7 @@ std::string fmt_G(double v, int w, int d, int k = 0);
 //                              optionally an exponent: E, e, D or d and an
 //                              optional sign, or a sign alone, then digits.
 //                              The float nearest the decimal value; a value
-//                              beyond the range of REAL is refused.
+//                              beyond the range of a float is refused.
 //   fmt_read_int(field)        [sign] digits, within 16 bits.
 //
 // Blanks and tabs are not significant anywhere in the field, and a field of

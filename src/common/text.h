@@ -1,4 +1,4 @@
-// CHARACTER*n: a text of exactly N characters, blank padded, with a NUL after
+// Text<N>: a text of exactly N characters, blank padded, with a NUL after
 // the last one so that it can be handed to routines that stop at a NUL.
 #pragma once
 #include <cstddef>
@@ -11,12 +11,12 @@ struct Text {
   char c[N + 1];
 
   Text() { clear(); }
-  Text(std::string_view s) { assign(s); }  // NOLINT: implicit as in Fortran assignment
+  Text(std::string_view s) { assign(s); }  // NOLINT: implicit: a string stands wherever a text is asked for
   Text& operator=(std::string_view s) { assign(s); return *this; }
   template <std::size_t M>
   Text& operator=(const Text<M>& o) { assign(o.view()); return *this; }
 
-  // Fortran assignment: truncate on the right or pad with blanks.
+  // Assignment: truncate on the right or pad with blanks.
   void assign(std::string_view s) {
     std::size_t k = s.size() < N ? s.size() : N;
     std::memcpy(c, s.data(), k);
@@ -55,7 +55,7 @@ struct Text {
     for (std::size_t k = 0; k < w; ++k) c[i - 1 + k] = k < s.size() ? s[k] : ' ';
   }
 
-  // Fortran comparison: the shorter operand is padded with blanks.
+  // Comparison: the shorter operand is padded with blanks.
   bool operator==(std::string_view s) const {
     std::size_t n = s.size() > N ? s.size() : N;
     for (std::size_t k = 0; k < n; ++k) {

@@ -87,7 +87,7 @@ bool DfReader::mode(int& mode) {
   }
   std::string_view l;
   if (!line(l)) return false;
-  // A short first line is read as blanks, as a formatted read pads it.
+  // A short first line is read as if padded with blanks.
   mode = l.empty() ? ' ' : static_cast<unsigned char>(l[0]);
   return true;
 }

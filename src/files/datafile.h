@@ -5,10 +5,10 @@
 // Binary: iadflag, nfft (int16), volt (float), navg, iclk (int16), tcor
 // (float), the k arrays of nfft + 2 floats, the 75 characters of the label;
 // little-endian, no padding: 91 + 4 k (nfft + 2) bytes.
-// Ascii (CR LF lines): CHAR(iadflag) CHAR(1); nfft I6, volt E12.5, navg I6,
+// Ascii (CR LF lines): the bytes iadflag and 1; nfft I6, volt E12.5, navg I6,
 // iclk I6, tcor E12.5; one E12.5 value per line; the label.
 // The two forms are told apart by the first two bytes as a little-endian
-// word masked with 0x0100 (the CHAR(1) of the ascii first line).
+// word masked with 0x0100 (the byte 1 of the ascii first line).
 #pragma once
 #include <cstdint>
 #include <string>

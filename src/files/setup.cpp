@@ -65,8 +65,8 @@ enum class Kind {
   fixed,    // an empty line or a heading: written as the label, not read
   title,    // the plot label, 75 columns
   logical,  // T or F in column 1
-  real,     // one REAL, G12.5 in the 12 columns after the label
-  ints,     // INTEGERs of w columns each after the label
+  real,     // one float, G12.5 in the 12 columns after the label
+  ints,     // integers of w columns each after the label
 };
 
 struct Line {

@@ -3,8 +3,8 @@
 // window linearly or logarithmically, clipping, moves and draws, dashes,
 // points, character size, saved states and the plot file.
 //
-// Argument convention: INTEGER/REAL inputs by value, outputs by reference,
-// in the order the operations are documented with.
+// Argument convention: integer and float inputs by value, outputs by
+// reference, the inputs first and the outputs after them.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -34,7 +34,7 @@ struct GtermState {
   std::int16_t ipsmov;               // 1: the plot file needs a move record before the next draw
   std::int16_t itxmin, itymin, itxmax, itymax;  // screen window
   std::int16_t ipson;                // 1 while plot-file output is on
-  std::int16_t ipsunit;              // plot-file unit (29)
+  std::int16_t ipsunit;              // the plot file's number (29), as SEEDKIO gives it
 };
 extern GtermState gterm;
 

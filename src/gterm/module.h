@@ -12,7 +12,7 @@
 struct GtermModule {
   float cxmin = 0, cymin = 0, cxmax = 0, cymax = 0;  // clip rectangle (ln units on a log axis)
   std::string psname;                                // plot-file name, whole as ESI_PS gives it
-  std::FILE* psfile = nullptr;                       // unit 29 while open
+  std::FILE* psfile = nullptr;                       // the plot file while open
   std::int16_t ivmode0 = 2;                          // display mode before the first INITT
   bool first = true;                                 // no INITT has run yet
 };
@@ -31,6 +31,6 @@ void ps_point(int ix, int iy);
 void ps_dash_style(int l);
 void ps_point_style();
 void ps_text(std::string_view text, const char* op);  // "(text) op", escaped
-void ps_close();                                    // flush and close unit 29
-bool ps_open();                                     // unit 29 is open
+void ps_close();                                    // flush and close the plot file
+bool ps_open();                                     // the plot file is open
 std::string ps_dash_list(int l, int ixpix);         // "[...] linetype"

@@ -1,4 +1,4 @@
-// The PostScript plot file on unit 29: a copy of the prolog "header.ps"
+// The PostScript plot file: a copy of the prolog "header.ps"
 // followed by one record per drawing step.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-// The plot file opened for writing on unit 29, at its start (fresh) or at
+// The plot file opened for writing, at its start (fresh) or at
 // its end. Only a regular file is ever written: the check is made on what was
 // opened, so nothing else that stands at the name is truncated or written to,
 // and a pipe cannot hold the program up. `follow`: the name may be a link.
@@ -86,7 +86,7 @@ std::string ps_find_header() {
   return "";
 }
 
-// A fresh plot file that starts with the prolog, open on unit 29.
+// A fresh plot file that starts with the prolog, open for writing.
 std::FILE* ps_begin(const std::string& header, const std::string& name, bool follow) {
   std::FILE* in = std::fopen(header.c_str(), "rb");
   if (!in) return nullptr;

@@ -69,7 +69,7 @@ void RESCAL() {
 }
 
 namespace {
-// INT of a value that may lie far outside the screen (saturates instead of overflowing).
+// A value truncated toward zero that may lie far outside the screen (saturates instead of overflowing).
 int rescal_int(float v) {
   if (!(v > -2.0e9f)) return v != v ? 0 : -2000000000;
   if (v > 2.0e9f) return 2000000000;
@@ -77,7 +77,7 @@ int rescal_int(float v) {
 }
 }  // namespace
 
-// Virtual to screen; INT truncates, so offsets below the window round toward it.
+// Virtual to screen; the conversion truncates, so offsets below the window round toward it.
 void WINCOT(float x, float y, int& ix, int& iy) {
   float dx = x - gterm.vxmin, dy = y - gterm.vymin;
   if (gterm.itrans == 2) {

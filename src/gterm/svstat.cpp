@@ -1,5 +1,5 @@
-// Saved terminal states: one per plot panel, 60 REALs owned by the caller.
-// Elements 1-19 hold the REAL fields, 20-60 the INTEGER fields as REAL.
+// Saved terminal states: one per plot panel, 60 floats owned by the caller.
+// Elements 1-19 hold the float fields, 20-60 the integer fields as floats.
 #include <iterator>
 
 #include "gterm/display.h"

@@ -24,7 +24,7 @@ constexpr float kEps = 1.0e-30f;  // keeps an empty bin from dividing by zero
 void cdiv(float a, float b, float c, float d, float& re, float& im) {
   double r = static_cast<double>(c) * c + static_cast<double>(d) * d;
   double ar = a / r, br = b / r;
-  // A large response over an empty bin may exceed what a REAL holds: it is
+  // A large response over an empty bin may exceed what a float holds: it is
   // kept at the largest finite value, which still marks the bin as empty.
   re = static_cast<float>(std::clamp(ar * c + br * d, -double{FLT_MAX}, double{FLT_MAX}));
   im = static_cast<float>(std::clamp(br * c - ar * d, -double{FLT_MAX}, double{FLT_MAX}));

@@ -1,4 +1,4 @@
-// The scratch units: files created exclusively, unlinked at once, holding
+// The scratch files: created exclusively, unlinked at once, holding
 // length-framed records ([bytes][payload][bytes], 32-bit byte counts).
 #include "measure/scratch.h"
 

@@ -1,11 +1,11 @@
-// Scratch directory (TMP) and the scratch units 26, 27, 28.
+// Scratch directory (TMP) and the three scratch files: the stimulus, xa, xb.
 //
 // TYXTMP decides once, at program start, where the scratch files go: the
 // directory named by TMP (cut to 16 characters, a "/" appended unless it
 // ends in "\", ":" or "/") when a scratch file can be made there, otherwise
 // the current directory. The choice is left in scrdir (src/app/state.h).
 //
-// A scratch unit is a file without a name: it is created exclusively (an
+// A scratch file keeps no name: it is created exclusively (an
 // existing file or link of that name is never followed or overwritten; a
 // unique name beside it is taken instead) and its name is removed at once,
 // so it disappears when it is closed or the program ends.

@@ -24,10 +24,10 @@ void choose_acquisition();
 
 // The stimulus records of the measurement commands, on the state blocks.
 // make_chirp: DFSWEEP for nsgnl.nfft into sigbuf.xchirp (peak 32767, unscaled
-// peak in nsgnl.cpeak), then the stimulus scratch file (unit 26, open) is
+// peak in nsgnl.cpeak), then the stimulus scratch file (open) is
 // rewritten with nfft and the nfft values.
 void make_chirp();
-// Chirp output record: xchirp reloaded from unit 26, then
+// Chirp output record: xchirp reloaded from the stimulus scratch file, then
 // idac(i) = trunc(xchirp(i) volt/10); fscal = cpeak.
 void chirp_record();
 // Impulse output record: idac cleared, idac(1) = trunc(volt 32767/10); fscal = 1.

@@ -1165,7 +1165,7 @@ consteval Table fnt_pack() {
     t.drawn[d.code] = true;
   }
   // Blank by nature: NUL and the space.
-  t.drawn[0] = t.drawn[' '] = true;
+  t.drawn[0] = t.drawn[std::uint8_t{' '}] = true;
   return t;
 }
 

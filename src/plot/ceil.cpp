@@ -2,7 +2,7 @@
 // one, which gives the decade loops one extra (clipped) step and never one too few.
 #include "plot/axes.h"
 
-// INT of a REAL (truncation toward zero); beyond 2e9 there is no fraction to drop.
+// A float truncated toward zero; beyond 2e9 there is no fraction to drop.
 static float ce_int(float x) {
   if (x > 2.0e9f || x < -2.0e9f || x != x) return x;
   return static_cast<float>(static_cast<long>(x));

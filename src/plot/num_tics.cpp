@@ -3,14 +3,14 @@
 
 #include "plot/axes.h"
 
-// 10.0**e in REAL, by repeated products as an integer power is evaluated.
+// 10^e in float, by repeated products as an integer power is evaluated.
 static float nt_pow10(int e) {
   float p = 1.0f;
   for (int i = 0; i < (e < 0 ? -e : e); ++i) p *= 10.0f;
   return e < 0 ? 1.0f / p : p;
 }
 
-// INT of a REAL, kept inside the INTEGER range so a huge quotient cannot overflow.
+// A float truncated toward zero, kept inside the int range so a huge quotient cannot overflow.
 static int nt_int(float x) {
   if (!(x > -2.0e9f)) return x != x ? 0 : -2000000000;
   if (x > 2.0e9f) return 2000000000;

@@ -1,6 +1,6 @@
 // The program's state blocks: they exist for the whole run, every routine
 // uses them by name (nsgnl.nfft, paxes.flo, colors.icolmap(kColorFore) ...).
-// INTEGER fields are int16_t, REAL float, LOGICAL bool, CHARACTER*n Text<n>.
+// Integer fields are int16_t, real ones float, flags bool, texts of n characters Text<n>.
 #pragma once
 #include <cstdint>
 

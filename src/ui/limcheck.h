@@ -7,7 +7,7 @@
 inline constexpr const char* kLimitsTooClose = " ERROR: limits too close together (5 digits are kept).";
 
 // 20·log10(|v/ref|), computed in double so that a tiny reference cannot
-// overflow the ratio; the result is kept within what a REAL holds.
+// overflow the ratio; the result is kept within what a float holds.
 float db_of(float v, float ref);
 
 // The value as the setup file gives it back (its G12.5 form read again), and

@@ -10,11 +10,11 @@ namespace {
 // saves it after every line through the safe save, so that the file on the
 // disk is always a whole macro (the recording survives a Quit or a crash),
 // and a file that cannot be written is never left half replaced.
-MacLines mac_in;  // unit 25 while a macro is played
+MacLines mac_in;  // the macro file while a macro is played
 bool mac_writing = false;
 std::string mac_path;
 std::string mac_text;
-bool mac_failed = false;  // a write failed since the unit was connected
+bool mac_failed = false;  // a write failed since the file was opened
 
 }  // namespace
 

@@ -11,8 +11,8 @@ enum class MacRead { ok, end, error };  // a line, end of file, a read failure
 
 bool mac_open_read(const std::string& path);   // false when it cannot be opened
 bool mac_open_write(const std::string& path);  // created, or rewritten from its start
-// Closes the unit; false when closing failed or an earlier write on it did.
-// Closing a unit that is not connected does nothing and succeeds.
+// Closes the file; false when closing failed or an earlier write on it did.
+// Closing when no file is open does nothing and succeeds.
 bool mac_close();
 bool mac_is_open();
 bool mac_is_reading();
@@ -24,7 +24,7 @@ MacRead mac_read_line(std::string& line, int maxlen);
 // No macro the program records comes near this: a larger file is no macro file.
 constexpr std::size_t kMacMaxBytes = std::size_t{16} << 20;
 
-// A text file read line by line as unit 25 reads, but beside it: the key
+// A text file read line by line as the macro file is read, but beside it: the key
 // table "tyxkeys.sav" is read this way, so that a function key pressed while
 // a macro is recorded does not cut the recording off. The file is read whole
 // when it is opened; a read that failed part way gives its lines up to the

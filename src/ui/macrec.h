@@ -1,6 +1,6 @@
 // The records of the macro file: how each action of the user is written as
 // lines, and what a line read back is. Pure text, no file: the command
-// reader and the value editors write and read them through unit 25.
+// reader and the value editors write and read them through the macro file.
 //
 //   " menu: NAME" and ".k"   a menu key k typed in menu NAME
 //   "&  pause the macro", "" a pause (Ctrl-W)

@@ -1,5 +1,5 @@
 // Number forms of value entry: the bracketed default, and the reading of a
-// typed or recorded number as a Fortran input field (blanks not significant).
+// typed or recorded number as a number field (blanks not significant).
 #include <cmath>
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // Macro playback for the value editors: the next value record of the kind an
-// editor expects, read from the macro file (unit 25).
+// editor expects, read from the macro file.
 #pragma once
 #include <string>
 

@@ -1,4 +1,4 @@
-// Value entry of a REAL (NEWX) and an INTEGER (NEWI): the prompt with the
+// Value entry of a float (NEWX) and an integer (NEWI): the prompt with the
 // current value as default, typed characters with Backspace correction,
 // Enter to accept and Escape to abandon; the question is asked again while
 // the typed text is not a number the variable can hold.

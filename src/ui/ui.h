@@ -25,7 +25,7 @@ void TYXCHR();                           // leaves the chosen command in cmdst.c
 void PRINTMENU(std::string_view line);   // a menu line at the beam, key letters in icolmap(kColorMenuKey)
 void TYXPROMPT();                        // erase both menu lines, beam at the first
 void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue.", one key
-void M_GCHAR(char& key);                 // a key, or CHAR(1)/CHAR(2) for the left/right button
+void M_GCHAR(char& key);                 // a key, or the code 1/2 for the left/right button
 void BELL();
 // A view's own menu: shows menu m (PHASE .. IMPEDANCE) and reads commands
 // with TYXCHR, handing each code to handle, until eXit (or Escape where it
@@ -38,11 +38,11 @@ void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle);
 // Value entry (iflag: 1 accepted, 0 Escape)
 void NEWX(int& iflag, std::string_view prompt, float& x);
 void NEWI(int& iflag, std::string_view prompt, std::int16_t& i);
-void NEWST(int& iflag, std::string_view prompt, char* text, int n);  // CHARACTER*n in/out
+void NEWST(int& iflag, std::string_view prompt, char* text, int n);  // a text of n characters in/out
 template <std::size_t N>
 void NEWST(int& iflag, std::string_view prompt, Text<N>& text) { NEWST(iflag, prompt, text.c, static_cast<int>(N)); }
 void NEWL(bool& answer, std::string_view prompt);
-void FILENM(char* name, int n);  // CHARACTER*n out: a name from the time and date
+void FILENM(char* name, int n);  // n characters out: a name from the time and date
 template <std::size_t N>
 void FILENM(Text<N>& name) { FILENM(name.c, static_cast<int>(N)); }
 

@@ -79,7 +79,7 @@ void normalize() {
     std::complex<float> q = x / v;
     if (!std::isfinite(q.real()) || !std::isfinite(q.imag())) {
       // A response over the floored divisor (a silent reference, or
-      // normalizing twice) can exceed what a REAL holds: worked again in
+      // normalizing twice) can exceed what a float holds: worked again in
       // double and held to the largest finite value, since a measurement of
       // infinities can be neither shown nor read back once saved.
       std::complex<double> qd = std::complex<double>(x) / std::complex<double>(v);

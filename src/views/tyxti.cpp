@@ -1,7 +1,7 @@
 // TYXTI: the time response (Time_resp) and stimulus (stimUlus) view with
 // its TIME and ENVELOPE menus; TYXTIWIN draws one channel, TYXTIPL asks for
 // the plot limits. The view works in place on xa and xb and keeps the
-// responses in scratch units 27 and 28 meanwhile, so that leaving it gives
+// responses in the scratch files of xa and xb meanwhile, so that leaving it gives
 // the frequency-domain commands their data back bit for bit.
 #include <cmath>
 #include <cstring>

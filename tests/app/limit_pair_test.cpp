@@ -26,11 +26,11 @@ TEST(LimitPair, ApartOnlyWhenTheSavedFormsReadBackDifferent) {
 TEST(LimitPair, DbOfExtremeRatiosStaysWithinAReal) {
   struct Case { float v, ref, db; };
   const Case cases[] = {
-      {10.0f, 1.18e-38f, 778.56f},  // the ratio overflows a REAL, its dB value does not
+      {10.0f, 1.18e-38f, 778.56f},  // the ratio overflows a float, its dB value does not
       {3.4e38f, 1.18e-38f, 1529.19f},
       {1.0e-4f, 1.0f, -80.0f},
       {-2.0f, 1.0f, 6.0206f},       // the magnitude counts
   };
   for (const Case& c : cases) EXPECT_NEAR(db_of(c.v, c.ref), c.db, 0.01f) << c.v << " " << c.ref;
-  EXPECT_EQ(db_of(0.0f, 1.0f), -FLT_MAX);  // no level at all: the lowest a REAL holds
+  EXPECT_EQ(db_of(0.0f, 1.0f), -FLT_MAX);  // no level at all: the lowest a float holds
 }

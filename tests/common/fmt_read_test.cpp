@@ -23,7 +23,7 @@ TEST(FmtRead, Reals) {
       // exponents: E, D (either case), or a sign alone
       {"1e3", 1000.0f}, {"1E-3", 1.0e-3f}, {"25.0D-1", 2.5f}, {"2.5d0", 2.5f}, {"0.25+01", 2.5f},
       {"1.5-3", 1.5e-3f}, {" 0.10000E-03", 1.0e-4f}, {"1.e1", 10.0f}, {"1 e 1", 10.0f},
-      // the range of REAL: the nearest float, refused beyond it, zero below it
+      // the range of a float: the nearest float, refused beyond it, zero below it
       {"3.4e38", 3.4e38f}, {"0.34028E+39", 3.4028e38f}, {"3.40282356e38", FLT_MAX},
       {"1e39", kNo}, {"-1e39", kNo}, {"1e99999999999", kNo}, {"1.4E-45", 1.4e-45f}, {"1e-50", 0.0f},
       // not numbers

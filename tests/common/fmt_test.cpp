@@ -1,4 +1,4 @@
-// Number edits against the text gfortran prints for the same REAL values
+// Number edits against the text gfortran prints for the same single-precision values
 // (fmt_table.inc, written by fmt_cases.f90).
 #include <gtest/gtest.h>
 
@@ -66,11 +66,11 @@ TEST(Fmt, LayoutExamples) {
   EXPECT_EQ(fmt_I(16384, 5), "16384");
 }
 
-// A double argument is edited as the REAL it converts to.
+// A double argument is edited as the float it converts to.
 TEST(Fmt, ArgumentIsTakenAsReal) {
   EXPECT_EQ(fmt_F(0.125, 4, 2), "0.12");             // exact tie, to even
   EXPECT_EQ(fmt_F(2.675, 5, 2), " 2.67");            // float 2.67499995...
-  EXPECT_EQ(fmt_E(1.0e300, 12, 5), "    Infinity");  // beyond REAL
+  EXPECT_EQ(fmt_E(1.0e300, 12, 5), "    Infinity");  // beyond a float
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "dsp/fft.h"
 #include "jack_server.h"
 #include "measure/stimulus.h"
+#include "support.h"
 #ifdef TYRAX_HAVE_JACK
 #include <jack/jack.h>
 
@@ -233,13 +234,9 @@ TEST_F(JackBackendTest, FullScaleSetsTheLevels) {
   be_.reset();
   for (const char* bad : {"0", "-1", "ten", "2V", ""}) {
     ::setenv("TYRAX_VFS", bad, 1);
-    try {
-      make_jack_backend();
-      ADD_FAILURE() << bad << " taken";
-    } catch (const ProgramEnd& e) {
-      EXPECT_EQ(e.status, 2);
-      EXPECT_EQ(e.message, std::string("TYRAX_VFS must be the volts of digital full scale, a number above 0, not ") + bad);
-    }
+    SCOPED_TRACE(bad);
+    ProgramEnd e = support::expect_end([] { make_jack_backend(); }, 2);
+    EXPECT_EQ(e.message, std::string("TYRAX_VFS must be the volts of digital full scale, a number above 0, not ") + bad);
   }
 }
 
@@ -359,15 +356,10 @@ TEST(JackNoServer, EndsWithStatusOne) {
   ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
   auto t0 = Clock::now();
-  try {
-    make_jack_backend();
-    ADD_FAILURE() << "a client without a server";
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.status, 1);
-    ASSERT_EQ(e.earlier.size(), 1u);
-    EXPECT_EQ(e.earlier[0], "TYRAX_ADC=jack: no JACK server (\"" + name + "\") is running.");
-    EXPECT_NE(e.message.find("Start a JACK server"), std::string::npos);
-  }
+  ProgramEnd e = support::expect_end([] { make_jack_backend(); }, 1);  // a client without a server
+  ASSERT_EQ(e.earlier.size(), 1u);
+  EXPECT_EQ(e.earlier[0], "TYRAX_ADC=jack: no JACK server (\"" + name + "\") is running.");
+  EXPECT_NE(e.message.find("Start a JACK server"), std::string::npos);
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0);
   ::unsetenv("JACK_DEFAULT_SERVER");
 }

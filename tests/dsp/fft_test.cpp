@@ -3,11 +3,13 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/program_end.h"
 #include "dsp/fft.h"
 #include "dsp/fft_passes.h"
+#include "support.h"
 
 namespace {
 
@@ -189,20 +191,9 @@ TEST(Fft, LengthsThatAreNotPowersOfTwoEndTheProgram) {
     SCOPED_TRACE(P.name);
     float b[64] = {};
     for (int n : {48, 0, -8, 3, 65536}) {
-      try {
-        P.fwd(b, n);
-        ADD_FAILURE() << "FAST accepted n = " << n;
-      } catch (const ProgramEnd& e) {
-        EXPECT_EQ(e.message, " n is not a power of two for fast");
-        EXPECT_EQ(e.status, 1);
-      }
-      try {
-        P.inv(b, n);
-        ADD_FAILURE() << "FSST accepted n = " << n;
-      } catch (const ProgramEnd& e) {
-        EXPECT_EQ(e.message, " n is not a power of two for fsst");
-        EXPECT_EQ(e.status, 1);
-      }
+      SCOPED_TRACE("n = " + std::to_string(n));
+      EXPECT_EQ(support::expect_end([&] { P.fwd(b, n); }, 1).message, " n is not a power of two for fast");
+      EXPECT_EQ(support::expect_end([&] { P.inv(b, n); }, 1).message, " n is not a power of two for fsst");
     }
   }
 }

@@ -1,4 +1,4 @@
-// Spectra that would exceed what a REAL holds (a normalization by a silent
+// Spectra that would exceed what a float holds (a normalization by a silent
 // reference, a ratio over empty bins) stay finite, so the result can be saved
 // and read back like any measurement.
 #include <cmath>

@@ -69,7 +69,7 @@ TEST(LimitEntry, DbAxisOfNoHeightIsRefusedAndTheProgramRunsOn) {
 }
 
 // The smallest reference voltage puts the 10 V top of the axis at 778.56 dB:
-// a value a REAL holds, saved and read back as it was drawn.
+// a value a float holds, saved and read back as it was drawn.
 TEST(DbLin, SmallestReferenceSavesAReadableSetup) {
   Result r = e2e::run(" sd1e-39<Enter> " + kSaveQuit);
   ASSERT_EQ(r.status, 0) << r.dump();

@@ -71,7 +71,7 @@ TEST(Limits, LogarithmicYNeedsPositiveLimits) {
   e2e::cleanup(r);
 }
 
-// Plot limits in dB far beyond what a REAL holds: the limits must stay
+// Plot limits in dB far beyond what a float holds: the limits must stay
 // finite, so that the plot keeps its curve and the saved setup can be read
 // at the next start.
 TEST(DbLimits, BeyondTheRealRangeKeepTheSetupReadable) {

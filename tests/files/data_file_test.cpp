@@ -51,8 +51,9 @@ TEST(DataFile, BinaryLayoutOfEveryMode) {
     EXPECT_EQ(f32(b, 12), -0.125f);
     const std::vector<float>& first = mode == 2 ? df.b : df.a;
     for (int i = 0; i < 66; ++i) EXPECT_EQ(f32(b, 16 + 4 * i), first[i]);
-    if (mode == 3)
+    if (mode == 3) {
       for (int i = 0; i < 66; ++i) EXPECT_EQ(f32(b, 16 + 264 + 4 * i), df.b[i]);
+    }
     EXPECT_EQ(b.substr(b.size() - 75), "a label" + std::string(68, ' '));
     EXPECT_EQ(df_form(b), 0);
   }
@@ -183,10 +184,12 @@ TEST(DataFile, BrokenFilesNeverPass) {
       for (std::size_t n = 0; n < whole; ++n) {
         DataFile back;
         int iffmt = -1;
-        // Cut inside the title: the reader pads a short last line as a formatted read does.
+        // Cut inside the title: the reader pads a short last line with blanks.
         bool in_title = form == 1 && n > good.size() - 2 - 75;
         DfStatus st = df_read(std::string_view(good).substr(0, n), 16384, back, iffmt);
-        if (!in_title) EXPECT_NE(st, DfStatus::ok) << "form " << form << " mode " << mode << " cut at " << n;
+        if (!in_title) {
+          EXPECT_NE(st, DfStatus::ok) << "form " << form << " mode " << mode << " cut at " << n;
+        }
       }
       std::mt19937 rng(1234 + form * 10 + mode);
       for (int trial = 0; trial < 3000; ++trial) {
@@ -207,8 +210,12 @@ TEST(DataFile, BrokenFilesNeverPass) {
         if (st == DfStatus::ok) {
           // Whatever passes is a whole measurement of a length the buffers hold.
           EXPECT_EQ(back.title.size(), 75u);
-          if (df_has_a(back.h.mode)) EXPECT_EQ(back.a.size(), static_cast<std::size_t>(back.h.nfft + 2));
-          if (df_has_b(back.h.mode)) EXPECT_EQ(back.b.size(), static_cast<std::size_t>(back.h.nfft + 2));
+          if (df_has_a(back.h.mode)) {
+            EXPECT_EQ(back.a.size(), static_cast<std::size_t>(back.h.nfft + 2));
+          }
+          if (df_has_b(back.h.mode)) {
+            EXPECT_EQ(back.b.size(), static_cast<std::size_t>(back.h.nfft + 2));
+          }
           for (float x : back.a) EXPECT_TRUE(std::isfinite(x));
         }
       }

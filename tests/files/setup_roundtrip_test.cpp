@@ -71,7 +71,7 @@ float log_uniform(std::mt19937& g, float lo, float hi) {
 void random_state(std::mt19937& g) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
   auto real = [&](double lo, double hi) { return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(g)); };
-  auto any_real = [&] {  // any finite REAL, of any magnitude
+  auto any_real = [&] {  // any finite float, of any magnitude
     float m = log_uniform(g, 1.0e-38f, 3.0e38f);
     return pick(0, 9) == 0 ? 0.0f : (pick(0, 1) ? m : -m);
   };

@@ -15,6 +15,7 @@
 #include "files/setup.h"
 #include "pc/session.h"
 #include "state/state.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -286,17 +287,12 @@ TEST_F(SetupFile, ShortFileEndsTheProgramWithBothMessages) {
   pc::SessionConfig cfg;
   cfg.trace_path = (dir_ / "trace.txt").string();
   pc::pc_start_with(cfg);
-  try {
-    TYXRDF();
-    FAIL() << "no end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
-    // The two lines of the read error go with the end, for main to write on
-    // the text screen; the end's own line says what was wrong.
-    EXPECT_EQ(end.message, "The file ends after line 20; a setup file has 34 lines.");
-    EXPECT_EQ(end.earlier, (std::vector<std::string>{"Error in reading TYXDEF.SAV file.",
-                                                     "Delete old TYXDEF.SAV and rewrite default file."}));
-  }
+  ProgramEnd end = support::expect_end([] { TYXRDF(); }, 1);
+  // The two lines of the read error go with the end, for main to write on
+  // the text screen; the end's own line says what was wrong.
+  EXPECT_EQ(end.message, "The file ends after line 20; a setup file has 34 lines.");
+  EXPECT_EQ(end.earlier, (std::vector<std::string>{"Error in reading TYXDEF.SAV file.",
+                                                   "Delete old TYXDEF.SAV and rewrite default file."}));
   pc::pc_finish();
 }
 
@@ -433,14 +429,12 @@ TEST_F(SetupFile, WhatStandsAtTheName) {
     fs::remove_all("tyxdef.sav");
     c.make();
     nsgnl.navg = 99;
-    try {
-      TYXRDF();
-      EXPECT_EQ(c.why, nullptr) << c.what << ": read";
+    SCOPED_TRACE(c.what);
+    if (c.why == nullptr) {
+      ASSERT_TRUE(support::runs_on([] { TYXRDF(); })) << c.what;
       EXPECT_EQ(nsgnl.navg, 20) << c.what;  // the defaults
-    } catch (const ProgramEnd& end) {
-      ASSERT_NE(c.why, nullptr) << c.what << ": " << end.message;
-      EXPECT_EQ(end.message, c.why) << c.what;
-      EXPECT_EQ(end.status, 1);
+    } else {
+      EXPECT_EQ(support::expect_end([] { TYXRDF(); }, 1).message, c.why) << c.what;
     }
   }
   // A file just at the limit is read (and refused or taken for its lines).

@@ -55,13 +55,7 @@ TEST_F(Core, DeviceKeywordIsCaseSensitiveAndTrailingBlanksDoNotCount) {
   cfg.trace_path = trace;
   pc::pc_start_with(cfg);
   setenv("ESI", "EGA", 1);
-  try {
-    INITT(0);
-    ADD_FAILURE() << "INITT accepted EGA";
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.message, "");
-    EXPECT_EQ(e.status, 2);
-  }
+  EXPECT_EQ(support::expect_end([] { INITT(0); }, 2).message, "");  // INITT must refuse EGA
   EXPECT_FALSE(pc::in_graphics());
   FINISH(0, 0);  // main closes the terminal: the error screen stays
   EXPECT_EQ(pc::video.text_ch[0][0], 'D');
@@ -166,19 +160,8 @@ TEST_F(Core, RescalDemotesLogAxesWithoutPositiveLimits) {
   DWINDO(1, 100, 1, 10);
   EXPECT_EQ(gterm.itrans, 1);
 
-  try {
-    DWINDO(1.0f, 1.0f, 0.0f, 1.0f);
-    ADD_FAILURE();
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.message, "rescal_err1");
-    EXPECT_EQ(e.status, 1);
-  }
-  try {
-    DWINDO(0.0f, 1.0f, 2.0f, 2.0f);
-    ADD_FAILURE();
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.message, "rescal_err2");
-  }
+  EXPECT_EQ(support::expect_end([] { DWINDO(1.0f, 1.0f, 0.0f, 1.0f); }, 1).message, "rescal_err1");
+  EXPECT_EQ(support::expect_end([] { DWINDO(0.0f, 1.0f, 2.0f, 2.0f); }, 1).message, "rescal_err2");
 }
 
 TEST_F(Core, CliptCases) {
@@ -354,12 +337,7 @@ TEST_F(Core, DashesAndPointsOnTheScreen) {
   EXPECT_NE(pc::get_pixel(16, 0), 0);
   EXPECT_EQ(ink(), n + 1);
   gterm.idash = -1;
-  try {
-    TKDASH(0, 0);
-    ADD_FAILURE();
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.message, "tkdash_error_plot10");
-  }
+  EXPECT_EQ(support::expect_end([] { TKDASH(0, 0); }, 1).message, "tkdash_error_plot10");
   // DASHA outside draws nothing but moves the starting point.
   DWINDO(0, 1, 0, 1);
   MOVEA(0.5f, 0.5f);

@@ -40,12 +40,7 @@ TEST_F(PlotText, BoxcordLayouts) {
   pc::SessionConfig cfg;
   cfg.trace_path = trace;
   pc::pc_start_with(cfg);
-  try {
-    GWINDO(8, 1, 1, 1);  // 14719 / 8 = 1839 < 2080
-    ADD_FAILURE();
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.message, "boxcord");
-  }
+  EXPECT_EQ(support::expect_end([] { GWINDO(8, 1, 1, 1); }, 1).message, "boxcord");  // 14719 / 8 = 1839 < 2080
   EXPECT_THROW(GWINDO(1, 5, 1, 1), ProgramEnd);  // 14458 / 5 = 2891 < 3500
   GWINDO(7, 4, 7, 4);
   pc::pc_finish();

@@ -36,7 +36,9 @@ TEST(FunctionKeyTable, Lookup) {
     std::string name;
     KeysFound f = keys_lookup(table, c.k, name);
     EXPECT_EQ(f, c.found);
-    if (f == KeysFound::name) EXPECT_EQ(name, c.name);
+    if (f == KeysFound::name) {
+      EXPECT_EQ(name, c.name);
+    }
   }
   std::string name;
   EXPECT_EQ(keys_lookup("", 1, name), KeysFound::eof);

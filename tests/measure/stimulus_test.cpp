@@ -86,12 +86,8 @@ TEST_F(Stimulus, ToneOnExactBins) {
   EXPECT_LE(out[63], -19999);
   EXPECT_GE(out[31], 19999);
 
-  try {
-    DFSINE(out, 64, 3, 32768.0f);
-    ADD_FAILURE() << "an amplitude beyond full scale was accepted";
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.message, "dfsine overflow error");
-  }
+  // An amplitude beyond full scale is refused.
+  EXPECT_EQ(support::expect_end([&] { DFSINE(out, 64, 3, 32768.0f); }, 1).message, "dfsine overflow error");
 }
 
 TEST_F(Stimulus, HammingWeights) {

@@ -176,13 +176,9 @@ TEST_F(ToneFlow, DistortionSweepsPlayTheirBins) {
   nsgnl.volt = 5.0f;
   ToneLog log;
   set_acq_backend(&log);
-  try {
-    TYXCHR();  // MEASURE Distortion, as the command loop reads it
-    ASSERT_EQ(cmdst.cmd, "di");
-    TYXDI();
-  } catch (const ProgramEnd& e) {
-    FAIL() << e.message;
-  }
+  ASSERT_TRUE(support::runs_on([] { TYXCHR(); }));  // MEASURE Distortion, as the command loop reads it
+  ASSERT_EQ(cmdst.cmd, "di");
+  ASSERT_TRUE(support::runs_on([] { TYXDI(); }));
   const int freq[] = {1, 2, 3, 4, 6, 9, 13, 19, 28, 42, 62, 92, 137, 204, 255};
   const int nf = static_cast<int>(std::size(freq)), nl = 13;  // 5 V .. 1.26 mV
   ASSERT_EQ(static_cast<int>(log.played.size()), nf + nl);

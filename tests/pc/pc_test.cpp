@@ -37,12 +37,10 @@ void start(const std::string& script, bool mouse = false) {
 // Reads every key byte the script gives until it is exhausted.
 std::string drain_keys() {
   std::string got;
-  try {
+  ProgramEnd e = support::expect_end([&] {
     for (;;) got += static_cast<char>(pc::read_key());
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.status, 3);
-    EXPECT_EQ(e.message, "key script exhausted");
-  }
+  }, 3);
+  EXPECT_EQ(e.message, "key script exhausted");
   return got;
 }
 
@@ -123,12 +121,7 @@ TEST(Keyboard, DeliversOneInputPerPollAndEndsWhenExhausted) {
   EXPECT_FALSE(pc::key_waiting());
   EXPECT_TRUE(pc::key_waiting());
   EXPECT_EQ(pc::read_key(), 'b');
-  try {
-    pc::key_waiting();
-    FAIL() << "an exhausted script must end the run";
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.status, 3);
-  }
+  support::expect_end([] { pc::key_waiting(); }, 3);  // an exhausted script ends the run
   pc::pc_finish();
 }
 
@@ -158,12 +151,7 @@ TEST(Keyboard, WaitInputHeadlessChangesNothing) {
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 1000; ++i) pc::wait_input();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
-  try {
-    pc::key_waiting();
-    ADD_FAILURE() << "an exhausted script must end the run";
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.status, 3);
-  }
+  support::expect_end([] { pc::key_waiting(); }, 3);  // an exhausted script ends the run
   pc::pc_finish();
 }
 
@@ -320,13 +308,9 @@ TEST(System, ClockHonoursSourceDateEpoch) {
   EXPECT_EQ(pc::time_text(), "23:59:59.00");
   for (const char* bad : {"abc", "12x", "-5", "1.5", " 1", "+1", "253402300800", "99999999999999999999"}) {
     setenv("SOURCE_DATE_EPOCH", bad, 1);
-    try {
-      pc::clock_now();
-      ADD_FAILURE() << bad << " accepted";
-    } catch (const ProgramEnd& e) {
-      EXPECT_EQ(e.status, 2) << bad;
-      EXPECT_EQ(e.message.rfind("SOURCE_DATE_EPOCH must be a whole number of seconds", 0), 0u) << e.message;
-    }
+    SCOPED_TRACE(bad);
+    ProgramEnd e = support::expect_end([] { pc::clock_now(); }, 2);
+    EXPECT_EQ(e.message.rfind("SOURCE_DATE_EPOCH must be a whole number of seconds", 0), 0u) << e.message;
   }
   for (bool empty : {true, false}) {  // empty is as if unset: the clock runs
     if (empty) setenv("SOURCE_DATE_EPOCH", "", 1);
@@ -338,13 +322,8 @@ TEST(System, ClockHonoursSourceDateEpoch) {
 
 TEST(Session, ConfigurationErrorsHaveStatusTwo) {
   auto expect_status2 = [](auto&& f, const char* what) {
-    try {
-      f();
-      ADD_FAILURE() << what << " accepted";
-    } catch (const ProgramEnd& e) {
-      EXPECT_EQ(e.status, 2) << what;
-      EXPECT_FALSE(e.message.empty()) << what;
-    }
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(support::expect_end(f, 2).message.empty()) << what;
   };
   expect_status2([] { start("<Bad>"); }, "malformed script");
   expect_status2([] { pc::SessionConfig c; c.shots_dir = "/nonexistent/dir"; pc::pc_start_with(c); }, "shots dir");

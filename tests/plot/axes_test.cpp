@@ -17,7 +17,7 @@ TEST(NumTics, StepAndFirstTick) {
       {20, 100, 30, 10},     // 80: leading 8 becomes 10
       {0, 450, 50, 50},      // 4 becomes 5
       {0, 0.7f, 0.05f, 0.05f},
-      {-25, 0, -22, 2},      // INT truncates toward zero for a negative end
+      {-25, 0, -22, 2},      // truncation goes toward zero for a negative end
       {5, 5, 5, 1},          // no range
   };
   for (const Case& c : cases) {
@@ -37,7 +37,7 @@ TEST(GridPositions, EqualAutomaticAndNone) {
   expect_positions(grdpos(4, 0, 100), {25, 50, 75, 100});
   expect_positions(grdpos(4, 100, 0), {75, 50, 25, 0});  // reversed window steps backward
   expect_positions(grdpos(-1, 0, 10), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-  // 60 steps by 5; INT(-8) + 1 puts the first line at -35, the last beyond the top is clipped
+  // 60 steps by 5; -40/5 truncated, plus 1, puts the first line at -35, the last beyond the top is clipped
   expect_positions(grdpos(-1, -40, 20), {-35, -30, -25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25});
   // 0 .. 1.9 steps by 0.1 and would need 20 lines: a single one at the first tick
   expect_positions(grdpos(-1, 0, 1.9f), {0.1f});

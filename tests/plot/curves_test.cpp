@@ -71,7 +71,7 @@ TEST(GroupDelay, PureDelayIsConstant) {
   for (int m : {1, 3, 40}) {
     std::vector<float> z = delay_spectrum(n, m);
     std::vector<float> tau = gastdl(z.data(), n, dt, 25000);
-    ASSERT_EQ(tau.size(), 128u);  // INT(xmax/df): up to the bin below Nyquist
+    ASSERT_EQ(tau.size(), 128u);  // xmax/df truncated: up to the bin below Nyquist
     EXPECT_EQ(tau[0], 0.0f);
     for (std::size_t k = 1; k < tau.size(); ++k) EXPECT_NEAR(tau[k], m * dt * 1000, 1e-4 * m) << "m " << m << " bin " << k + 1;
   }

@@ -151,12 +151,7 @@ std::string keys(std::size_t n) {
 testing::AssertionResult start_window() {
   pc::SessionConfig cfg;
   cfg.window = true;
-  try {
-    pc::pc_start_with(cfg);
-  } catch (const ProgramEnd& e) {
-    return testing::AssertionFailure() << e.message;
-  }
-  return testing::AssertionSuccess();
+  return support::runs_on([&] { pc::pc_start_with(cfg); });
 }
 
 // 640x480 in 16 colours: bands of every colour, a one-pixel grid that shows
@@ -335,11 +330,7 @@ TEST(Window, WaitingForInputTakesNoProcessor) {
   if (!under_xvfb()) return;
   unsetenv("TYRAX_SCALE");
   std::unique_ptr<pc::FrontEnd> fe;
-  try {
-    fe = pc::make_window_frontend();
-  } catch (const ProgramEnd& e) {
-    FAIL() << e.message;
-  }
+  ASSERT_TRUE(support::runs_on([&] { fe = pc::make_window_frontend(); }));
   pc::Input in;
   std::clock_t cpu0 = std::clock();
   int inputs = 0;
@@ -466,26 +457,17 @@ TEST(Window, TheProgramWaitsAtItsMenuWithoutProcessorInAWindowThatKeepsItsSize) 
 TEST(Window, ConfigurationErrors) {
   for (const char* bad : {"0", "-2", "two", "2.5", "3x"}) {
     setenv("TYRAX_SCALE", bad, 1);
-    try {
-      pc::make_window_frontend();
-      ADD_FAILURE() << bad << " accepted";
-    } catch (const ProgramEnd& e) {
-      EXPECT_EQ(e.status, 2);
-      EXPECT_EQ(e.message, "TYRAX_SCALE must be a positive integer") << bad;
-    }
+    SCOPED_TRACE(bad);
+    ProgramEnd e = support::expect_end([] { pc::make_window_frontend(); }, 2);
+    EXPECT_EQ(e.message, "TYRAX_SCALE must be a positive integer") << bad;
   }
   unsetenv("TYRAX_SCALE");
   // No display at all.
   std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  try {
-    pc::make_window_frontend();
-    ADD_FAILURE() << "a window without a display";
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.status, 2);
-    EXPECT_EQ(e.message.rfind("cannot open the window: ", 0), 0u) << e.message;
-  }
+  ProgramEnd e = support::expect_end([] { pc::make_window_frontend(); }, 2);  // a window without a display
+  EXPECT_EQ(e.message.rfind("cannot open the window: ", 0), 0u) << e.message;
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
 }
 
