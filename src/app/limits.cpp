@@ -36,10 +36,10 @@ bool frequencies() {
   return ask_limit_pair(q) == LimitAnswer::both;
 }
 
-// The dB pair as volts over dbref, or the refusal: worked out in double, so
+// The dB pair (over dbref) as volts, or the refusal: worked out in double, so
 // that a large level over a tiny reference does not overflow on the way.
-// Voltages a REAL cannot hold would give an infinite or zero axis end, and
-// a setup file that cannot be read back; two levels a REAL (or the setup
+// Voltages a float cannot hold would give an infinite or zero axis end, and
+// a setup file that cannot be read back; two levels a float (or the setup
 // file) cannot tell apart, an axis of no height.
 const char* db_volts(float lo, float hi, float& yl, float& yh) {
   double yhd = std::pow(10.0, hi / 20.0) * paxes.dbref;

@@ -6,10 +6,12 @@
 // waterfall. Each case reads back what was shown, in words, and the limits
 // or the channel that came of it: an accepted pair, Escape at either answer,
 // a pair in the wrong order, out of range or too close for the setup file.
+// And the value editors' answers as results.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "app/screen_fixture.h"
 #include "dsp/fft.h"
 #include "pc/video.h"
+#include "ui/ask.h"
 #include "ui/limcheck.h"
 #include "ui/ui.h"
 #include "views/views.h"
@@ -244,7 +247,7 @@ const PairCase kPairs[] = {
      "flo=97.66 fhi=2.500E+04 !close flo=97.66 freq", {97.65625f, 25000.0f}},
 
     // Limits, dB: the pair in dB of yl and yh; a pair out of order, whose
-    // volts a REAL cannot hold, or too close (in volts or in dB) is refused
+    // volts a float cannot hold, or too close (in volts or in dB) is refused
     // and asked again.
     {Asker::decibels, "accepted", "<Enter><Enter>-60<Enter>0<Enter><Enter>",
      "flo=97.66 fhi=2.500E+04 dblo=-80.00 dbhi=20.00 x=n freq", {0.001f, 1.0f}},
@@ -256,9 +259,9 @@ const PairCase kPairs[] = {
      "flo=97.66 fhi=2.500E+04 dblo=-80.00 dbhi=20.00 !order dblo=-80.00 freq", {1.0e-4f, 10.0f}},
     {Asker::decibels, "Escape at the second, the first above the old second", "<Enter><Enter>30<Enter><Esc> <Esc>",
      "flo=97.66 fhi=2.500E+04 dblo=-80.00 dbhi=20.00 !order dblo=-80.00 freq", {1.0e-4f, 10.0f}},
-    {Asker::decibels, "below what a REAL holds", "<Enter><Enter>-800<Enter>0<Enter> <Esc>",
+    {Asker::decibels, "below what a float holds", "<Enter><Enter>-800<Enter>0<Enter> <Esc>",
      "flo=97.66 fhi=2.500E+04 dblo=-80.00 dbhi=20.00 !range dblo=-80.00 freq", {1.0e-4f, 10.0f}},
-    {Asker::decibels, "above what a REAL holds", "<Enter><Enter>800<Enter>900<Enter> <Esc>",
+    {Asker::decibels, "above what a float holds", "<Enter><Enter>800<Enter>900<Enter> <Esc>",
      "flo=97.66 fhi=2.500E+04 dblo=-80.00 dbhi=20.00 !range dblo=-80.00 freq", {1.0e-4f, 10.0f}},
     {Asker::decibels, "too close", "<Enter><Enter>0<Enter>0.00001<Enter> <Esc>",
      "flo=97.66 fhi=2.500E+04 dblo=-80.00 dbhi=20.00 !close dblo=-80.00 freq", {1.0e-4f, 10.0f}},
@@ -589,6 +592,36 @@ TEST_F(Questions, RecordedAndPlayedBack) {
     EXPECT_FALSE(ended_);
     EXPECT_EQ(c.after(), want);
   }
+}
+
+// The value editors' answers given back: the value typed or offered, none
+// after Escape, typed or played back; the records are the editors' own.
+TEST_F(Questions, AnswersGivenBack) {
+  auto ask_all = [] {
+    std::optional<float> x1 = ask_real("x", 1.0f), x2 = ask_real("x", 1.0f), x3 = ask_real("x", 1.0f);
+    std::optional<std::int16_t> i1 = ask_int("i", 3), i2 = ask_int("i", 3);
+    std::optional<Text<5>> t1 = ask_text("s", Text<5>("zz")), t2 = ask_text("s", Text<5>("zz"));
+    EXPECT_EQ(x1, 7.5f);
+    EXPECT_EQ(x2, 1.0f);
+    EXPECT_EQ(x3, std::nullopt);
+    EXPECT_EQ(i1, 12);
+    EXPECT_EQ(i2, std::nullopt);
+    ASSERT_TRUE(t1);
+    EXPECT_EQ(t1->view(), "ab   ");
+    EXPECT_FALSE(t2);
+  };
+  start("7.5<Enter><Enter><Esc>12<Enter><Esc>ab<Enter>x<Esc>");
+  ASSERT_TRUE(mac_open_write("rec.mac"));
+  macst.lmacrec = true;
+  ask_all();
+  ASSERT_TRUE(mac_close());
+  const std::string rec = read_file("rec.mac");
+  EXPECT_EQ(rec, "#r  7.5000    \r\n#r  1.0000    \r\n#e\r\n#i      12\r\n#e\r\n#sab   \r\n#e\r\n");
+
+  start("");
+  play(rec);
+  ask_all();
+  EXPECT_TRUE(macst.lmacrun);
 }
 
 }  // namespace
