@@ -8,46 +8,29 @@
 #include "plot/curves.h"
 #include "plot/text.h"
 #include "state/state.h"
-#include "ui/limcheck.h"
+#include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/views.h"
 
 int askchan(std::string_view prompt) {
   if (nsgnl.admode() == AdMode::ChannelA || nsgnl.admode() == AdMode::ChannelB) return nsgnl.iadflag;
   if (nsgnl.admode() != AdMode::Stereo) return 1;  // the ratio modes keep the ratio in A
-  Text<1> ans;
-  for (;;) {
-    ans = "A";
-    int iflag = 0;
-    TYXPROMPT();
-    NEWST(iflag, prompt, ans);
-    char c = ans.c[0];
-    if (c == 'a' || c == 'A') return 1;
-    if (c == 'b' || c == 'B') return 2;
-  }
+  return *ask_channel(prompt, 'A', ChannelEscape::take_offer);  // never given up
 }
 
-bool limapart(float& lo, float& hi, float lo0, float hi0, bool saved) {
-  const char* msg = nullptr;
-  if (lo == hi) msg = kLimitsEqual;
-  else if (saved && !limits_apart(lo, hi)) msg = kLimitsTooClose;
-  if (!msg) return true;
-  lo = lo0;
-  hi = hi0;
-  TYXANYKEY(msg);
-  return false;
+LimitQuestion panel_limits(std::string_view plo, std::string_view phi, float& lo, float& hi, bool saved) {
+  return {.lo_prompt = plo,
+          .hi_prompt = phi,
+          .lo = &lo,
+          .hi = &hi,
+          .place = LimitPlace::menu_line_each,
+          .order_message = kLimitsEqual,
+          .saved = saved,
+          .on_refusal = LimitRefusal::keep_old};
 }
 
 bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi) {
-  const float lo0 = lo, hi0 = hi;
-  int iflag = 0;
-  TYXPROMPT();
-  NEWX(iflag, plo, lo);
-  if (iflag == 0) return false;
-  TYXPROMPT();
-  NEWX(iflag, phi, hi);
-  limapart(lo, hi, lo0, hi0, true);
-  return true;
+  return ask_limit_pair(panel_limits(plo, phi, lo, hi, true)) != LimitAnswer::none;
 }
 
 void magpanel(const float* x, int lmag, std::string_view ydb, std::string_view ylin) {

@@ -4,6 +4,7 @@
 // scratch copy the view restores on exit. PL4FR prepares the spectrum frame.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/fmt.h"
@@ -16,6 +17,7 @@
 #include "plot/curves.h"
 #include "plot/text.h"
 #include "state/state.h"
+#include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/views.h"
 
@@ -221,27 +223,33 @@ struct Editor {
     scratch_write(unit, work, nfft + 2);
   }
 
+  // The time range, then the value range, above the pictures: either order
+  // (the gate takes the markers either way); Escape keeps the offered value;
+  // a range of no extent is kept and asked again without a word.
   void limits() {
     const float tend = static_cast<float>(nfft - 1) * nsgnl.dt;
-    int iflag;
-    for (;;) {
-      MOVABS(0, txtpos.iyline3);
-      float t1 = 1000.0f * tview.tmin[c], t2 = 1000.0f * tview.tmax[c];
-      NEWX(iflag, " tmin (ms)", t1);
-      NEWX(iflag, " tmax (ms)", t2);
-      tview.tmin[c] = std::min(std::max(t1 / 1000.0f, 0.0f), tend);
-      tview.tmax[c] = std::min(std::max(t2 / 1000.0f, 0.0f), tend);
-      if (tview.tmax[c] != tview.tmin[c]) break;
-    }
-    for (;;) {
-      MOVABS(0, txtpos.iyline3);
-      float y1 = 1000.0f * tview.ymin[c] / nsgnl.fscal, y2 = 1000.0f * tview.ymax[c] / nsgnl.fscal;
-      NEWX(iflag, " ymin (mV)", y1);
-      NEWX(iflag, " ymax (mV)", y2);
-      tview.ymin[c] = nsgnl.fscal * y1 / 1000.0f;
-      tview.ymax[c] = nsgnl.fscal * y2 / 1000.0f;
-      if (tview.ymin[c] != tview.ymax[c]) break;
-    }
+    const LimitQuestion times{.lo_prompt = " tmin (ms)",
+                              .hi_prompt = " tmax (ms)",
+                              .lo = &tview.tmin[c],
+                              .hi = &tview.tmax[c],
+                              .place = LimitPlace::top_line,
+                              .shown = to_ms,
+                              .kept = from_ms,
+                              .least = 0.0f,
+                              .most = tend,
+                              .on_escape = LimitEscape::ignored,
+                              .on_refusal = LimitRefusal::keep_refused_ask_again};
+    const LimitQuestion values{.lo_prompt = " ymin (mV)",
+                               .hi_prompt = " ymax (mV)",
+                               .lo = &tview.ymin[c],
+                               .hi = &tview.ymax[c],
+                               .place = LimitPlace::top_line,
+                               .shown = [](float y) { return 1000.0f * y / nsgnl.fscal; },
+                               .kept = [](float mv) { return nsgnl.fscal * mv / 1000.0f; },
+                               .on_escape = LimitEscape::ignored,
+                               .on_refusal = LimitRefusal::keep_refused_ask_again};
+    ask_limit_pair(times);
+    ask_limit_pair(values);
   }
 };
 
@@ -269,23 +277,12 @@ void TYXED(float* x, float* work, bool ltime) {
     e.ch = 1;
     if (ltime && nsgnl.admode() == AdMode::Stereo) {
       SETCOLOR(colors.icolmap(kColorFore));
-      TYXPROMPT();
-      Text<1> ans;
-      ans = "a";
-      int iflag;
-      for (;;) {
-        NEWST(iflag, " which channel (a/b):", ans);
-        if (iflag == 0) {
-          cmdst.imenu = kTime;
-          return;
-        }
-        char a = ans.c[0];
-        if (a == 'a' || a == 'A') break;
-        if (a == 'b' || a == 'B') {
-          e.ch = 2;
-          break;
-        }
+      std::optional<int> a = ask_channel(" which channel (a/b):", 'a', ChannelEscape::give_up);
+      if (!a) {
+        cmdst.imenu = kTime;
+        return;
       }
+      e.ch = *a;
     }
     e.c = e.ch - 1;
     std::copy(e.rec(), e.rec() + e.nfft, work);

@@ -12,6 +12,7 @@
 #include "plot/curves.h"
 #include "plot/text.h"
 #include "state/state.h"
+#include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/views.h"
 
@@ -134,25 +135,17 @@ void TYXEZ() {
   read_next();
   run_submenu(kImpedance, [&](const Text<2>& cmd) {
     if (cmd == "pl") {
-      const float zlo0 = zlo, zhi0 = zhi, fmin0 = paxes.feemin, fmax0 = paxes.feemax;
-      TYXPROMPT();
-      NEWX(iflag, " min. mag", zlo);
-      if (iflag == 0) {
+      // The phase pair follows a magnitude pair answered in full; both are
+      // checked after the four questions. Escape at the first magnitude
+      // leaves the picture as it is.
+      LimitQuestion phase = panel_limits(" min. phase", " max. phase", paxes.feemin, paxes.feemax, true);
+      phase.on_escape = LimitEscape::check;
+      LimitQuestion mag = panel_limits(" min. mag", " max. mag", zlo, zhi, false);
+      mag.then = &phase;
+      if (ask_limit_pair(mag) == LimitAnswer::none) {
         read_next();
         return true;
       }
-      TYXPROMPT();
-      NEWX(iflag, " max. mag", zhi);
-      if (iflag != 0) {
-        TYXPROMPT();
-        NEWX(iflag, " min. phase", paxes.feemin);
-      }
-      if (iflag != 0) {
-        TYXPROMPT();
-        NEWX(iflag, " max. phase", paxes.feemax);
-      }
-      limapart(zlo, zhi, zlo0, zhi0, false);
-      limapart(paxes.feemin, paxes.feemax, fmin0, fmax0, true);
       NEWPAG();
       ez_draw(zlo, zhi, nx, false);
     } else if (cmd == "ln") {

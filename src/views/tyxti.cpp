@@ -5,6 +5,7 @@
 // the frequency-domain commands their data back bit for bit.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "common/program_end.h"
@@ -17,6 +18,7 @@
 #include "plot/curves.h"
 #include "plot/text.h"
 #include "state/state.h"
+#include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/views.h"
 
@@ -157,39 +159,27 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
 void TYXTIPL() {
   int ch = 1, iflag = 1;
   if (stereo_time()) {
-    Text<1> ans;
-    ans = "A";
-    for (;;) {
-      TYXPROMPT();
-      NEWST(iflag, " which channel (A or B):", ans);
-      if (iflag == 0) return;
-      char a = ans.c[0];
-      if (a == 'a' || a == 'A') break;
-      if (a == 'b' || a == 'B') {
-        ch = 2;
-        break;
-      }
-    }
+    std::optional<int> a = ask_channel(" which channel (A or B):", 'A', ChannelEscape::give_up);
+    if (!a) return;
+    ch = *a;
   }
   const int c = ch - 1;
   const float tend = static_cast<float>(nsgnl.nfft - 1) * nsgnl.dt;
-  for (;;) {
-    float t1 = 1000.0f * tview.tmin[c], t2 = 1000.0f * tview.tmax[c];
-    TYXPROMPT();
-    NEWX(iflag, " tmin (ms)", t1);
-    if (iflag != 0) NEWX(iflag, " tmax (ms)", t2);
-    float tmn = t1 / 1000.0f, tmx = t2 / 1000.0f;
-    tmn = std::fmin(std::fmax(tmn, 0.0f), tend);
-    tmx = std::fmax(std::fmin(tmx, tend), tmn);
-    tview.tmin[c] = tmn;
-    tview.tmax[c] = tmx;
-    if (tmn >= tmx) {
-      TYXANYKEY(" ERROR: tmax is greater than or equal to tmin. ");
-      continue;
-    }
-    break;
-  }
-  if (iflag == 0) return;
+  // Escape at tmin takes the range as it was through the same checks; either
+  // Escape leaves the value range as it is.
+  const LimitQuestion times{.lo_prompt = " tmin (ms)",
+                            .hi_prompt = " tmax (ms)",
+                            .lo = &tview.tmin[c],
+                            .hi = &tview.tmax[c],
+                            .shown = to_ms,
+                            .kept = from_ms,
+                            .least = 0.0f,
+                            .most = tend,
+                            .order = LimitOrder::raised,
+                            .order_message = " ERROR: tmax is greater than or equal to tmin. ",
+                            .on_escape = LimitEscape::check,
+                            .on_refusal = LimitRefusal::keep_refused_ask_again};
+  if (ask_limit_pair(times) != LimitAnswer::both) return;
   if (tview.ldb) {
     float y1 = to_db(tview.ymin[c]), y2 = to_db(tview.ymax[c]);
     TYXPROMPT();

@@ -5,6 +5,7 @@
 // whole picture is drawn in one front-to-back pass.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "plot/colors.h"
 #include "plot/text.h"
 #include "state/state.h"
+#include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/views.h"
 
@@ -103,19 +105,9 @@ struct Waterfall {
     if (cut) TYXANYKEY(" Number of windows greater than 100, set to 100.");
     ch = 1;
     if (ltime && nsgnl.admode() == AdMode::Stereo) {
-      Text<1> ans;
-      ans = "a";
-      for (;;) {
-        TYXPROMPT();
-        NEWST(iflag, " which channel: ", ans);
-        if (iflag == 0) return false;
-        char a = ans.c[0];
-        if (a == 'a' || a == 'A') break;
-        if (a == 'b' || a == 'B') {
-          ch = 2;
-          break;
-        }
-      }
+      std::optional<int> a = ask_channel(" which channel: ", 'a', ChannelEscape::give_up);
+      if (!a) return false;
+      ch = *a;
     }
     return true;
   }

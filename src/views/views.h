@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "ui/ask.h"
 
 void TYXPH();   // phasE: magnitude and phase/pi of one channel, the PHASE menu
 void TYXGD();   // Group_dly: magnitude and group delay of one channel, the GROUP DELAY menu
@@ -63,20 +64,21 @@ void octlevels(const float* x, int n, float df, const Bands& f, int klo, int khi
 
 // ---- shared by the two-panel views (phase, group delay) ----
 
-// The channel question of stereo data (repeated until a or b); the channel
-// of the other a/d modes (the ratio modes keep it in A). 1 = A, 2 = B.
+// The channel question of stereo data (asked until a or b, A offered each
+// time; Escape takes it); the channel of the other a/d modes (the ratio
+// modes keep it in A). 1 = A, 2 = B.
 int askchan(std::string_view prompt);
 
-// Asks for a pair of axis limits (Escape at the first leaves both, at the
-// second keeps the first answer). A pair of equal limits would give a window
-// of no height, which the terminal cannot map: it is refused, both stay as
-// they were, with a message. The pair is one the setup file keeps, so a pair
-// it would write alike is refused as well. Returns false when the first
-// question was cancelled.
+// The limit pair of a view's panel: each question on a cleared prompt line;
+// either order; a pair of equal limits would give a window of no height,
+// which the terminal cannot map: it is refused with kLimitsEqual and both
+// stay as they were (saved: the setup file keeps the pair, so one it would
+// write alike is refused as well). Escape at the first leaves both, at the
+// second keeps the first answer.
+LimitQuestion panel_limits(std::string_view plo, std::string_view phi, float& lo, float& hi, bool saved);
+// Asks the saved pair of a two-panel view. False when the first question
+// was cancelled.
 bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi);
-// The same check on limits already typed, restoring lo0, hi0 when refused;
-// saved: the setup file keeps the pair.
-bool limapart(float& lo, float& hi, float lo0, float hi0, bool saved);
 inline constexpr const char* kLimitsEqual = " ERROR: min. and max. are equal. Limits not changed.";
 
 // The upper panel of the phase and group-delay views: the magnitude of x in
@@ -100,6 +102,11 @@ struct Tview {
 };
 extern Tview tview;
 void reset_views_state();  // back to the program-start settings
+
+// Times as the time-domain views' questions show them: seconds to and from
+// milliseconds.
+inline float to_ms(float s) { return 1000.0f * s; }
+inline float from_ms(float ms) { return ms / 1000.0f; }
 
 // Command routines (the command reader's table and TYXCHR call these).
 void TYXTI();
