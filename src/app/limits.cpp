@@ -128,7 +128,7 @@ void answers_init() {
   answers.yans = "n";
 }
 
-void limits() {
+Command limits() {
   std::int16_t lgt0 = paxes.lgt;
   if (frequencies()) {
     bool dbmode = paxes.idb > 0;
@@ -153,5 +153,5 @@ void limits() {
   }
   pltst.iplot = kPlotFreqRsp;
   TYXAX();
-  cmdst.cmd = "rp";
+  return Command::replot;
 }

@@ -99,11 +99,11 @@ void ez_draw(float zlo, float zhi, int nx, bool linx) {
 
 }  // namespace
 
-void TYXEZ() {
+Command TYXEZ() {
   if (nsgnl.iadflag != 3) {
     TYXANYKEY(" Illegal AD mode for electrical impedance.");
     cmdst.imenu = kProcess;
-    return;
+    return Command::none;
   }
   // The resistor is asked for every time: a value left from another set-up
   // would give a wrong impedance without a sign of it.
@@ -113,7 +113,7 @@ void TYXEZ() {
   NEWX(iflag, " Ref. series resistor value: ", r);
   if (iflag == 0) {
     cmdst.imenu = kProcess;
-    return;
+    return Command::none;
   }
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   pltst.iplot = kPlotImpedance;
@@ -130,17 +130,16 @@ void TYXEZ() {
   LOGTRN(1);
   ez_draw(zlo, zhi, nx, false);
 
-  auto read_next = [] { cmdst.cmd = "ax"; };  // eXit leads back to the frequency axes
-  read_next();
-  run_submenu(kImpedance, [&](const Text<2>& cmd) {
-    if (cmd == "pl") {
+  // eXit leads back to the frequency axes. The menu has no Escape of its own:
+  // Escape takes the bar to MAIN, and a command chosen from there ends the
+  // view and follows it.
+  Command next = Command::clear;
+  run_submenu(kImpedance, [&](Command cmd) {
+    if (cmd == Command::plot_limits) {
       const float zlo0 = zlo, zhi0 = zhi, fmin0 = paxes.feemin, fmax0 = paxes.feemax;
       TYXPROMPT();
       NEWX(iflag, " min. mag", zlo);
-      if (iflag == 0) {
-        read_next();
-        return true;
-      }
+      if (iflag == 0) return true;
       TYXPROMPT();
       NEWX(iflag, " max. mag", zhi);
       if (iflag != 0) {
@@ -155,15 +154,16 @@ void TYXEZ() {
       limapart(paxes.feemin, paxes.feemax, fmin0, fmax0, true);
       NEWPAG();
       ez_draw(zlo, zhi, nx, false);
-    } else if (cmd == "ln") {
+    } else if (cmd == Command::linear_axis) {
       nx = eznx(paxes.flo, paxes.fhi);
       NEWPAG();
       ez_draw(zlo, zhi, nx, true);
     } else {
+      next = cmd;
       return false;
     }
     pltst.iplot = kPlotImpedance;
-    read_next();
     return true;
   });
+  return next;
 }
