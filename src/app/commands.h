@@ -5,13 +5,13 @@
 #include "state/command.h"
 
 Command maxfrq();  // max_frQ: the sample clock from a maximum frequency in kHz; Clear after a change
-void fftlen();     // the FFT length was changed in its menu
+void fftlen();  // the FFT length was changed in its menu
 Command limits();  // plot limits and axis scaling; then Replot
 Command delayc();  // dElay: the delay correction, then Freq_rsp measures with it
-void voltge();     // Voltage: output level
-void numavg();     // Num_avgs
+void voltge();  // Voltage: output level
+void numavg();  // Num_avgs
 Command dblin();   // Db/lin: dB or volts on the magnitude axis; then Replot
-void replot();     // Replot the data on the frame
+void replot();  // Replot the data on the frame
 void label();   // Label: the plot label
 void dosshl();  // dOs: the command interpreter
 
