@@ -1,14 +1,16 @@
 // The parameter commands that the main routine carries out itself, one
-// routine per command of the chain.
+// routine per command. A routine that returns a command hands on to it: the
+// command loop runs that one next.
 #pragma once
+#include "state/command.h"
 
-void maxfrq();  // max_frQ: the sample clock from a maximum frequency in kHz
+Command maxfrq();  // max_frQ: the sample clock from a maximum frequency in kHz; Clear after a change
 void fftlen();  // the FFT length was changed in its menu
-void limits();  // plot limits and axis scaling
-void delayc();  // dElay: the delay correction, then a measurement
+Command limits();  // plot limits and axis scaling; then Replot
+Command delayc();  // dElay: the delay correction, then Freq_rsp measures with it
 void voltge();  // Voltage: output level
 void numavg();  // Num_avgs
-void dblin();   // Db/lin: dB or volts on the magnitude axis
+Command dblin();   // Db/lin: dB or volts on the magnitude axis; then Replot
 void replot();  // Replot the data on the frame
 void label();   // Label: the plot label
 void dosshl();  // dOs: the command interpreter

@@ -15,21 +15,22 @@ bool db_axis_apart() {
 }
 }  // namespace
 
-void dblin() {
+// Replot follows whether the axis changed or not.
+Command dblin() {
   SETCOLOR(colors.icolmap(kColorFore));
   paxes.idb = static_cast<std::int16_t>(-paxes.idb);
   // No dB axis can reach a limit at or below zero volts, in any a/d mode.
   if (in_db(paxes.idb) && (paxes.yl <= 0.0f || paxes.yh <= 0.0f)) {
     TYXANYKEY(" Can't convert to dB - y limit <= 0.0");
     paxes.idb = static_cast<std::int16_t>(-paxes.idb);
-    return;
+    return Command::replot;
   }
   if (is_ratio(nsgnl.admode())) {
     paxes.dbref = 1.0f;  // a ratio is its own reference
     if (in_db(paxes.idb) && !db_axis_apart()) {
       TYXANYKEY(kLimitsTooClose);
       paxes.idb = static_cast<std::int16_t>(-paxes.idb);
-      return;
+      return Command::replot;
     }
   } else {
     float dbref0 = paxes.dbref;
@@ -43,7 +44,7 @@ void dblin() {
       if (iflag == 0 && refused) {  // no other reference: back to volts as before
         paxes.dbref = dbref0;
         paxes.idb = static_cast<std::int16_t>(-paxes.idb);
-        return;
+        return Command::replot;
       }
       if (paxes.dbref > 3.4e38f) {
         TYXANYKEY(" Reference voltage too large, set to max.");
@@ -60,12 +61,13 @@ void dblin() {
       if (iflag == 0) {
         paxes.dbref = dbref0;
         paxes.idb = static_cast<std::int16_t>(-paxes.idb);
-        return;
+        return Command::replot;
       }
       refused = true;
     }
   }
   TYXAX();
+  return Command::replot;
 }
 
 void replot() {

@@ -1,6 +1,6 @@
 // The help pages of the six top-level menus.
+#include "app/menus.h"
 #include "state/state.h"
-#include "ui/uitext.h"
 
 namespace {
 

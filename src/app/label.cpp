@@ -23,5 +23,4 @@ void dosshl() {
   pc::run_shell();
   INITT(0);
   TYXAX();
-  cmdst.cmd = "rp";  // the frame is empty; Replot draws the data again
 }

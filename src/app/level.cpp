@@ -5,14 +5,14 @@
 #include "state/state.h"
 #include "ui/ui.h"
 
-void delayc() {
+Command delayc() {
   int iflag = 0;
   TYXPROMPT();
   NEWX(iflag, " phase delay correction (ms):", nsgnl.tcor);
-  if (iflag == 0) return;
+  if (iflag == 0) return Command::none;
   TYXHEAD();
   WAIT_PLS();
-  cmdst.cmd = "fr";  // the Freq_rsp test further down measures with it
+  return Command::freq_rsp;  // Freq_rsp measures with it
 }
 
 void voltge() {

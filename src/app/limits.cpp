@@ -91,7 +91,7 @@ void answers_init() {
   answers.yans = "n";
 }
 
-void limits() {
+Command limits() {
   std::int16_t lgt0 = paxes.lgt;
   if (frequencies()) {
     bool dbmode = in_db(paxes.idb);
@@ -116,5 +116,5 @@ void limits() {
   }
   pltst.iplot = kPlotFreqRsp;
   TYXAX();
-  cmdst.cmd = "rp";
+  return Command::replot;
 }

@@ -8,7 +8,7 @@
 #include "state/state.h"
 #include "ui/ui.h"
 
-void maxfrq() {
+Command maxfrq() {
   float fmax0 = nsgnl.fmax;
   MOVABS(0, txtpos.iyline3);
   nsgnl.fmax = nsgnl.fmax / 1000.0f;
@@ -17,21 +17,21 @@ void maxfrq() {
   NEWX(iflag, " Enter maximum frequency in kHz ", nsgnl.fmax);
   if (iflag == 0) {
     nsgnl.fmax = fmax0;
-    return;
+    return Command::none;
   }
   if (nsgnl.fmax < 1.0f || nsgnl.fmax > 25.0f) {
     TYXANYKEY(" ERROR: Maximum frequency must be between 1 and 25 kHz.");
     nsgnl.fmax = fmax0;
-    return;
+    return Command::none;
   }
   // The value offered, entered again, changes nothing (kHz and back to Hz
   // does not always give the same single-precision number).
   if (nsgnl.fmax == fmax0 / 1000.0f) {
     nsgnl.fmax = fmax0;
-    return;
+    return Command::none;
   }
   nsgnl.fmax = nsgnl.fmax * 1000.0f;
-  if (nsgnl.fmax == fmax0) return;
+  if (nsgnl.fmax == fmax0) return Command::none;
   if (nsgnl.fmax < 1000.0f) nsgnl.fmax = 1000.0f;
   if (nsgnl.fmax > 25000.0f) nsgnl.fmax = 25000.0f;
   nsgnl.dt = 0.5f / nsgnl.fmax;
@@ -40,8 +40,8 @@ void maxfrq() {
   paxes.flo = nsgnl.df;
   paxes.fhi = nsgnl.fmax;
   drop_data();
-  cmdst.cmd = "ax";
   pltst.iplot = kPlotFreqRsp;
+  return Command::clear;
 }
 
 void fftlen() {

@@ -1,131 +1,242 @@
-// The menu table and the keys of the menus that only choose a command and/or
-// move to another menu. The capital letter of each word is its key.
-#include <cstring>
+// The menus of the menu bar: one table per menu, one row per key, in the
+// order the words stand on the bar. The capital letter of each word is its
+// key. The settings menus (NOISE TYPE, A/D MODE, FFT LENGTH, GRID TYPE) give
+// their rows a value for the menu's setting.
+#include "app/menus.h"
 
 #include "state/state.h"
-#include "ui/uitext.h"
+#include "ui/ui.h"
 
 namespace {
 
-const char* const menu_lines[kMenus][2] = {
-    {"MAIN: Measure Process Screen pArameters disK_i/o", "MISC: Help Quit"},
-    {"MEASURE: Freq_rsp Tone Distortion I_modulation dElay Noise_flr",
-     "MISC: Process Screen pArameters disK_i/o Clear Replot Label Help eXit"},
-    {"PROCESS: Time_resp phasE Group_dly Impedance 3rd_Octave stimUlus Normalize",
-     "MISC: Measure Clear Replot Screen Help eXit"},
-    {"SCREEN: Clear Replot Limits Db/lin Grid sEt_color Bell",
-     "MISC: Measure Process pArameters disK_i/o Help eXit"},
-    {"PARAMETERS: a/D max_frQ Num_avgs Fft_length Voltage Cont_mode noise_Type",
-     "MISC: Measure Screen disK_i/o Help eXit"},
-    {"DISK_I/O: Rd_data Sv_data rD_setup sV_setup Label dOs", "MISC: Measure Process pArameters Help eXit"},
-    {"PHASE: plot_Lim liNear loG Min_phase", "MISC: eXit"},
-    {"TIME: plot_Lim Water_fall Edit eNvelope", "MISC: eXit"},
-    {"WATERFALL: Repeat", "MISC: eXit"},
-    {"EDIT: Keep_edit Re_edit plot_Lim", "MISC: eXit_no_save"},
-    {"ENVELOPE: plot_Lim liNear loG Db", "MISC: eXit"},
-    {"GROUP DELAY: plot_Lim liNear loG", "MISC: eXit"},
-    {"DISTORTION: Label", "MISC: eXit"},
-    {"IMPEDANCE: plt_Lim liNear_freq_axis", "MISC: eXit"},
-    {"NOISE TYPE: Chirp mLs Impulse", "MISC: eXit Measure"},
-    {"A/D MODE: channel_A channel_B Stereo Ratio_a/b raTio_b/a", "MISC: eXit Measure disK_i/o"},
-    {nullptr, "MISC: eXit Measure disK_i/o"},
-    {"GRID TYPE: No_grid Line Dot Sparse_line sParse_dot", "MISC: eXit disK_i/o"},
-};
-
-// One key of a menu: the key, the code it chooses ("" none, "<" the command
-// held before), the menu it goes to (0 none) and whether it returns at once.
-struct KeyRow {
-  char key;
-  const char* code;
-  int menu;  // a Menu
-  bool at_once = false;
-};
-
+using C = Command;
 constexpr char kEsc = 27;
 
-const KeyRow keys_main[] = {{'a', "", kParameters}, {'k', "", kDiskIo}, {'m', "", kMeasure},
-                            {'p', "", kProcess}, {'q', "qu", 0}, {'s', "", kScreen}};
-const KeyRow keys_measure[] = {{'a', "", kParameters}, {'c', "ax", 0}, {'d', "di", 0}, {'e', "de", 0},
-                               {'f', "fr", 0}, {'i', "im", 0}, {'k', "", kDiskIo}, {'l', "co", 0},
-                               {'n', "nf", 0}, {'p', "", kProcess}, {'r', "rp", 0}, {'s', "", kScreen},
-                               {'t', "to", 0}, {'x', "", kMain}};
-const KeyRow keys_process[] = {{'c', "ax", 0}, {'e', "ph", kPhase}, {'g', "gd", kGroupDelay},
-                               {'i', "ez", kImpedance}, {'m', "", kMeasure}, {'n', "nm", 0}, {'o', "oc", 0},
-                               {'r', "rp", 0}, {'s', "", kScreen}, {'t', "ti", kTime}, {'u', "ts", kTime},
-                               {'x', "", kMain}};
-const KeyRow keys_screen[] = {{'a', "", kParameters}, {'b', "be", 0}, {'c', "ax", 0}, {'d', "db", 0},
-                              {'e', "sc", 0}, {'g', "", kGrid}, {'k', "", kDiskIo}, {'l', "pl", 0},
-                              {'m', "", kMeasure}, {'p', "", kProcess}, {'r', "rp", 0}, {'x', "", kMain}};
-const KeyRow keys_param[] = {{'c', "cm", 0}, {'d', "", kAdMode}, {'f', "", kFftLength}, {'k', "", kDiskIo},
-                             {'m', "", kMeasure}, {'n', "na", 0}, {'q', "mf", 0}, {'s', "", kScreen},
-                             {'t', "", kNoiseType}, {'v', "vo", 0}, {'x', "", kMain}};
-const KeyRow keys_disk[] = {{'a', "", kParameters}, {'d', "rd", 0}, {'l', "co", 0}, {'m', "", kMeasure},
-                            {'o', "sh", 0}, {'p', "", kProcess}, {'r', "re", 0}, {'s', "sa", 0},
-                            {'v', "wd", 0}, {'x', "", kMain}};
-const KeyRow keys_phase[] = {{'g', "lg", 0}, {'l', "pl", 0}, {'m', "mp", 0}, {'n', "ln", 0},
-                             {kEsc, "<", kProcess}, {'x', "<", kProcess}};
-const KeyRow keys_time[] = {{'e', "ed", kEdit}, {'l', "pl", 0}, {'n', "en", kEnvelope},
-                            {'w', "wf", kWaterfall}, {kEsc, "<", kProcess}, {'x', "<", kProcess}};
-const KeyRow keys_water[] = {{'r', "rp", 0}, {kEsc, "<", kTime}, {'x', "<", kTime}};
-const KeyRow keys_edit[] = {{'k', "sa", kTime}, {'l', "pl", 0}, {'r', "re", 0}, {kEsc, "<", kTime},
-                            {'x', "<", kTime}};
-const KeyRow keys_env[] = {{'d', "db", 0}, {'g', "lg", 0}, {'l', "pl", 0}, {'n', "ln", 0},
-                           {kEsc, "<", kProcess, true}, {'x', "<", kProcess, true}};
-const KeyRow keys_gd[] = {{'g', "lg", 0}, {'l', "pl", 0}, {'n', "ln", 0}, {kEsc, "gd", kProcess},
-                          {'x', "gd", kProcess}};
-const KeyRow keys_dist[] = {{'l', "co", 0}, {kEsc, "di", kMeasure}, {'x', "di", kMeasure}};
-const KeyRow keys_imp[] = {{'l', "pl", 0}, {'n', "ln", 0}, {'x', "<", kProcess}};
-
-struct KeyTable {
-  const KeyRow* rows;
-  int n;
+const MenuRow main_rows[] = {
+    {kOwnLine, "Measure", 'm', C::none, kMeasure},       {kOwnLine, "Process", 'p', C::none, kProcess},
+    {kOwnLine, "Screen", 's', C::none, kScreen},         {kOwnLine, "pArameters", 'a', C::none, kParameters},
+    {kOwnLine, "disK_i/o", 'k', C::none, kDiskIo},       {kMiscLine, "Help", 'h', C::help},
+    {kMiscLine, "Quit", 'q', C::quit},
 };
-template <int N>
-constexpr KeyTable tab(const KeyRow (&r)[N]) { return {r, N}; }
+const MenuRow measure_rows[] = {
+    {kOwnLine, "Freq_rsp", 'f', C::freq_rsp},          {kOwnLine, "Tone", 't', C::tone},
+    {kOwnLine, "Distortion", 'd', C::distortion},      {kOwnLine, "I_modulation", 'i', C::i_modulation},
+    {kOwnLine, "dElay", 'e', C::delay},                {kOwnLine, "Noise_flr", 'n', C::noise_floor},
+    {kMiscLine, "Process", 'p', C::none, kProcess},    {kMiscLine, "Screen", 's', C::none, kScreen},
+    {kMiscLine, "pArameters", 'a', C::none, kParameters}, {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},
+    {kMiscLine, "Clear", 'c', C::clear},               {kMiscLine, "Replot", 'r', C::replot},
+    {kMiscLine, "Label", 'l', C::label},               {kMiscLine, "Help", 'h', C::help},
+    {kMiscLine, "eXit", 'x', C::none, kMain},
+};
+const MenuRow process_rows[] = {
+    {kOwnLine, "Time_resp", 't', C::time_resp, kTime},    {kOwnLine, "phasE", 'e', C::phase, kPhase},
+    {kOwnLine, "Group_dly", 'g', C::group_delay, kGroupDelay}, {kOwnLine, "Impedance", 'i', C::impedance, kImpedance},
+    {kOwnLine, "3rd_Octave", 'o', C::third_octave},       {kOwnLine, "stimUlus", 'u', C::stimulus, kTime},
+    {kOwnLine, "Normalize", 'n', C::normalize},           {kMiscLine, "Measure", 'm', C::none, kMeasure},
+    {kMiscLine, "Clear", 'c', C::clear},                  {kMiscLine, "Replot", 'r', C::replot},
+    {kMiscLine, "Screen", 's', C::none, kScreen},         {kMiscLine, "Help", 'h', C::help},
+    {kMiscLine, "eXit", 'x', C::none, kMain},
+};
+const MenuRow screen_rows[] = {
+    {kOwnLine, "Clear", 'c', C::clear},                {kOwnLine, "Replot", 'r', C::replot},
+    {kOwnLine, "Limits", 'l', C::plot_limits},         {kOwnLine, "Db/lin", 'd', C::db_lin},
+    {kOwnLine, "Grid", 'g', C::none, kGrid},           {kOwnLine, "sEt_color", 'e', C::set_color},
+    {kOwnLine, "Bell", 'b', C::bell},                  {kMiscLine, "Measure", 'm', C::none, kMeasure},
+    {kMiscLine, "Process", 'p', C::none, kProcess},    {kMiscLine, "pArameters", 'a', C::none, kParameters},
+    {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},    {kMiscLine, "Help", 'h', C::help},
+    {kMiscLine, "eXit", 'x', C::none, kMain},
+};
+const MenuRow param_rows[] = {
+    {kOwnLine, "a/D", 'd', C::none, kAdMode},          {kOwnLine, "max_frQ", 'q', C::max_freq},
+    {kOwnLine, "Num_avgs", 'n', C::num_avgs},          {kOwnLine, "Fft_length", 'f', C::none, kFftLength},
+    {kOwnLine, "Voltage", 'v', C::voltage},            {kOwnLine, "Cont_mode", 'c', C::cont_mode},
+    {kOwnLine, "noise_Type", 't', C::none, kNoiseType}, {kMiscLine, "Measure", 'm', C::none, kMeasure},
+    {kMiscLine, "Screen", 's', C::none, kScreen},      {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},
+    {kMiscLine, "Help", 'h', C::help},                 {kMiscLine, "eXit", 'x', C::none, kMain},
+};
+const MenuRow disk_rows[] = {
+    {kOwnLine, "Rd_data", 'r', C::read_data},          {kOwnLine, "Sv_data", 's', C::save_data},
+    {kOwnLine, "rD_setup", 'd', C::read_setup},        {kOwnLine, "sV_setup", 'v', C::write_setup},
+    {kOwnLine, "Label", 'l', C::label},                {kOwnLine, "dOs", 'o', C::dos},
+    {kMiscLine, "Measure", 'm', C::none, kMeasure},    {kMiscLine, "Process", 'p', C::none, kProcess},
+    {kMiscLine, "pArameters", 'a', C::none, kParameters}, {kMiscLine, "Help", 'h', C::help},
+    {kMiscLine, "eXit", 'x', C::none, kMain},
+};
 
-// Menus kMain .. kImpedance in order.
-const KeyTable key_tables[kImpedance] = {tab(keys_main),  tab(keys_measure), tab(keys_process), tab(keys_screen),
-                                         tab(keys_param), tab(keys_disk),    tab(keys_phase),   tab(keys_time),
-                                         tab(keys_water), tab(keys_edit),    tab(keys_env),     tab(keys_gd),
-                                         tab(keys_dist),  tab(keys_imp)};
+// The views' menus. Their eXit (and Escape, where it leaves the menu) goes
+// back with the command held before the key, so that the command loop sees
+// the view's own command again; GROUP DELAY and DISTORTION choose theirs.
+const MenuRow phase_rows[] = {
+    {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kOwnLine, "liNear", 'n', C::linear_axis},
+    {kOwnLine, "loG", 'g', C::log_axis},               {kOwnLine, "Min_phase", 'm', C::min_phase},
+    {kMiscLine, "eXit", 'x', C::none, kProcess, true}, {kNotShown, nullptr, kEsc, C::none, kProcess, true},
+};
+const MenuRow time_rows[] = {
+    {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kOwnLine, "Water_fall", 'w', C::waterfall, kWaterfall},
+    {kOwnLine, "Edit", 'e', C::edit, kEdit},           {kOwnLine, "eNvelope", 'n', C::envelope, kEnvelope},
+    {kMiscLine, "eXit", 'x', C::none, kProcess, true}, {kNotShown, nullptr, kEsc, C::none, kProcess, true},
+};
+const MenuRow water_rows[] = {
+    {kOwnLine, "Repeat", 'r', C::replot},
+    {kMiscLine, "eXit", 'x', C::none, kTime, true},
+    {kNotShown, nullptr, kEsc, C::none, kTime, true},
+};
+const MenuRow edit_rows[] = {
+    {kOwnLine, "Keep_edit", 'k', C::save_data, kTime}, {kOwnLine, "Re_edit", 'r', C::read_data},
+    {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kMiscLine, "eXit_no_save", 'x', C::none, kTime, true},
+    {kNotShown, nullptr, kEsc, C::none, kTime, true},
+};
+// ENVELOPE's eXit leaves the time view as well, at once.
+const MenuRow env_rows[] = {
+    {kOwnLine, "plot_Lim", 'l', C::plot_limits},
+    {kOwnLine, "liNear", 'n', C::linear_axis},
+    {kOwnLine, "loG", 'g', C::log_axis},
+    {kOwnLine, "Db", 'd', C::db_lin},
+    {kMiscLine, "eXit", 'x', C::none, kProcess, true, true},
+    {kNotShown, nullptr, kEsc, C::none, kProcess, true, true},
+};
+const MenuRow gd_rows[] = {
+    {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kOwnLine, "liNear", 'n', C::linear_axis},
+    {kOwnLine, "loG", 'g', C::log_axis},               {kMiscLine, "eXit", 'x', C::group_delay, kProcess},
+    {kNotShown, nullptr, kEsc, C::group_delay, kProcess},
+};
+const MenuRow dist_rows[] = {
+    {kOwnLine, "Label", 'l', C::label},
+    {kMiscLine, "eXit", 'x', C::distortion, kMeasure},
+    {kNotShown, nullptr, kEsc, C::distortion, kMeasure},
+};
+// Escape here is not an exit of its own: it takes the bar to MAIN.
+const MenuRow imp_rows[] = {
+    {kOwnLine, "plt_Lim", 'l', C::plot_limits},
+    {kOwnLine, "liNear_freq_axis", 'n', C::linear_axis},
+    {kMiscLine, "eXit", 'x', C::none, kProcess, true},
+};
+
+// The settings menus: a row's value is the setting's; every key of the menu,
+// with a row or not, then draws the header (or the frame) again.
+constexpr MenuRow setting(const char* label, char key, int value, int from_nfft = 0) {
+  return {kOwnLine, label, key, C::none, 0, false, false, value, from_nfft};
+}
+
+const MenuRow noise_rows[] = {
+    setting("Chirp", 'c', 1),
+    {kOwnLine, "mLs", 'l', C::not_done},
+    setting("Impulse", 'i', 2),
+    {kMiscLine, "eXit", 'x', C::none, kParameters},
+    {kMiscLine, "Measure", 'm', C::none, kMeasure},
+};
+Command noise_apply(const MenuRow* row) {
+  if (row && row->value != kNoValue) globals.inoise = static_cast<std::int16_t>(row->value);
+  TYXHEAD();
+  return C::none;
+}
+
+const MenuRow adc_rows[] = {
+    setting("channel_A", 'a', static_cast<int>(AdMode::ChannelA)),
+    setting("channel_B", 'b', static_cast<int>(AdMode::ChannelB)),
+    setting("Stereo", 's', static_cast<int>(AdMode::Stereo)),
+    setting("Ratio_a/b", 'r', static_cast<int>(AdMode::RatioAB)),
+    setting("raTio_b/a", 't', static_cast<int>(AdMode::RatioBA)),
+    {kMiscLine, "eXit", 'x', C::none, kParameters},
+    {kMiscLine, "Measure", 'm', C::none, kMeasure},
+    {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},
+};
+void set_channels() {
+  nsgnl.ich1 = nsgnl.admode() == AdMode::ChannelB ? 2 : 1;
+  nsgnl.ich2 = has_b(nsgnl.admode()) ? 2 : 1;
+}
+Command adc_apply(const MenuRow* row) {
+  if (row && row->value != kNoValue) nsgnl.iadflag = static_cast<std::int16_t>(row->value);
+  if (nsgnl.nfft == globals.nfftmax && nsgnl.admode() != AdMode::ChannelA) {
+    TYXANYKEY(" Sorry. The maximum FFT length can only be used with a/d mode: A mono. ");
+    nsgnl.set_admode(AdMode::ChannelA);
+  }
+  set_channels();
+  TYXHEAD();
+  return C::none;
+}
+
+// H_8192 and I_16384 are offered only up to the largest length.
+const MenuRow fft_rows[] = {
+    setting("A_64", 'a', 64),
+    setting("B_128", 'b', 128),
+    setting("C_256", 'c', 256),
+    setting("D_512", 'd', 512),
+    setting("E_1024", 'e', 1024),
+    setting("F_2048", 'f', 2048),
+    setting("G_4096", 'g', 4096),
+    setting("H_8192", 'h', 8192, 8192),
+    setting("I_16384", 'i', 16384, 16384),
+    {kMiscLine, "eXit", 'x', C::none, kParameters},
+    {kMiscLine, "Measure", 'm', C::none, kMeasure},
+    {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},
+};
+void set_fft_length(int n) {
+  if (n == 8192 && globals.nfftmax == 8192 && nsgnl.admode() != AdMode::ChannelA)
+    TYXANYKEY(" Sorry. This FFT length can only be used when the a/d mode is A mono. ");
+  else if (n == 16384 && nsgnl.admode() != AdMode::ChannelA)
+    TYXANYKEY(" Sorry. This FFT length can only be used with a/d mode: A mono. ");
+  else
+    nsgnl.nfft = static_cast<std::int16_t>(n);
+}
+// A new length is the command that makes the stimulus and grid anew.
+Command fft_apply(const MenuRow* row) {
+  nsgnl.nfftold = nsgnl.nfft;
+  if (row && row->value != kNoValue) set_fft_length(row->value);
+  return nsgnl.nfft != nsgnl.nfftold ? C::fft_length : C::none;
+}
+// The line is drawn for the largest lengths the program offers.
+bool fft_drawn(int nfftmax) { return nfftmax == 4096 || nfftmax == 8192 || nfftmax == 16384; }
+
+const MenuRow grid_rows[] = {
+    setting("No_grid", 'n', 0),
+    setting("Line", 'l', 1),
+    setting("Dot", 'd', 2),
+    setting("Sparse_line", 's', 3),
+    setting("sParse_dot", 'p', 4),
+    {kMiscLine, "eXit", 'x', C::none, kScreen},
+    {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},
+};
+// The frame is drawn again with the grid, except on the way back to SCREEN.
+Command grid_apply(const MenuRow* row) {
+  if (row && row->value != kNoValue) globals.igrd = static_cast<std::int16_t>(row->value);
+  if (!(row && row->next == kScreen)) TYXAX();
+  return C::none;
+}
+
+const MenuDef menus[kMenus] = {
+    {"MAIN", main_rows},
+    {"MEASURE", measure_rows},
+    {"PROCESS", process_rows},
+    {"SCREEN", screen_rows},
+    {"PARAMETERS", param_rows},
+    {"DISK_I/O", disk_rows},
+    {"PHASE", phase_rows},
+    {"TIME", time_rows},
+    {"WATERFALL", water_rows},
+    {"EDIT", edit_rows},
+    {"ENVELOPE", env_rows},
+    {"GROUP DELAY", gd_rows},
+    {"DISTORTION", dist_rows},
+    {"IMPEDANCE", imp_rows},
+    {"NOISE TYPE", noise_rows, noise_apply},
+    {"A/D MODE", adc_rows, adc_apply},
+    {"FFT LENGTH", fft_rows, fft_apply, fft_drawn},
+    {"GRID TYPE", grid_rows, grid_apply},
+};
 
 }  // namespace
 
+const MenuDef* program_menus() { return menus; }
+
 std::string menu_text(int imenu, int k, int nfftmax) {
   if (imenu < kMain || imenu > kMenus || k < 1 || k > 2) return std::string();
-  if (imenu == kFftLength && k == 1) {
-    std::string s = "FFT LENGTH: A_64 B_128 C_256 D_512 E_1024 F_2048 G_4096";
-    if (nfftmax == 4096) return s;
-    if (nfftmax == 8192) return s + " H_8192";
-    if (nfftmax == 16384) return s + " H_8192 I_16384";
-    return std::string();
-  }
-  return menu_lines[imenu - 1][k - 1];
+  return menu_line(menus[imenu - 1], k, nfftmax);
 }
 
 std::string menu_name(int imenu, int nfftmax) {
-  std::string s = menu_text(imenu, 1, nfftmax);
-  std::size_t c = s.find(':');
-  return c == std::string::npos ? s : s.substr(0, c);
+  if (imenu < kMain || imenu > kMenus) return std::string();
+  return menu_line_name(menus[imenu - 1], nfftmax);
 }
 
-int submenu_exit(int imenu) {
-  MenuKey act;
-  return is_view_menu(imenu) && menu_key(imenu, 'x', act) ? act.menu : 0;
-}
-
-bool menu_key(int imenu, char key, MenuKey& act) {
-  act = MenuKey{};
-  if (imenu < kMain || imenu > kImpedance) return false;
-  const KeyTable& t = key_tables[imenu - 1];
-  for (int j = 0; j < t.n; ++j) {
-    const KeyRow& r = t.rows[j];
-    if (r.key != key) continue;
-    if (std::strcmp(r.code, "<") == 0) act.prev = true;
-    else if (r.code[0] != '\0') act.code = r.code;
-    act.menu = r.menu;
-    act.at_once = r.at_once;
-    return true;
-  }
-  return false;
-}
+int submenu_exit(int imenu) { return is_view_menu(imenu) ? menu_exit(menus[imenu - 1]) : 0; }

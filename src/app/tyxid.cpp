@@ -1,11 +1,9 @@
-// TYXID: start-up, the command loop and its chain of tests, and the restart
-// entry that Ctrl-C and Ctrl-Break lead to.
+// TYXID: start-up, the command loop and its table of commands, and the
+// restart entry that Ctrl-C and Ctrl-Break lead to.
 #include "app/tyxid.h"
 
-#include <string>
-#include <string_view>
-
 #include "app/commands.h"
+#include "app/menus.h"
 #include "common/program_end.h"
 #include "files/setup.h"
 #include "files/tyxsa.h"
@@ -55,129 +53,134 @@ void measure(bool lfr) {
 }
 
 template <void (*f)()>
-bool call() {
+Command call() {
   f();
-  return true;
+  return Command::none;
 }
 
-// The chain of tests, in order: every entry whose code matches cmd runs its
-// routine, and later entries see cmd as the earlier routines left it (Db/lin
-// goes on to Replot; a routine may change cmd). A code lists its alternatives
-// separated by '|'; "h*" is any code that begins with h. A routine returns
-// false on Quit. An entry that ends the pass leaves the rest untested.
-struct Command {
-  std::string_view code;
-  bool (*run)();
-  bool ends_pass = false;
+Command quit() {
+  FINISH(0, 0);
+  scratch_close(kUnitChirp);
+  return Command::none;
+}
+
+// The impedance view's menu has no Escape of its own: Escape takes the bar to
+// MAIN, and the command then chosen in any menu ends the view and runs after
+// it, except these, which are lost (the bar stays where the key left it).
+constexpr Command kLostAfterImpedance[] = {
+    Command::max_freq, Command::plot_limits, Command::set_color, Command::fft_length, Command::delay,
+    Command::voltage,  Command::num_avgs,    Command::db_lin,    Command::replot,     Command::quit,
+    Command::bell,     Command::cont_mode,   Command::impedance,
 };
 
-bool matches(std::string_view code) {
-  std::string_view cmd = cmdst.cmd.view();
-  for (std::size_t at = 0;;) {
-    std::size_t bar = code.find('|', at);
-    std::string_view alt = code.substr(at, bar == std::string_view::npos ? bar : bar - at);
-    if (!alt.empty() && alt.back() == '*' ? cmd.starts_with(alt.substr(0, alt.size() - 1)) : cmd == alt)
-      return true;
-    if (bar == std::string_view::npos) return false;
-    at = bar + 1;
-  }
+Command after_impedance(Command next) {
+  for (Command c : kLostAfterImpedance)
+    if (c == next) return Command::none;
+  return next;
 }
 
-const Command chain[] = {
-    {"mf", call<maxfrq>},
-    {"pl", call<limits>},
-    {"sc", call<TYXSC>},
-    {"tl", call<fftlen>},
-    {"de", call<delayc>},
-    {"vo", call<voltge>},
-    {"na", call<numavg>},
-    {"db", call<dblin>},
-    {"rp|db", call<replot>},
-    {"qu",
-     [] {
-       FINISH(0, 0);
-       scratch_close(kUnitChirp);
-       return false;
-     }},
-    {"be",
+struct Route {
+  Command cmd;
+  CommandRoutine run;
+};
+
+const Route routes[] = {
+    {Command::max_freq, maxfrq},
+    {Command::plot_limits, limits},
+    {Command::set_color, call<TYXSC>},
+    {Command::fft_length, call<fftlen>},
+    {Command::delay, delayc},
+    {Command::voltage, call<voltge>},
+    {Command::num_avgs, call<numavg>},
+    {Command::db_lin, dblin},
+    {Command::replot, call<replot>},
+    {Command::quit, quit},
+    {Command::bell,
      [] {
        flags.lbell = !flags.lbell;
-       return true;
+       return Command::none;
      }},
-    {"cm",
+    {Command::cont_mode,
      [] {
        flags.lcont = !flags.lcont;
        TYXHEAD();
-       return true;
+       return Command::none;
      }},
-    {"ez", call<TYXEZ>},
-    {"fr",
+    {Command::impedance, [] { return after_impedance(TYXEZ()); }},
+    {Command::freq_rsp,
      [] {
        frstim();
        measure(true);
-       return true;
-     },
-     true},
-    {"h*",
-     [] {
-       TYXHLP(cmdst.cmd);
-       return true;
+       return Command::none;
      }},
-    {"gd", call<TYXGD>},
-    {"im",
+    {Command::help,
+     [] {
+       TYXHLP(Command::help);
+       return Command::none;
+     }},
+    {Command::group_delay, call<TYXGD>},
+    {Command::i_modulation,
      [] {
        if (imodul()) measure(false);
-       return true;
-     },
-     true},
-    {"nf", call<TYXNF>},
-    {"nm", call<TYXNM>},
-    {"oc", call<TYXOCT>},
-    {"ph", call<TYXPH>},
-    {"sa", call<TYXSA>},
-    {"ti", call<TYXTI>},
-    {"to",
+       return Command::none;
+     }},
+    {Command::noise_floor, TYXNF},
+    {Command::normalize, call<TYXNM>},
+    {Command::third_octave, call<TYXOCT>},
+    {Command::phase, call<TYXPH>},
+    {Command::save_data, call<TYXSA>},
+    {Command::time_resp, [] { return TYXTI(Command::time_resp); }},
+    {Command::tone,
      [] {
        if (tone()) measure(false);
-       return true;
-     },
-     true},
-    {"ts", call<TYXTI>},
-    {"di", call<TYXDI>},
-    {"re", call<TYXRE>},
-    {"wd", call<TYXWDF>},
-    {"rd",
+       return Command::none;
+     }},
+    {Command::stimulus, [] { return TYXTI(Command::stimulus); }},
+    {Command::distortion, call<TYXDI>},
+    {Command::read_data, call<TYXRE>},
+    {Command::write_setup, call<TYXWDF>},
+    {Command::read_setup,
      [] {
        // Data measured on another sampling grid are no longer valid.
        std::int16_t nfft0 = nsgnl.nfft, iclk0 = nsgnl.iclk;
        setup_entry();
        if (nsgnl.nfft != nfft0 || nsgnl.iclk != iclk0) drop_data();
-       return true;
-     },
-     true},
-    {"co", call<label>},
-    {"ax", call<TYXAX>},
-    {"sh", call<dosshl>},
-    {"ud",
+       return Command::none;
+     }},
+    {Command::label, call<label>},
+    {Command::clear, call<TYXAX>},
+    {Command::dos, call<dosshl>},
+    {Command::not_done,
      [] {
        TYXANYKEY(" Sorry.  This option has not been implemented yet. ");
-       return true;
+       return Command::none;
      }},
 };
 
-// One pass of the chain. Returns false on Quit.
+// The command in cmdst.cmd and those it hands on to, each held in cmdst.cmd
+// while it runs. Returns false on Quit.
 bool dispatch() {
-  for (const Command& c : chain) {
-    if (!matches(c.code)) continue;
-    if (!c.run()) return false;
-    if (c.ends_pass) return true;
+  for (Command c = cmdst.cmd; c != Command::none;) {
+    CommandRoutine run = command_routine(c);
+    if (!run) return true;
+    cmdst.cmd = c;
+    Command next = run();
+    if (c == Command::quit) return false;
+    c = next;
   }
   return true;
 }
 
 }  // namespace
 
+CommandRoutine command_routine(Command c) {
+  for (const Route& r : routes)
+    if (r.cmd == c) return r.run;
+  return nullptr;
+}
+
 void install_reader_hooks() {
+  reader_hooks.menus = program_menus();
   reader_hooks.cursor_readout = TYXCUR;
   reader_hooks.macro_play = [] { TYXMAC_RUN(1); };
   reader_hooks.macro_record = [] {

@@ -278,7 +278,7 @@ void rdfdef() {
   paxes.ntics = 10;
   nsgnl.ichand = 0;
   nsgnl.tcor = 0.0f;
-  cmdst.cmd = "ax";
+  cmdst.cmd = Command::clear;
   paxes.idb = kMagVolts;
   paxes.dbref = 1.0f;
   plabel.ig0 = 0;

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "state/command.h"
+
 // ---- tones on exact bins ----
 
 // The line that refuses tone frequency f for bin width df and maximum
@@ -44,4 +46,4 @@ void TYXDI();
 
 // ---- noise floor ----
 
-void TYXNF();
+Command TYXNF();  // hands on to no command

@@ -94,7 +94,6 @@ struct Quit {};  // Esc during a sweep: the command ends at once
 
 // The end of the command: the frequency frame again, the MEASURE menu.
 void leave() {
-  cmdst.cmd = "di";
   cmdst.imenu = kMeasure;
   TYXAX();
 }
@@ -330,15 +329,15 @@ void TYXDI() {
     heading(false);
     if (flags.lbell) BELL();
     bool again = false;
-    run_submenu(kDistortion, [&](const Text<2>& cmd) {
-      if (cmd == "co") {
+    run_submenu(kDistortion, [&](Command cmd) {
+      if (cmd == Command::label) {
         int iflag = 0;
         TYXPROMPT();
         NEWST(iflag, "label:", plabel.title);
         heading(false);
         return true;
       }
-      again = cmd == "rp";
+      again = cmd == Command::replot;
       return false;
     });
     if (!again) break;

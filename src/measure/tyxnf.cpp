@@ -38,8 +38,7 @@ struct Kept {
 
 }  // namespace
 
-void TYXNF() {
-  cmdst.cmd = "  ";  // no follow-up command
+Command TYXNF() {
   WAIT_PLS();
   int n = nsgnl.nfft, nh = n / 2 + 1;
   float dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
@@ -69,7 +68,7 @@ void TYXNF() {
     if (ierr == 2) {
       UNWAIT_PLS();
       kept.restore();
-      return;
+      return Command::none;
     }
     if (ierr >= 3) throw ProgramEnd{"getdat error in tyxnf", 1};
     ierr = 2;  // the following calls are continuation passes
@@ -87,7 +86,7 @@ void TYXNF() {
     kept.restore();
     RESTAT(st);
     if (key != 27) TYXANYKEY(" WARNING: number of passes is zero. No data will be displayed.");
-    return;
+    return Command::none;
   }
 
   float vmax = 1.0e-30f;
@@ -109,4 +108,5 @@ void TYXNF() {
     PLTFAST(xa.data(), n, dt);
     TYXANYKEY(" Number of passes used to calculate the noise floor =" + fmt_I(npass, 3));
   }
+  return Command::none;
 }

@@ -7,6 +7,7 @@
 #include "common/array.h"
 #include "common/modes.h"
 #include "common/text.h"
+#include "state/command.h"
 #include "state/menu.h"
 
 // The axis kinds of paxes.lgt, as LOGTRN takes them: log x adds 1, log y 2.
@@ -62,7 +63,7 @@ extern Txtpos txtpos;
 
 // Command state.
 struct Cmdst {
-  Text<2> cmd, cmdold;            // two-letter command code; blanks while none
+  Command cmd, cmdold;            // the command chosen last (none: none yet), and the one before it
   std::int16_t imenu, imenuold;   // menu on the menu bar, a Menu
 };
 extern Cmdst cmdst;

@@ -1,6 +1,7 @@
 // The command reader: shows the menu bar, takes keys from the keyboard, the
 // mouse buttons or a macro being played, moves between the 18 menus and
-// returns as soon as a key has chosen a command (its code in cmdst.cmd).
+// returns as soon as a key has chosen a command (left in cmdst.cmd). The
+// menus are the program's tables (reader_hooks.menus).
 #include <string>
 
 #include "common/program_end.h"
@@ -12,8 +13,8 @@
 #include "ui/macfile.h"
 #include "ui/macrec.h"
 #include "ui/mbar.h"
+#include "ui/menudef.h"
 #include "ui/ui.h"
-#include "ui/uitext.h"
 
 Mbar mbar;
 ReaderHooks reader_hooks;
@@ -29,9 +30,17 @@ bool chr_started = false;     // the first call has been made
 Text<75> menutab[kMenus][2];      // built on the first call
 int menutab_nfftmax = -1;
 
+// Menu m as the program defined it; nullptr before the menus are installed.
+const MenuDef* menu_def(int m) {
+  return reader_hooks.menus && m >= kMain && m <= kMenus ? &reader_hooks.menus[m - 1] : nullptr;
+}
+
 void build_menus() {
   for (int m = kMain; m <= kMenus; ++m)
-    for (int k = 1; k <= 2; ++k) menutab[m - 1][k - 1] = menu_text(m, k, globals.nfftmax);
+    for (int k = 1; k <= 2; ++k) {
+      const MenuDef* d = menu_def(m);
+      menutab[m - 1][k - 1] = d ? menu_line(*d, k, globals.nfftmax) : std::string();
+    }
   menutab_nfftmax = globals.nfftmax;
 }
 
@@ -76,79 +85,6 @@ bool key_from_macro(char& key) {
   return false;
 }
 
-void set_channels() {
-  nsgnl.ich1 = nsgnl.iadflag == 2 ? 2 : 1;
-  nsgnl.ich2 = nsgnl.iadflag == 2 || nsgnl.iadflag == 3 ? 2 : 1;
-}
-
-// The menus whose keys also change settings.
-void noise_menu(char key) {
-  if (key == 'c') globals.inoise = 1;
-  else if (key == 'i') globals.inoise = 2;
-  else if (key == 'l') cmdst.cmd = "ud";
-  else if (key == 'm') cmdst.imenu = kMeasure;
-  TYXHEAD();
-  if (key == 'x') cmdst.imenu = kParameters;
-}
-
-void adc_menu(char key) {
-  switch (key) {
-    case 'a': nsgnl.iadflag = 1; break;
-    case 'b': nsgnl.iadflag = 2; break;
-    case 's': nsgnl.iadflag = 3; break;
-    case 'r': nsgnl.iadflag = 4; break;
-    case 't': nsgnl.iadflag = 5; break;
-    case 'k': cmdst.imenu = kDiskIo; break;
-    case 'm': cmdst.imenu = kMeasure; break;
-    default: break;
-  }
-  if (nsgnl.nfft == globals.nfftmax && nsgnl.iadflag != 1) {
-    TYXANYKEY(" Sorry. The maximum FFT length can only be used with a/d mode: A mono. ");
-    nsgnl.iadflag = 1;
-  }
-  set_channels();
-  TYXHEAD();
-  if (key == 'x') cmdst.imenu = kParameters;
-}
-
-void fft_menu(char key) {
-  nsgnl.nfftold = nsgnl.nfft;
-  if (key >= 'a' && key <= 'g') {
-    nsgnl.nfft = static_cast<std::int16_t>(64 << (key - 'a'));
-  } else if (key == 'h') {
-    // 8192 is offered only where the menu shows it.
-    if (globals.nfftmax == 8192 && nsgnl.iadflag != 1)
-      TYXANYKEY(" Sorry. This FFT length can only be used when the a/d mode is A mono. ");
-    else if (globals.nfftmax >= 8192)
-      nsgnl.nfft = 8192;
-  } else if (key == 'i') {
-    if (globals.nfftmax == 16384) {
-      if (nsgnl.iadflag == 1) nsgnl.nfft = 16384;
-      else TYXANYKEY(" Sorry. This FFT length can only be used with a/d mode: A mono. ");
-    }
-  } else if (key == 'k') {
-    cmdst.imenu = kDiskIo;
-  } else if (key == 'm') {
-    cmdst.imenu = kMeasure;
-  }
-  if (nsgnl.nfft != nsgnl.nfftold) cmdst.cmd = "tl";
-  if (key == 'x') cmdst.imenu = kParameters;
-}
-
-void grid_menu(char key) {
-  switch (key) {
-    case 'n': globals.igrd = 0; break;
-    case 'l': globals.igrd = 1; break;
-    case 'd': globals.igrd = 2; break;
-    case 's': globals.igrd = 3; break;
-    case 'p': globals.igrd = 4; break;
-    case 'k': cmdst.imenu = kDiskIo; break;
-    default: break;
-  }
-  if (key == 'x') cmdst.imenu = kScreen;
-  else TYXAX();  // redraw with the grid
-}
-
 }  // namespace
 
 void mbar_init() {
@@ -183,7 +119,7 @@ void TYXCHR() {
   SETCOLOR(colors.icolmap(kColorFore));
   if (!chr_started) {
     chr_started = true;
-    cmdst.cmd = "  ";
+    cmdst.cmd = Command::none;
     cmdst.imenu = kMain;
     mbar_init();
   }
@@ -243,42 +179,36 @@ void TYXCHR() {
       continue;
     }
 
-    if (is_top_menu(m) && key == 'h') {
+    const MenuDef* def = menu_def(m);
+    const MenuRow* row = def ? menu_row(*def, key, globals.nfftmax) : nullptr;
+    // Help is taken at once: no bell, and it is neither recorded nor the
+    // key a menu left by.
+    if (row && row->cmd == Command::help) {
       cmdst.cmdold = cmdst.cmd;
-      cmdst.cmd = "hh";
+      cmdst.cmd = Command::help;
       return;
     }
 
-    if (macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
-      for (const std::string& l : mac_key_record(menu_name(m, globals.nfftmax), key)) mac_write_line(l);
+    if (def && macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
+      for (const std::string& l : mac_key_record(menu_line_name(*def, globals.nfftmax), key)) mac_write_line(l);
     }
 
     cmdst.cmdold = cmdst.cmd;
     cmdst.imenuold = cmdst.imenu;
-    cmdst.cmd = "  ";
+    cmdst.cmd = Command::none;
 
-    bool at_once = false;
-    if (m <= kImpedance) {
-      MenuKey act;
-      if (menu_key(m, key, act)) {
-        view_exited = is_view_menu(m) && (key == 'x' || kc == kEsc);
-        if (act.prev) cmdst.cmd = cmdst.cmdold;
-        else if (act.code) cmdst.cmd = act.code;
-        if (act.menu) cmdst.imenu = static_cast<std::int16_t>(act.menu);
-        at_once = act.at_once;
-      }
-    } else if (m == kNoiseType) {
-      noise_menu(key);
-    } else if (m == kAdMode) {
-      adc_menu(key);
-    } else if (m == kFftLength) {
-      fft_menu(key);
-    } else {
-      grid_menu(key);
+    if (row) {
+      view_exited = is_view_menu(m) && (key == 'x' || kc == kEsc);
+      cmdst.cmd = row->held ? cmdst.cmdold : row->cmd;
+      if (row->next) cmdst.imenu = static_cast<std::int16_t>(row->next);
     }
-    if (at_once) return;
+    if (def && def->apply) {
+      Command c = def->apply(row);
+      if (c != Command::none) cmdst.cmd = c;
+    }
+    if (row && row->at_once) return;
 
-    if (cmdst.cmd == "  ") {
+    if (cmdst.cmd == Command::none) {
       if (kc == kEsc) cmdst.imenu = kMain;
       else cmdst.cmd = cmdst.cmdold;
       continue;
@@ -289,9 +219,9 @@ void TYXCHR() {
   }
 }
 
-
-void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle) {
-  const int back = submenu_exit(m);
+void run_submenu(Menu m, const std::function<bool(Command cmd)>& handle) {
+  const MenuDef* def = menu_def(m);
+  const int back = def ? menu_exit(*def) : 0;
   cmdst.imenu = m;
   for (;;) {
     TYXCHR();

@@ -1,20 +1,25 @@
 // Services of the command interface that the views, measurements, files and
 // macros call: the command reader and menu bar, value entry, the status
-// header, the busy notice, curve colours, help and the colour dialog.
+// header, the busy notice, curve colours and the colour dialog.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
 #include "common/text.h"
+#include "state/command.h"
 #include "state/menu.h"
 
+struct MenuDef;  // ui/menudef.h
+
 // Command line, menu bar and key reader
-// What the command reader starts but lives above it: the cursor readout (the
-// arrows and mouse buttons), Ctrl-R (play a macro), Ctrl-O (start or stop
-// recording) and F1..F10 (the macro bound to the key). The program installs
-// them at start-up; a hook left empty makes its key do nothing.
+// What the command reader reads or starts but lives above it: the menus
+// themselves, the cursor readout (the arrows and mouse buttons), Ctrl-R (play
+// a macro), Ctrl-O (start or stop recording) and F1..F10 (the macro bound to
+// the key). The program installs them at start-up; a hook left empty makes
+// its key do nothing, and without menus the bar is blank.
 struct ReaderHooks {
+  const MenuDef* menus = nullptr;      // the program's menus, kMain .. kGrid in order
   void (*cursor_readout)() = nullptr;
   void (*macro_play)() = nullptr;
   void (*macro_record)() = nullptr;    // on or off, as recording is now
@@ -28,12 +33,12 @@ void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue
 void M_GCHAR(char& key);                 // a key, or the code 1/2 for the left/right button
 void BELL();
 // A view's own menu: shows menu m (PHASE .. IMPEDANCE) and reads commands
-// with TYXCHR, handing each code to handle, until eXit (or Escape where it
-// leaves the menu), until handle answers false, or until a handled code took
-// the bar to the menu the view came from (Keep_edit, or eXit of a menu
-// reached through it: ENVELOPE from TIME). eXit's code is not handed over;
-// the code that ends it stays in cmdst.cmd, the menu in cmdst.imenu.
-void run_submenu(Menu m, const std::function<bool(const Text<2>& cmd)>& handle);
+// with TYXCHR, handing each command to handle, until eXit (or Escape where it
+// leaves the menu), until handle answers false, or until a handled command
+// took the bar to the menu the view came from (Keep_edit, or eXit of a menu
+// reached through it: ENVELOPE from TIME). eXit's command is not handed over;
+// the command that ends it stays in cmdst.cmd, the menu in cmdst.imenu.
+void run_submenu(Menu m, const std::function<bool(Command cmd)>& handle);
 
 // Value entry (iflag: 1 accepted, 0 Escape)
 void NEWX(int& iflag, std::string_view prompt, float& x);
@@ -45,9 +50,6 @@ void NEWL(bool& answer, std::string_view prompt);
 void FILENM(char* name, int n);  // n characters out: a name from the time and date
 template <std::size_t N>
 void FILENM(Text<N>& name) { FILENM(name.c, static_cast<int>(N)); }
-
-// Help
-void TYXHLP(const Text<2>& code);
 
 // Status header, plot label, busy notice, colours
 // Clears the page and draws the frequency-response frame for the current

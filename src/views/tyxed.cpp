@@ -83,7 +83,7 @@ struct Editor {
     NEWPAG();
     SETCOLOR(colors.icolmap(kColorFore));
     TYXHEAD();
-    HEAD(tview.cmd[1] == 's' ? "ts-edit" : "ti-edit");
+    HEAD(tview.cmd == Command::stimulus ? "ts-edit" : "ti-edit");
     GWINDO(1, 2, 1, 2);
     DWINDO(1000.0f * tview.tmin[c], 1000.0f * tview.tmax[c], 1000.0f * tview.ymin[c] / nsgnl.fscal,
            1000.0f * tview.ymax[c] / nsgnl.fscal);
@@ -261,7 +261,6 @@ void TYXED(float* x, float* work, bool ltime) {
   int iys;
   SEESCL(e.ixpix, iys);
   e.iypix = iys;
-  const Text<2> cmd0 = cmdst.cmd;
   PL4FR();
   if (colors.icurve == colors.icolmap(kColorBack)) GCLR();
   CSIZE(e.chw, e.chh);
@@ -289,7 +288,6 @@ void TYXED(float* x, float* work, bool ltime) {
     e.draw();
     if (!e.edit()) {
       cmdst.imenu = kTime;
-      cmdst.cmd = cmd0;
       return;
     }
     e.gate_work();
@@ -298,16 +296,16 @@ void TYXED(float* x, float* work, bool ltime) {
     flags.lkeys = false;
     HOME();
     SETCOLOR(colors.icolmap(kColorFore));
-    run_submenu(kEdit, [&](const Text<2>& cmd) {
-      if (cmd == "sa") {
+    run_submenu(kEdit, [&](Command cmd) {
+      if (cmd == Command::save_data) {  // Keep_edit
         e.keep();
         return true;
       }
-      if (cmd == "re") {
+      if (cmd == Command::read_data) {  // Re_edit
         again = true;
         return false;
       }
-      if (cmd == "pl") {
+      if (cmd == Command::plot_limits) {
         e.limits();
         e.gate_work();
         e.draw();
@@ -320,5 +318,4 @@ void TYXED(float* x, float* work, bool ltime) {
     flags.lkeys = true;
     if (!again) break;
   }
-  cmdst.cmd = cmd0;
 }

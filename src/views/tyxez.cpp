@@ -100,11 +100,11 @@ void ez_draw(float zlo, float zhi, int nx, bool linx) {
 
 }  // namespace
 
-void TYXEZ() {
+Command TYXEZ() {
   if (nsgnl.admode() != AdMode::Stereo) {
     TYXANYKEY(" Illegal AD mode for electrical impedance.");
     cmdst.imenu = kProcess;
-    return;
+    return Command::none;
   }
   // The resistor is asked for every time: a value left from another set-up
   // would give a wrong impedance without a sign of it.
@@ -114,7 +114,7 @@ void TYXEZ() {
   NEWX(iflag, " Ref. series resistor value: ", r);
   if (iflag == 0) {
     cmdst.imenu = kProcess;
-    return;
+    return Command::none;
   }
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   pltst.iplot = kPlotImpedance;
@@ -131,10 +131,12 @@ void TYXEZ() {
   LOGTRN(1);
   ez_draw(zlo, zhi, nx, false);
 
-  auto read_next = [] { cmdst.cmd = "ax"; };  // eXit leads back to the frequency axes
-  read_next();
-  run_submenu(kImpedance, [&](const Text<2>& cmd) {
-    if (cmd == "pl") {
+  // eXit leads back to the frequency axes. The menu has no Escape of its own:
+  // Escape takes the bar to MAIN, and a command chosen from there ends the
+  // view and follows it.
+  Command next = Command::clear;
+  run_submenu(kImpedance, [&](Command cmd) {
+    if (cmd == Command::plot_limits) {
       // The phase pair follows a magnitude pair answered in full; both are
       // checked after the four questions. Escape at the first magnitude
       // leaves the picture as it is.
@@ -142,21 +144,19 @@ void TYXEZ() {
       phase.on_escape = LimitEscape::check;
       LimitQuestion mag = panel_limits(" min. mag", " max. mag", zlo, zhi, false);
       mag.then = &phase;
-      if (ask_limit_pair(mag) == LimitAnswer::none) {
-        read_next();
-        return true;
-      }
+      if (ask_limit_pair(mag) == LimitAnswer::none) return true;
       NEWPAG();
       ez_draw(zlo, zhi, nx, false);
-    } else if (cmd == "ln") {
+    } else if (cmd == Command::linear_axis) {
       nx = eznx(paxes.flo, paxes.fhi);
       NEWPAG();
       ez_draw(zlo, zhi, nx, true);
     } else {
+      next = cmd;
       return false;
     }
     pltst.iplot = kPlotImpedance;
-    read_next();
     return true;
   });
+  return next;
 }

@@ -44,11 +44,11 @@ void TYXGD() {
   const float* x = askchan(" which channel (a/b):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();
 
   gd_draw(x, lmag, ldl, icurve);
-  run_submenu(kGroupDelay, [&](const Text<2>& cmd) {
-    if (cmd == "pl") {
+  run_submenu(kGroupDelay, [&](Command cmd) {
+    if (cmd == Command::plot_limits) {
       limpair(" min. delay (ms) for Y-axis ", " max. delay (ms) for Y-axis ", paxes.dmin, paxes.dmax);
-    } else if (cmd == "ln" || cmd == "lg") {
-      int logx = cmd == "lg" ? 1 : 0;
+    } else if (cmd == Command::linear_axis || cmd == Command::log_axis) {
+      int logx = cmd == Command::log_axis ? 1 : 0;
       lmag = 2 * (lmag / 2) + logx;
       ldl = 2 * (ldl / 2) + logx;
     } else {

@@ -40,14 +40,14 @@ void TYXPH() {
   float* x = askchan(" which channel (A/B):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();
 
   ph_draw(x, lmag, lph);
-  run_submenu(kPhase, [&](const Text<2>& cmd) {
-    if (cmd == "pl") {
+  run_submenu(kPhase, [&](Command cmd) {
+    if (cmd == Command::plot_limits) {
       limpair(" min. phase/pi for Y-axis ", " max. phase/pi for Y-axis ", paxes.feemin, paxes.feemax);
-    } else if (cmd == "ln" || cmd == "lg") {
-      int logx = cmd == "lg" ? 1 : 0;
+    } else if (cmd == Command::linear_axis || cmd == Command::log_axis) {
+      int logx = cmd == Command::log_axis ? 1 : 0;
       lmag = 2 * (lmag / 2) + logx;
       lph = 2 * (lph / 2) + logx;
-    } else if (cmd == "mp") {
+    } else if (cmd == Command::min_phase) {
       WAIT_PLS();
       float* w = sigbuf.xchirp.data();
       minphase(x, w, nsgnl.nfft);

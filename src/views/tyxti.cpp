@@ -205,22 +205,22 @@ void TYXTIPL() {
   tview.lauto[c] = false;
 }
 
-void TYXTI() {
-  if (nsgnl.fscal == 0.0f) return;
+Command TYXTI(Command cmd) {
+  if (nsgnl.fscal == 0.0f) return Command::none;
   const int n = nsgnl.nfft;
   if (!scratch_open(kUnitXa) || !scratch_open(kUnitXb))
     throw ProgramEnd{"cannot create the scratch files of the time view", 1};
   scratch_write(kUnitXa, sigbuf.xa.data(), n + 2);
   scratch_write(kUnitXb, sigbuf.xb.data(), n + 2);
 
-  std::memcpy(tview.cmd, cmdst.cmd.c, 2);
+  tview.cmd = cmd;
   tview.lenv = false;
   tview.lauto[0] = tview.lauto[1] = true;
   tview.ldb = false;
   pltst.iplot = kPlotTime;
   WAIT_PLS();
-  if (cmdst.cmd == "ti") time_record(true);
-  else if (cmdst.cmd == "ts") time_record(false);
+  if (cmd == Command::time_resp) time_record(true);
+  else if (cmd == Command::stimulus) time_record(false);
   else throw ProgramEnd{"tyxti_1", 1};
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   tview.tmin[0] = tview.tmin[1] = 0.0f;
@@ -228,15 +228,15 @@ void TYXTI() {
   UNWAIT_PLS();
   draw();
 
-  std::function<bool(const Text<2>&)> env = [](const Text<2>& cmd) {
-    if (cmd == "lg" || cmd == "ln") {
-      tview.llog = cmd == "lg";
+  std::function<bool(Command)> env = [](Command c) {
+    if (c == Command::log_axis || c == Command::linear_axis) {
+      tview.llog = c == Command::log_axis;
       tview.ldb = false;
       pltst.iplot = kPlotTime;
-    } else if (cmd == "db") {
+    } else if (c == Command::db_lin) {
       tview.ldb = true;
       pltst.iplot = kPlotTimeDb;
-    } else if (cmd == "pl") {
+    } else if (c == Command::plot_limits) {
       TYXTIPL();
     } else {
       return false;
@@ -244,14 +244,14 @@ void TYXTI() {
     draw();
     return true;
   };
-  run_submenu(kTime, [&](const Text<2>& cmd) {
-    if (cmd == "pl") {
+  run_submenu(kTime, [&](Command c) {
+    if (c == Command::plot_limits) {
       TYXTIPL();
-    } else if (cmd == "wf") {
+    } else if (c == Command::waterfall) {
       TYXWF(sigbuf.xa.data(), tview.ltime);
-    } else if (cmd == "ed") {
+    } else if (c == Command::edit) {
       TYXED(sigbuf.xa.data(), sigbuf.xchirp.data(), tview.ltime);
-    } else if (cmd == "en") {
+    } else if (c == Command::envelope) {
       envelope_view();
       draw();
       run_submenu(kEnvelope, env);
@@ -263,5 +263,5 @@ void TYXTI() {
     return true;
   });
   restore();
-  cmdst.cmd = "ax";
+  return Command::clear;
 }

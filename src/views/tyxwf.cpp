@@ -241,16 +241,14 @@ void TYXWF(float* x, bool ltime) {
   nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
   nsgnl.fmax = 0.5f / nsgnl.dt;
   nsgnl.df = nsgnl.fmax / 512.0f;
-  const Text<2> cmd0 = cmdst.cmd;
   Waterfall v{x, ltime};
   if (v.ask() && v.draw()) {
-    run_submenu(kWaterfall, [&](const Text<2>& cmd) { return cmd == "rp" && v.ask() && v.draw(); });
+    run_submenu(kWaterfall, [&](Command cmd) { return cmd == Command::replot && v.ask() && v.draw(); });
   }
   // Every way out (eXit, 0 or Escape at the question, Escape while drawing)
   // leaves the TIME menu on the bar: the menu held before the last key may be
   // the WATERFALL menu itself after a Repeat, whose Repeat the time view
   // would take for a command that ends it.
   cmdst.imenu = kTime;
-  cmdst.cmd = cmd0;
   flags.lkeys = true;
 }

@@ -15,11 +15,12 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "state/command.h"
 #include "ui/ask.h"
 
 void TYXPH();   // phasE: magnitude and phase/pi of one channel, the PHASE menu
 void TYXGD();   // Group_dly: magnitude and group delay of one channel, the GROUP DELAY menu
-void TYXEZ();   // Impedance: Z from a stereo measurement behind a series resistor
+Command TYXEZ();  // Impedance: Z from a stereo measurement behind a series resistor; the command that follows
 void TYXOCT();  // 3rd_Octave: band levels of the channels drawn over the plot on screen
 
 // One staircase of band levels g(1..42) over band edges f(1..42), drawn into
@@ -97,7 +98,7 @@ struct Tview {
   bool lenv = false;                 // the envelope is shown
   bool ldb = false;                  // values shown in dB
   bool ltime = true;                 // Time_resp (true) or stimUlus (false)
-  char cmd[2] = {' ', ' '};          // the command code that opened the view: "ti" or "ts"
+  Command cmd = Command::none;       // the command that opened the view: Time_resp or stimUlus
   float state[2][60] = {};           // saved graphics state of each channel's plot
 };
 extern Tview tview;
@@ -109,7 +110,7 @@ inline float to_ms(float s) { return 1000.0f * s; }
 inline float from_ms(float ms) { return ms / 1000.0f; }
 
 // Command routines (the command reader's table and TYXCHR call these).
-void TYXTI();
+Command TYXTI(Command cmd);  // Time_resp or stimUlus; Clear follows
 void TYXTIWIN(int ch, float& ymin_shown, float& ymax_shown);
 void TYXTIPL();
 void TYXWF(float* x, bool ltime);

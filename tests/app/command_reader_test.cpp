@@ -26,10 +26,10 @@ TEST_P(Reader, KeysChooseCodesAndMenus) {
   TYXCHR();  // the first call shows MAIN
   if (c.menu != 1) {
     cmdst.imenu = static_cast<std::int16_t>(c.menu);
-    cmdst.cmd = "ph";
+    cmdst.cmd = Command::phase;
     TYXCHR();
   }
-  EXPECT_EQ(cmdst.cmd.view(), std::string(c.cmd)) << c.what;
+  EXPECT_EQ(command_code(cmdst.cmd), std::string(c.cmd)) << c.what;
   EXPECT_EQ(cmdst.imenu, c.menu_after) << c.what;
 }
 
@@ -56,7 +56,7 @@ TEST_F(UiScreen, FftLengthAndAdModeRules) {
   start("afi.mf");
   nsgnl.iadflag = 3;
   TYXCHR();
-  EXPECT_EQ(cmdst.cmd.view(), "fr");
+  EXPECT_EQ(command_code(cmdst.cmd), "fr");
   EXPECT_EQ(nsgnl.nfft, 512);
   EXPECT_EQ(count_g(" Sorry. This FFT length can only be used with a/d mode: A mono."), 1);
 
@@ -67,7 +67,7 @@ TEST_F(UiScreen, FftLengthAndAdModeRules) {
   nsgnl.iadflag = 3;
   nsgnl.ich2 = 2;
   TYXCHR();
-  EXPECT_EQ(cmdst.cmd.view(), "co");
+  EXPECT_EQ(command_code(cmdst.cmd), "co");
   EXPECT_EQ(nsgnl.iadflag, 1);
   EXPECT_EQ(nsgnl.ich1, 1);
   EXPECT_EQ(nsgnl.ich2, 1);
@@ -87,7 +87,7 @@ TEST_F(UiScreen, ProcessRefusedBeforeData) {
   TYXCHR();
   EXPECT_EQ(count_g(" Sorry.  No data has been collected. The Process menu is not enabled yet."), 1);
   EXPECT_EQ(count_g(" Hit any key to continue."), 1);
-  EXPECT_EQ(cmdst.cmd.view(), "qu");
+  EXPECT_EQ(command_code(cmdst.cmd), "qu");
 }
 
 TEST_F(UiScreen, MenuBarShowsTheMenuWithItsKeyLetters) {
@@ -134,12 +134,12 @@ TEST_F(UiScreen, SpecialKeys) {
   start("<Up><Enter>.q");
   TYXCHR();
   EXPECT_EQ(count_g(active), 1);
-  EXPECT_EQ(cmdst.cmd.view(), "qu");
+  EXPECT_EQ(command_code(cmdst.cmd), "qu");
   start("<Up><Left>q");
   flags.lkeys = false;
   TYXCHR();
   EXPECT_EQ(count_g(active), 0);
-  EXPECT_EQ(cmdst.cmd.view(), "qu");
+  EXPECT_EQ(command_code(cmdst.cmd), "qu");
 }
 
 TEST_F(UiScreen, KeysAreRecordedWithTheirMenu) {
@@ -148,7 +148,7 @@ TEST_F(UiScreen, KeysAreRecordedWithTheirMenu) {
   macst.lmacrec = true;
   cmdst.imenu = 1;
   TYXCHR();  // m: MEASURE, h: help
-  EXPECT_EQ(cmdst.cmd.view(), "hh");
+  EXPECT_EQ(command_code(cmdst.cmd), "hh");
   TYXCHR();  // x: MAIN, p: refused PROCESS (no data) ... q quits
   ASSERT_TRUE(mac_close());
   EXPECT_EQ(read_file("rec.mac"), " menu: MAIN\r\n.m\r\n menu: MEASURE\r\n.x\r\n menu: MAIN\r\n.p\r\n");
@@ -158,14 +158,14 @@ TEST_F(UiScreen, KeysArePlayedFromTheMacroFile) {
   start(".xq");
   play("Macro file created: 01/02/03 10:11:12.\r\n\r\nnote by hand\r\n menu: MAIN\r\n.m\r\n&  pause\r\n.t\r\n");
   TYXCHR();
-  EXPECT_EQ(cmdst.cmd.view(), "to");
+  EXPECT_EQ(command_code(cmdst.cmd), "to");
   EXPECT_TRUE(macst.lmacrun);
   EXPECT_EQ(count_g(" A pause was found in the macro file."), 1);
   // End of file: playback ends quietly and the keyboard takes over.
   TYXCHR();
   EXPECT_FALSE(macst.lmacrun);
   EXPECT_FALSE(mac_is_open());
-  EXPECT_EQ(cmdst.cmd.view(), "qu");
+  EXPECT_EQ(command_code(cmdst.cmd), "qu");
 }
 
 int bells(const std::string& out) {
@@ -203,9 +203,9 @@ TEST_F(UiScreen, EveryMenuKindLeavesAsItShould) {
     nsgnl.iadflag = 3;
     nsgnl.ich2 = 2;
     cmdst.imenu = static_cast<std::int16_t>(c.menu);
-    cmdst.cmd = "ph";
+    cmdst.cmd = Command::phase;
     TYXCHR();
-    EXPECT_EQ(cmdst.cmd.view(), std::string(c.cmd)) << c.menu << " " << c.keys;
+    EXPECT_EQ(command_code(cmdst.cmd), std::string(c.cmd)) << c.menu << " " << c.keys;
     EXPECT_EQ(cmdst.imenu, c.menu_after) << c.menu << " " << c.keys;
   }
 }
@@ -217,7 +217,7 @@ TEST_F(UiScreen, FftLength8192RefusedWhenItIsTheLongest) {
   nsgnl.iadflag = 3;
   cmdst.imenu = 5;
   TYXCHR();
-  EXPECT_EQ(cmdst.cmd.view(), "fr");
+  EXPECT_EQ(command_code(cmdst.cmd), "fr");
   EXPECT_EQ(nsgnl.nfft, 512);
   EXPECT_EQ(count_g(" Sorry. This FFT length can only be used when the a/d mode is A mono."), 1);
 }
@@ -234,7 +234,7 @@ TEST_F(UiScreen, BellRingsForEveryChosenCommandOnly) {
     flags.lbell = true;
     nsgnl.fscal = 1.0f;
     cmdst.imenu = static_cast<std::int16_t>(c.menu);
-    cmdst.cmd = "ph";
+    cmdst.cmd = Command::phase;
     ::testing::internal::CaptureStdout();
     TYXCHR();
     EXPECT_EQ(bells(::testing::internal::GetCapturedStdout()), c.rings) << c.menu << " " << c.keys;
@@ -248,11 +248,11 @@ TEST_F(UiScreen, RecordedKeysNameTheirMenuAndPausesAreMarked) {
   macst.lmacrec = true;
   nsgnl.fscal = 1.0f;
   cmdst.imenu = 7;
-  cmdst.cmd = "ph";
+  cmdst.cmd = Command::phase;
   TYXCHR();  // x: PHASE left
-  EXPECT_EQ(cmdst.cmd.view(), "ph");
+  EXPECT_EQ(command_code(cmdst.cmd), "ph");
   TYXCHR();  // Ctrl-W: a pause; ".": nothing; m: MEASURE; f
-  EXPECT_EQ(cmdst.cmd.view(), "fr");
+  EXPECT_EQ(command_code(cmdst.cmd), "fr");
   ASSERT_TRUE(mac_close());
   EXPECT_EQ(read_file("rec.mac"),
             " menu: PHASE\r\n.x\r\n&  pause the macro\r\n\r\n menu: PROCESS\r\n.m\r\n menu: MEASURE\r\n.f\r\n");

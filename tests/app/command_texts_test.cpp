@@ -5,11 +5,33 @@
 #include <set>
 #include <string>
 
+#include "app/menus.h"
 #include "app/reset.h"
 #include "state/state.h"
 #include "ui/uitext.h"
 
 namespace {
+
+// What a key does in menus kMain .. kImpedance (the menus whose keys only
+// choose a command and/or another menu), read from the menu's table; Help the
+// reader takes itself. Keys without meaning give false.
+struct MenuKey {
+  const char* code = nullptr;  // code of the command chosen, or none
+  bool prev = false;           // the command becomes the one held before the key
+  int menu = 0;                // menu shown next (0: unchanged)
+  bool at_once = false;        // return at once: no bell, beam not moved back
+};
+bool menu_key(int imenu, char key, MenuKey& act) {
+  act = MenuKey{};
+  if (imenu < kMain || imenu > kImpedance) return false;
+  const MenuRow* r = menu_row(program_menus()[imenu - 1], key, 16384);
+  if (!r || r->cmd == Command::help) return false;
+  if (r->cmd != Command::none) act.code = command_code(r->cmd).data();
+  act.prev = r->held;
+  act.menu = r->next;
+  act.at_once = r->at_once;
+  return true;
+}
 
 class UiText : public ::testing::Test {
  protected:

@@ -173,9 +173,9 @@ class Questions : public UiScreen {
     start("q" + keys);
     TYXCHR();
     records(mode);
-    cmdst.cmd = "ti";
+    cmdst.cmd = Command::time_resp;
     cmdst.imenu = kTime;
-    run([] { TYXTI(); });
+    run([] { TYXTI(Command::time_resp); });
   }
   // The time view's limits alone, on a range 0 .. 10.22 ms and -500 .. 500 mV.
   void time_limits(const std::string& keys, int mode) {
@@ -497,9 +497,9 @@ TEST_F(Questions, Channels) {
     reader_hooks.macro_record = take_picture;
     TYXCHR();
     spectra(swapped);
-    cmdst.cmd = "ti";
+    cmdst.cmd = Command::time_resp;
     cmdst.imenu = kTime;
-    run([] { TYXTI(); });
+    run([] { TYXTI(Command::time_resp); });
     return g_picture.px;
   };
   const std::vector<pc::Rgb> of_a = picture("w<Enter>a<Idle 100><C-o>xx", false);

@@ -2,6 +2,7 @@
 // the colour dialog on the screen.
 #include <string>
 
+#include "app/menus.h"
 #include "app/screen_fixture.h"
 #include "pc/video.h"
 #include "ui/ui.h"
@@ -59,7 +60,7 @@ TEST_F(UiScreen, LabelBusyNoticeAndCurveColours) {
 TEST_F(UiScreen, HelpPage) {
   start("x");
   cmdst.imenu = 5;
-  TYXHLP(Text<2>("hh"));
+  TYXHLP(command_of("hh"));
   EXPECT_TRUE(traced("C Control parameters"));
   EXPECT_TRUE(traced("C               (64,128,256,512,1024,2048,4096,8192,16384)"));
   EXPECT_TRUE(traced("C  eXit       - return to main menu"));
@@ -67,9 +68,9 @@ TEST_F(UiScreen, HelpPage) {
   // Not from a sub-menu, not for another code: nothing happens, no key is read.
   std::size_t n = trace().size();
   cmdst.imenu = 7;
-  TYXHLP(Text<2>("hh"));
+  TYXHLP(command_of("hh"));
   cmdst.imenu = 1;
-  TYXHLP(Text<2>("ax"));
+  TYXHLP(command_of("ax"));
   EXPECT_EQ(trace().size(), n);
 }
 

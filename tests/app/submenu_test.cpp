@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/screen_fixture.h"
+#include "app/menus.h"
 #include "ui/ui.h"
-#include "ui/uitext.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ TEST_P(Submenu, HandsOverCodesUntilExit) {
   start(std::string("q") + c.keys);
   TYXCHR();
   std::string handled;
-  std::function<bool(const Text<2>&)> handle = [&](const Text<2>& cmd) {
-    EXPECT_EQ(cmd.view(), cmdst.cmd.view());
+  std::function<bool(Command)> handle = [&](Command c) {
+    const Text<2> cmd(command_code(c));
+    EXPECT_EQ(cmd.view(), command_code(cmdst.cmd));
     handled += std::to_string(cmdst.imenu) + ":" + cmd.trimmed() + " ";
     if (cmd == "wf") run_submenu(kWaterfall, handle);
     else if (cmd == "en") run_submenu(kEnvelope, handle);
@@ -40,7 +41,7 @@ TEST_P(Submenu, HandsOverCodesUntilExit) {
   };
   run_submenu(c.menu, handle);
   EXPECT_EQ(handled, c.handled) << c.what;
-  EXPECT_EQ(cmdst.cmd.view(), std::string(c.cmd)) << c.what;
+  EXPECT_EQ(command_code(cmdst.cmd), std::string(c.cmd)) << c.what;
   EXPECT_EQ(cmdst.imenu, c.menu_after) << c.what;
 }
 

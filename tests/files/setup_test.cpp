@@ -253,7 +253,7 @@ TEST_F(SetupFile, MissingFileLeavesTheStartState) {
   EXPECT_EQ(nsgnl.volt, 5.0f);
   EXPECT_EQ(paxes.idb, -1);
   EXPECT_EQ(paxes.lgt, 3);
-  EXPECT_EQ(cmdst.cmd, std::string_view("ax"));
+  EXPECT_EQ(command_code(cmdst.cmd), std::string_view("ax"));
   EXPECT_EQ(colors.icolmap(17), 15);
   EXPECT_EQ(colors.icolmap(18), 0);
   EXPECT_EQ(colors.icolmap(19), 14);

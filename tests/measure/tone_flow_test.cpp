@@ -177,7 +177,7 @@ TEST_F(ToneFlow, DistortionSweepsPlayTheirBins) {
   ToneLog log;
   set_acq_backend(&log);
   ASSERT_TRUE(support::runs_on([] { TYXCHR(); }));  // MEASURE Distortion, as the command loop reads it
-  ASSERT_EQ(cmdst.cmd, "di");
+  ASSERT_EQ(command_code(cmdst.cmd), "di");
   ASSERT_TRUE(support::runs_on([] { TYXDI(); }));
   const int freq[] = {1, 2, 3, 4, 6, 9, 13, 19, 28, 42, 62, 92, 137, 204, 255};
   const int nf = static_cast<int>(std::size(freq)), nl = 13;  // 5 V .. 1.26 mV
@@ -191,7 +191,7 @@ TEST_F(ToneFlow, DistortionSweepsPlayTheirBins) {
     EXPECT_NEAR(log.played[nf + L].amp, 5.0 * 32767 / 10 * std::pow(10.0, -6.0 * L / 20), 1.0) << "level " << L;
   }
   EXPECT_FLOAT_EQ(paxes.ftone, 1015.625f);
-  EXPECT_EQ(cmdst.cmd, "di");
+  EXPECT_EQ(command_code(cmdst.cmd), "di");
   EXPECT_EQ(cmdst.imenu, 2);
 }
 
@@ -202,7 +202,7 @@ TEST_F(ToneFlow, NoiseFloorOfTheModel) {
   begin("<Idle 60>x ");
   use_model("noise=0.01");
   nsgnl.navg = 4;
-  TYXNF();
+  const Command next = TYXNF();
   float peak = 0;
   std::vector<float> chirp(514);
   DFSWEEP(chirp.data(), 512, 0.0f, peak);
@@ -213,7 +213,7 @@ TEST_F(ToneFlow, NoiseFloorOfTheModel) {
   EXPECT_NEAR(std::sqrt(ms / 255), want, 0.03 * want);
   EXPECT_EQ(sigbuf.xa[0], 0.0f);
   EXPECT_EQ(sigbuf.xa[512], 0.0f);
-  EXPECT_EQ(cmdst.cmd, "  ");
+  EXPECT_EQ(command_code(next), "  ");
 }
 
 // The loop records silence: a floor of exactly 0, below any plot, and the

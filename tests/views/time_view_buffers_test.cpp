@@ -25,12 +25,13 @@ class TimeViewBuffers : public UiScreen {
     TYXCHR();
     prepare();
     std::memcpy(before_, sigbuf.store, sizeof before_);
-    cmdst.cmd = code;
+    cmdst.cmd = command_of(code);
     cmdst.imenu = kTime;
-    TYXTI();
+    next_ = TYXTI(cmdst.cmd);
   }
   std::function<void()> prepare = [] {};
   float before_[2 * kNbuf + kNbig];
+  Command next_ = Command::none;  // what the view hands on to
 };
 
 // Random spectra in every buffer, the spare positions included.
@@ -67,7 +68,7 @@ TEST_F(TimeViewBuffers, LeavingGivesTheBuffersBackBitForBit) {
     SCOPED_TRACE(c.what);
     prepare = [&] { fill_random(c.nfft, c.mode); };
     run_view(c.code, c.keys);
-    EXPECT_EQ(cmdst.cmd.view(), "ax");
+    EXPECT_EQ(command_code(next_), "ax");
     EXPECT_EQ(std::memcmp(before_, sigbuf.store, sizeof before_), 0);
     EXPECT_FALSE(scratch_is_open(kUnitXa));
     EXPECT_FALSE(scratch_is_open(kUnitXb));
