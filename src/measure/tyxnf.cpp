@@ -42,7 +42,7 @@ void TYXNF() {
   cmdst.cmd = "  ";  // no follow-up command
   WAIT_PLS();
   int n = nsgnl.nfft, nh = n / 2 + 1;
-  float dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  const float dt = grid_from_clock(nsgnl.iclk, n).dt;
   Kept kept;
   Vec<float> xa = sigbuf.xa, xs = sigbuf.xs;
 

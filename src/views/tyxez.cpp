@@ -115,7 +115,7 @@ void TYXEZ() {
     cmdst.imenu = kProcess;
     return;
   }
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   pltst.iplot = kPlotImpedance;
 
   float zmin, zmax;

@@ -37,7 +37,7 @@ void gd_draw(const float* x, int lmag, int ldl, int icurve) {
 
 void TYXGD() {
   if (nsgnl.fscal == 0.0f) return;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   pltst.iplot = kPlotGroupDelay;
   int lmag = paxes.lgt, ldl = paxes.lgt % 2;
   const int icurve = colors.icurve;

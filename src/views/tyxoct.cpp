@@ -64,7 +64,7 @@ void TYXOCT() {
   auto band = [&](const float* x) {
     octlevels(x, nsgnl.nfft, df, f, klo, khi, g, cnt);
     GCLR();
-    PLTOCT(g.data(), f.data(), nsgnl.dt);
+    PLTOCT(g.data(), f.data(), nsgnl.fmax);
   };
   if (nsgnl.iadflag == 2 || nsgnl.iadflag == 3) band(sigbuf.xb.data());
   if (nsgnl.iadflag != 2) band(sigbuf.xa.data());

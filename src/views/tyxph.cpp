@@ -34,7 +34,7 @@ void ph_draw(const float* x, int lmag, int lph) {
 
 void TYXPH() {
   if (nsgnl.fscal == 0.0f) return;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   pltst.iplot = kPlotPhase;
   int lmag = paxes.lgt, lph = paxes.lgt % 2;
   float* x = askchan(" which channel (A/B):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();

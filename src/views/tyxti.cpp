@@ -232,7 +232,7 @@ void TYXTI() {
   if (cmdst.cmd == "ti") time_record(true);
   else if (cmdst.cmd == "ts") time_record(false);
   else throw ProgramEnd{"tyxti_1", 1};
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   tview.tmin[0] = tview.tmin[1] = 0.0f;
   tview.tmax[0] = tview.tmax[1] = static_cast<float>(n - 1) * nsgnl.dt;
   UNWAIT_PLS();

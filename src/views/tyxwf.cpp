@@ -246,9 +246,9 @@ struct Waterfall {
 
 void TYXWF(float* x, bool ltime) {
   flags.lkeys = false;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-  nsgnl.fmax = 0.5f / nsgnl.dt;
-  nsgnl.df = nsgnl.fmax / 512.0f;
+  // The block takes the grid of the 1024-point transforms and keeps it until
+  // a command derives its own: a Limits meanwhile bounds flo by this df.
+  install_grid(grid_from_clock(nsgnl.iclk, 1024));
   const Text<2> cmd0 = cmdst.cmd;
   Waterfall v{x, ltime};
   if (v.ask() && v.draw()) {

@@ -22,8 +22,9 @@ void TYXEZ();   // Impedance: Z from a stereo measurement behind a series resist
 void TYXOCT();  // 3rd_Octave: band levels of the channels drawn over the plot on screen
 
 // One staircase of band levels g(1..42) over band edges f(1..42), drawn into
-// the plot on screen (its data window), for a record of sample period dt.
-void PLTOCT(const float* g, const float* f, float dt);
+// the plot on screen (its data window), for a record whose highest frequency
+// is fmax.
+void PLTOCT(const float* g, const float* f, float fmax);
 
 // ---- the computations ----
 
