@@ -51,8 +51,7 @@ void TYXNF() {
   DFSWEEP(xs.data(), n, 0.0f, fscal);
   std::fill_n(xs.data(), n, 0.0f);
 
-  float st[60];
-  SVSTAT(st);
+  const TermState st = SVSTAT();
   SETCOLOR(colors.icolmap(kColorFore));
   int ix, iy;
   SEELOC(ix, iy);

@@ -68,7 +68,7 @@ struct Editor {
   bool ltime;
   int ch = 1, c = 0, nfft = 0, i1 = 1, i2 = 1;
   int ixpix = 1, iypix = 1, chw = 0, chh = 0, sx0 = 0, isymax = 0, iyr = 0;
-  float state[60] = {};
+  TermState state{};
 
   float* rec() { return x + (ch == 2 ? kNbuf : 0); }
 
@@ -90,7 +90,7 @@ struct Editor {
     DWINDO(tview.tmin[c], tview.tmax[c], tview.ymin[c], tview.ymax[c]);
     SETCOLOR(colors.icolmap(4));
     PLTTIME(work, nfft, nsgnl.dt);
-    SVSTAT(state);
+    state = SVSTAT();
     SETCOLOR(colors.icolmap(kColorFore));
     GWINDO(1, 2, 1, 1);
     DWINDO(spfr.fak, spfr.fbk, spfr.fylo, spfr.fyhi);

@@ -11,7 +11,7 @@
 
 namespace {
 
-float st_mag[60], st_delay[60];  // the two panels' terminal states
+TermState st_mag, st_delay;  // the two panels' terminal states
 
 void gd_draw(const float* x, int lmag, int ldl, int icurve) {
   NEWPAG();
@@ -21,7 +21,7 @@ void gd_draw(const float* x, int lmag, int ldl, int icurve) {
   // the frequency-response plot.
   colors.icurve = static_cast<std::int16_t>(icurve);
   magpanel(x, lmag, "volts dB", "volts");
-  SVSTAT(st_mag);
+  st_mag = SVSTAT();
   GWINDO(1, 2, 1, 2);
   DWINDO(paxes.flo, paxes.fhi, paxes.dmin, paxes.dmax);
   LOGTRN(ldl);
@@ -30,7 +30,7 @@ void gd_draw(const float* x, int lmag, int ldl, int icurve) {
   SETCOLOR(colors.icolmap(kColorPlot));
   PLTGAST(x, nsgnl.nfft, nsgnl.dt);
   SETCOLOR(colors.icolmap(kColorFore));
-  SVSTAT(st_delay);
+  st_delay = SVSTAT();
 }
 
 }  // namespace

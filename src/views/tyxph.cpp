@@ -12,14 +12,14 @@
 
 namespace {
 
-float st_mag[60], st_phase[60];  // the two panels' terminal states
+TermState st_mag, st_phase;  // the two panels' terminal states
 
 void ph_draw(const float* x, int lmag, int lph) {
   NEWPAG();
   HEAD("phase");
   TYXHEAD();
   magpanel(x, lmag, "Mag dB", "Mag");
-  SVSTAT(st_mag);
+  st_mag = SVSTAT();
   GWINDO(1, 2, 1, 2);
   DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
   LOGTRN(lph);
@@ -27,7 +27,7 @@ void ph_draw(const float* x, int lmag, int lph) {
   SETCOLOR(colors.icolmap(kColorPlot));
   PLTPAST(x, nsgnl.nfft, nsgnl.dt);
   SETCOLOR(colors.icolmap(kColorFore));
-  SVSTAT(st_phase);
+  st_phase = SVSTAT();
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
   } else {
     PLTTIME(x, n, dt);
   }
-  SVSTAT(tview.state[c]);
+  tview.state[c] = SVSTAT();
 }
 
 void TYXTIPL() {

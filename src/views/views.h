@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "gterm/gterm.h"
 
 void TYXPH();   // phasE: magnitude and phase/pi of one channel, the PHASE menu
 void TYXGD();   // Group_dly: magnitude and group delay of one channel, the GROUP DELAY menu
@@ -97,7 +98,7 @@ struct Tview {
   bool ldb = false;                  // values shown in dB
   bool ltime = true;                 // Time_resp (true) or stimUlus (false)
   char cmd[2] = {' ', ' '};          // the command code that opened the view: "ti" or "ts"
-  float state[2][60] = {};           // saved graphics state of each channel's plot
+  TermState state[2];                // saved terminal state of each channel's plot
 };
 extern Tview tview;
 void reset_views_state();  // back to the program-start settings
