@@ -26,25 +26,39 @@ std::string spectrum_ylabel() {
   return nsgnl.iadflag == 4 ? "A/B" : nsgnl.iadflag == 5 ? "B/A" : "volts";
 }
 
-void PL4FR() {
-  tyxdt();
-  spfr.fa = std::max(nsgnl.df, paxes.flo);
-  spfr.fb = std::min(nsgnl.fmax, paxes.fhi);
-  spfr.fak = spfr.fa / 1000.0f;
-  spfr.fbk = spfr.fb / 1000.0f;
+Spfr spectrum_frame(const Grid& g) {
+  Spfr s;
+  s.fa = std::max(g.df, paxes.flo);
+  s.fb = std::min(g.fmax, paxes.fhi);
+  s.fak = s.fa / 1000.0f;
+  s.fbk = s.fb / 1000.0f;
   const bool logx = paxes.lgt == 1 || paxes.lgt == 3;
   if (paxes.idb > 0) {
-    spfr.fylo = paxes.ayl;
-    spfr.fyhi = paxes.ayh;
-    spfr.kframe = logx ? 1 : 0;
-    spfr.kcurve = logx ? 3 : 2;
+    // The frame in dB, the curve in volts on a log axis of the same span.
+    s.fylo = paxes.ayl;
+    s.fyhi = paxes.ayh;
+    s.kframe = logx ? 1 : 0;
+    s.kcurve = logx ? 3 : 2;
   } else {
-    spfr.fylo = paxes.yl;
-    spfr.fyhi = paxes.yh;
-    spfr.kframe = spfr.kcurve = paxes.lgt;
+    s.fylo = paxes.yl;
+    s.fyhi = paxes.yh;
+    s.kframe = s.kcurve = paxes.lgt;
   }
-  spfr.ylabel = spectrum_ylabel();
+  s.ylabel = spectrum_ylabel();
+  return s;
 }
+
+void Spfr::frame_window() const {
+  DWINDO(fak, fbk, fylo, fyhi);
+  LOGTRN(kframe);
+}
+
+void Spfr::curve_window() const {
+  DWINDO(fa, fb, paxes.yl, paxes.yh);
+  LOGTRN(kcurve);
+}
+
+void PL4FR() { spfr = spectrum_frame(tyxdt()); }
 
 void ed_gate(float t1, float t2, float dt, int nfft, int& i1, int& i2) {
   i1 = wf_nint(t1 / dt) + 1;
@@ -93,11 +107,9 @@ struct Editor {
     state = SVSTAT();
     SETCOLOR(colors.icolmap(kColorFore));
     GWINDO(1, 2, 1, 1);
-    DWINDO(spfr.fak, spfr.fbk, spfr.fylo, spfr.fyhi);
-    LOGTRN(spfr.kframe);
+    spfr.frame_window();
     GRIDL(-1, -1, globals.igrd, "Frequency (kHz)", spfr.ylabel.trimmed());
-    DWINDO(spfr.fa, spfr.fb, paxes.yl, paxes.yh);
-    LOGTRN(spfr.kcurve);
+    spfr.curve_window();
     FAST(work, nfft);
     SETCOLOR(colors.icolmap(4));
     PLTFAST(work, nfft, nsgnl.dt);

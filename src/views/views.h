@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/grid.h"
 #include "common/text.h"
 #include "gterm/gterm.h"
 
@@ -143,15 +144,22 @@ struct WfPt {
 template <class Draw>
 void wf_horizon(std::int16_t* h, int xscale, int ixa, int iya, const WfPt* pts, int n, Draw draw);
 
-// The spectrum frame of the editor, prepared by PL4FR from the plot settings.
+// The spectrum frame of the editor and the waterfall: the frequency-response
+// plot's limits and axis types, kept to the bins of a grid and numbered in
+// kHz; the curve is drawn in Hz and volts on the same span.
 struct Spfr {
   float fa = 0, fb = 0;      // frequency range, Hz
   float fak = 0, fbk = 0;    // the same in kHz (the frame is numbered in kHz)
   float fylo = 0, fyhi = 0;  // value range of the frame (dB or volts)
   int kframe = 0, kcurve = 0;  // LOGTRN codes of the frame and the curve
   Text<15> ylabel;
+
+  void frame_window() const;  // the terminal's window and transform for the frame
+  void curve_window() const;  // and for the curve
 };
-extern Spfr spfr;
+// The frame for the bins df .. fmax of grid g.
+Spfr spectrum_frame(const Grid& g);
+extern Spfr spfr;  // the editor's, prepared by PL4FR on the record's grid
 // The y label of a spectrum frame: dB re dbref, or the unit of the buffer.
 std::string spectrum_ylabel();
 
