@@ -1,36 +1,16 @@
 // Group_dly: one channel's response as magnitude over group delay in ms,
-// with the GROUP DELAY menu; built like the phase view.
+// with the GROUP DELAY menu; a row of the phase view's table.
 #include "gterm/gterm.h"
-#include "plot/axes.h"
-#include "plot/colors.h"
-#include "plot/curves.h"
-#include "plot/text.h"
 #include "state/state.h"
 #include "ui/ui.h"
+#include "views/panels.h"
 #include "views/views.h"
 
 namespace {
 
-TermState st_mag, st_delay;  // the two panels' terminal states
-
 void gd_draw(const float* x, int lmag, int ldl, int icurve) {
   NEWPAG();
-  HEAD("group delay");
-  TYXHEAD();
-  // The view draws in the plot colour: it takes no curve colour away from
-  // the frequency-response plot.
-  colors.icurve = static_cast<std::int16_t>(icurve);
-  magpanel(x, lmag, "volts dB", "volts");
-  st_mag = SVSTAT();
-  GWINDO(1, 2, 1, 2);
-  DWINDO(paxes.flo, paxes.fhi, paxes.dmin, paxes.dmax);
-  LOGTRN(ldl);
-  GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "delay in ms");
-  colors.icurve = static_cast<std::int16_t>(icurve);
-  SETCOLOR(colors.icolmap(kColorPlot));
-  PLTGAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(kColorFore));
-  st_delay = SVSTAT();
+  draw_panels(panel_page(kDelayView, lmag, ldl, static_cast<std::int16_t>(icurve)), x);
 }
 
 }  // namespace

@@ -2,32 +2,18 @@
 // menu. The axis codes are the view's own: liNear and loG here leave the
 // frequency-response plot's axis type as it is.
 #include "gterm/gterm.h"
-#include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
-#include "plot/text.h"
 #include "state/state.h"
 #include "ui/ui.h"
+#include "views/panels.h"
 #include "views/views.h"
 
 namespace {
 
-TermState st_mag, st_phase;  // the two panels' terminal states
-
 void ph_draw(const float* x, int lmag, int lph) {
   NEWPAG();
-  HEAD("phase");
-  TYXHEAD();
-  magpanel(x, lmag, "Mag dB", "Mag");
-  st_mag = SVSTAT();
-  GWINDO(1, 2, 1, 2);
-  DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
-  LOGTRN(lph);
-  GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "phase/pi");
-  SETCOLOR(colors.icolmap(kColorPlot));
-  PLTPAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(kColorFore));
-  st_phase = SVSTAT();
+  draw_panels(panel_page(kPhaseView, lmag, lph, colors.icurve), x);
 }
 
 }  // namespace

@@ -82,10 +82,6 @@ bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi);
 bool limapart(float& lo, float& hi, float lo0, float hi0, bool saved);
 inline constexpr const char* kLimitsEqual = " ERROR: min. and max. are equal. Limits not changed.";
 
-// The upper panel of the phase and group-delay views: the magnitude of x in
-// dB or volts on the axis code lmag, grid labelled ydb or ylin.
-void magpanel(const float* x, int lmag, std::string_view ydb, std::string_view ylin);
-
 // ==== the time-domain views and the cursor readout ====
 
 // The time view's own settings, kept between uses of the view. Times in
