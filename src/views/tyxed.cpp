@@ -10,13 +10,13 @@
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/scratch.h"
-#include "pc/keyboard.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
 #include "plot/text.h"
 #include "state/state.h"
 #include "ui/ui.h"
+#include "views/crosshair.h"
 #include "views/views.h"
 
 Spfr spfr;
@@ -135,81 +135,51 @@ struct Editor {
       RESTAT(state);
       int ixmin, ixmax, iymin, iymax;
       SEETW(ixmin, ixmax, iymin, iymax);
-      int xc = std::abs(ixmax - ixmin) / 2, yc = isymax - std::abs(iymax - iymin) / 2;
+      Crosshair cross{.policy = cross_editor(),
+                      .mouse = mouse,
+                      .ixpix = ixpix,
+                      .iypix = iypix,
+                      .isymax = isymax,
+                      .ixmin = ixmin,
+                      .ixmax = ixmax,
+                      .iymin = iymin,
+                      .iymax = iymax,
+                      .xc = std::abs(ixmax - ixmin) / 2,
+                      .yc = isymax - std::abs(iymax - iymin) / 2};
       float tr = 0, vr = 0;
       auto show = [&] {
-        disp_cross_draw(0);
-        disp_cross_position(xc / ixpix, yc / iypix);
-        disp_cross_draw(1);
+        cross.show();
         RESTAT(state);
         SETCOLOR(colors.icolmap(kColorFore));
-        REVCOT(xc, isymax - yc, tr, vr);
+        cross.point(tr, vr);
         MOVABS(sx0, iyr);
         // Cut to the width the top line has left of the date block.
         RPLTXT(ed_text(tr, vr, nsgnl.fscal).substr(0, 57));
         CARTN();
       };
       show();
-      bool end = false;
-      while (!end) {
-        pc::wait_input();
-        int dx = 0, dy = 0;
-        bool mark = false;
-        // With a mouse the keys still work as without one, so that a key
-        // typed meanwhile is not left waiting behind a loop that never
-        // reads it.
-        int k = 0;
-        if (mouse) {
-          bool waiting = pc::key_waiting();
-          // The right button is asked only when the left one was not
-          // pressed: a right press after a marker still counts next time.
-          int nleft, nright = 0, px, py;
-          disp_mouse_button(0, nleft, px, py);
-          if (nleft < 1) disp_mouse_button(1, nright, px, py);
-          if (nleft >= 1) {
-            mark = true;
-          } else if (nright >= 1) {
-            end = true;
-            continue;
-          } else if (waiting) {
-            k = pc::read_whole_key();
-          } else {
-            disp_mouse_motion(dx, dy);
-            dx *= ixpix;
-            dy *= iypix;
-          }
-        } else {
-          k = pc::read_whole_key();
-        }
-        if (k != 0) {
-          if (k == ' ') mark = true;
-          else if (k == pc::kKeyEnter) end = true;
-          else if (k == '+') globals.isize = static_cast<std::int16_t>(std::min(globals.isize + 2, 16383));
-          else if (k == '-') globals.isize = static_cast<std::int16_t>(std::max(globals.isize - 2, 1));
-          else if (k == pc::kExtendedKey + pc::kScanRight) dx = globals.isize;
-          else if (k == pc::kExtendedKey + pc::kScanLeft) dx = -globals.isize;
-          if (end) continue;
-        }
-        if (mark) {
-          disp_cross_draw(0);
+      // The right button or Enter ends the markers, as does the second.
+      while (m < 2) {
+        const CrossEvent e = cross.next();
+        if (e.kind == CrossKind::exit) break;
+        if (e.kind == CrossKind::mark) {
+          // The line of the marker, the cross a unit to its right.
+          cross.hide();
           t[m++] = tr;
           RESTAT(state);
           SETCOLOR(colors.icolmap(kColorFore));
           MOVEA(tr, tview.ymin[c]);
           DRAWA(tr, tview.ymax[c]);
           ANMODE();
-          xc = std::clamp(xc + 1, ixmin, ixmax);
-          disp_cross_position(xc / ixpix, yc / iypix);
-          disp_cross_draw(1);
-          if (m == 2) end = true;
+          cross.step_right();
+          cross.place();
           continue;
         }
-        if (dx == 0 && dy == 0) continue;
-        xc = std::clamp(xc + dx, ixmin, ixmax);
-        yc = std::clamp(yc + dy, isymax - iymax, isymax - iymin);
+        if (e.kind != CrossKind::move) continue;
+        cross.move(e);
         show();
       }
-      disp_cross_draw(0);
+      cross.hide();
       if (m == 0) return false;
       if (m == 2) {
         ed_gate(t[0], t[1], nsgnl.dt, nfft, i1, i2);
