@@ -50,6 +50,15 @@ CrossEvent cross_event(const CrossPolicy& p, const CrossInput& in, int ixpix, in
   return ch_move(in.mdx * ixpix, in.mdy * iypix);
 }
 
+Crosshair crosshair_in_window(const CrossPolicy& p, bool mouse) {
+  Crosshair c{.policy = p, .mouse = mouse};
+  int ix0, ix1, iy0;
+  SEESCN(ix0, ix1, iy0, c.isymax);
+  SEESCL(c.ixpix, c.iypix);
+  SEETW(c.ixmin, c.ixmax, c.iymin, c.iymax);
+  return c;
+}
+
 CrossEvent Crosshair::next() {
   pc::wait_input();
   CrossInput in;

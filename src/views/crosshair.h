@@ -64,3 +64,5 @@ struct Crosshair {
   void hide();                     // the pixels under the cross put back
   void point(float& x, float& y) const;  // the plot point under the cross
 };
+// A crosshair in the terminal's screen window as it stands, at 0, 0.
+Crosshair crosshair_in_window(const CrossPolicy& p, bool mouse);

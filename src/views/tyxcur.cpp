@@ -61,19 +61,13 @@ void TYXCUR() {
   const int iyr = static_cast<int>(isymax - 3.75f * chh);
   bool mouse = disp_mouse_reset() == -1;
   if (mouse) flags.lmouse = true;
-  int dx = 0, dy = 0;
-  if (mouse) disp_mouse_motion(dx, dy);
-  Crosshair cross{.policy = cross_readout(ixpix),
-                  .mouse = mouse,
-                  .ixpix = ixpix,
-                  .iypix = iypix,
-                  .isymax = isymax,
-                  .ixmin = ixmin,
-                  .ixmax = ixmax,
-                  .iymin = iymin,
-                  .iymax = iymax,
-                  .xc = (ixmax - ixmin) / 2,
-                  .yc = (iymax - iymin) / 2};
+  if (mouse) {
+    int dx, dy;
+    disp_mouse_motion(dx, dy);  // what it moved before does not move the cross
+  }
+  Crosshair cross = crosshair_in_window(cross_readout(ixpix), mouse);
+  cross.xc = (ixmax - ixmin) / 2;
+  cross.yc = (iymax - iymin) / 2;
 
   const std::string blank(57, ' ');
   SETCOLOR(colors.icolmap(kColorFore));

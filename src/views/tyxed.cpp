@@ -81,7 +81,7 @@ struct Editor {
   float* work;
   bool ltime;
   int ch = 1, c = 0, nfft = 0, i1 = 1, i2 = 1;
-  int ixpix = 1, iypix = 1, chw = 0, chh = 0, sx0 = 0, isymax = 0, iyr = 0;
+  int chw = 0, chh = 0, sx0 = 0, isymax = 0, iyr = 0;
   TermState state{};
 
   float* rec() { return x + (ch == 2 ? kNbuf : 0); }
@@ -133,19 +133,10 @@ struct Editor {
         RPLTXT(" <space> puts a marker.  <Enter> exits.  ");
       }
       RESTAT(state);
-      int ixmin, ixmax, iymin, iymax;
-      SEETW(ixmin, ixmax, iymin, iymax);
-      Crosshair cross{.policy = cross_editor(),
-                      .mouse = mouse,
-                      .ixpix = ixpix,
-                      .iypix = iypix,
-                      .isymax = isymax,
-                      .ixmin = ixmin,
-                      .ixmax = ixmax,
-                      .iymin = iymin,
-                      .iymax = iymax,
-                      .xc = std::abs(ixmax - ixmin) / 2,
-                      .yc = isymax - std::abs(iymax - iymin) / 2};
+      // Over the record's panel.
+      Crosshair cross = crosshair_in_window(cross_editor(), mouse);
+      cross.xc = std::abs(cross.ixmax - cross.ixmin) / 2;
+      cross.yc = isymax - std::abs(cross.iymax - cross.iymin) / 2;
       float tr = 0, vr = 0;
       auto show = [&] {
         cross.show();
@@ -232,9 +223,6 @@ struct Editor {
 void TYXED(float* x, float* work, bool ltime) {
   Editor e{x, work, ltime};
   e.nfft = nsgnl.nfft;
-  int iys;
-  SEESCL(e.ixpix, iys);
-  e.iypix = iys;
   const Text<2> cmd0 = cmdst.cmd;
   PL4FR();
   if (colors.icurve == colors.icolmap(kColorBack)) GCLR();

@@ -1,5 +1,5 @@
 // Group_dly: one channel's response as magnitude over group delay in ms,
-// with the GROUP DELAY menu; a row of the phase view's table.
+// with the GROUP DELAY menu; drawn from its row of the two-panel table.
 #include "gterm/gterm.h"
 #include "state/state.h"
 #include "ui/ui.h"

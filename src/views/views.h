@@ -169,7 +169,8 @@ std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fs
 std::string ed_text(float t, float v, float fscal);
 // The cursor step at a start of the readout: 8 pixels more.
 int cur_grow(int isize, int ixpix);
-// The cursor step after key ('+' or '-') with pixel width ixpix.
+// The cursor step after key ('+' or '-'): two units ixpix more or less, never
+// below one (the readout steps by pixels of width ixpix, the editor by 1).
 int cur_step(int isize, char key, int ixpix);
 
 // ---- templates ----
