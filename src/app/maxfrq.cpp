@@ -47,7 +47,7 @@ Command maxfrq() {
 void fftlen() {
   WAIT_PLS();
   drop_data(nsgnl.admode() == AdMode::ChannelA);
-  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+  tyxdt();  // a new bin spacing; dt and fmax stay as they are
   paxes.flo = nsgnl.df;
   make_chirp();
   UNWAIT_PLS();

@@ -210,9 +210,8 @@ bool holdable(const Setup& st, std::string& why) {
 // gives an empty axis: the pair's defaults are installed instead, and the
 // console says so.
 void equal_limits(Setup& st, std::vector<std::string>& notices) {
-  float dt = static_cast<float>(st.s.iclk) * 1.0e-6f;  // the derived values of tyxdt
-  float fmax = 0.5f / dt;
-  float df = fmax / static_cast<float>(st.s.nfft / 2);
+  const Grid g = grid_from_clock(st.s.iclk, st.s.nfft);  // the derived values of tyxdt
+  const float fmax = g.fmax, df = g.df;
   struct Pair {
     float *lo, *hi;
     float dlo, dhi;

@@ -38,6 +38,13 @@ struct GtermState {
 };
 extern GtermState gterm;
 
+// A saved terminal state: the record as one plot panel left it (windows,
+// transform, colours, dash, character size, beam), so that drawing can go back
+// into that panel after others were drawn. Made by SVSTAT, put back by RESTAT.
+struct TermState {
+  GtermState saved{};
+};
+
 // Initialisation and termination
 void INITT(int ibaud);
 void RSET();
@@ -94,8 +101,8 @@ void PNTMOD();
 void TKPNT(int ix, int iy);
 void CSIZE(int& ichw, int& ichh);
 void CHRSIZ(int isize);
-void SVSTAT(float state[60]);
-void RESTAT(const float state[60]);
+TermState SVSTAT();
+void RESTAT(const TermState& state);
 void RECOVR();
 
 // State queries

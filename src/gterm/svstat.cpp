@@ -1,7 +1,5 @@
-// Saved terminal states: one per plot panel, 60 floats owned by the caller.
-// Elements 1-19 hold the float fields, 20-60 the integer fields as floats.
-#include <iterator>
-
+// Saved terminal states: one per plot panel, kept by the caller. The tables
+// name the fields a state carries.
 #include "gterm/display.h"
 #include "gterm/gterm.h"
 #include "gterm/module.h"
@@ -23,20 +21,19 @@ std::int16_t GtermState::* const kInts[] = {
     &GtermState::ipsmov, &GtermState::itxmin, &GtermState::itymin, &GtermState::itxmax,
     &GtermState::itymax, &GtermState::ipson,  &GtermState::ipsunit,
 };
-static_assert(std::size(kReals) <= 19 && std::size(kInts) <= 41);
 
 }  // namespace
 
-void SVSTAT(float state[60]) {
-  for (int i = 0; i < 60; ++i) state[i] = 0.0f;
-  for (std::size_t i = 0; i < std::size(kReals); ++i) state[i] = gterm.*kReals[i];
-  for (std::size_t i = 0; i < std::size(kInts); ++i) state[19 + i] = static_cast<float>(gterm.*kInts[i]);
+TermState SVSTAT() {
+  TermState state;
+  for (auto f : kReals) state.saved.*f = gterm.*f;
+  for (auto f : kInts) state.saved.*f = gterm.*f;
+  return state;
 }
 
-void RESTAT(const float state[60]) {
-  for (std::size_t i = 0; i < std::size(kReals); ++i) gterm.*kReals[i] = state[i];
-  for (std::size_t i = 0; i < std::size(kInts); ++i)
-    gterm.*kInts[i] = static_cast<std::int16_t>(static_cast<int>(state[19 + i]));
+void RESTAT(const TermState& state) {
+  for (auto f : kReals) gterm.*f = state.saved.*f;
+  for (auto f : kInts) gterm.*f = state.saved.*f;
   CHRSIZ(gterm.icsize);
   RECOVR();
   SETCLR(gterm.icol, gterm.icol2, gterm.ibkcol);

@@ -29,17 +29,6 @@ std::string ampchk(float a, float amax) {
 
 namespace {
 
-struct Grid {
-  int nh;
-  float df, fmax;
-};
-
-// The sampling values both commands start from.
-Grid grid() {
-  tyxdt();
-  return {nsgnl.nfft / 2 + 1, nsgnl.df, nsgnl.fmax};
-}
-
 // A value asked until check accepts it; false when the entry is cancelled.
 template <class Check>
 bool ask(std::string_view prompt, float& v, Check check) {
@@ -62,7 +51,7 @@ bool askfreq(std::string_view prompt, float& f, const Grid& g) {
 
 // f moved onto its bin; the 1-based bin returned.
 int snap(float& f, const Grid& g) {
-  int kb = tonebin(f, g.nh, g.fmax);
+  int kb = tonebin(f, nsgnl.nfft / 2 + 1, g.fmax);
   f = static_cast<float>(kb - 1) * g.df;
   return kb;
 }
@@ -70,7 +59,7 @@ int snap(float& f, const Grid& g) {
 }  // namespace
 
 bool tone() {
-  Grid g = grid();
+  const Grid g = tyxdt();  // the sampling values both commands start from
   if (!askfreq(" Enter tone frequency in Hz ", paxes.ftone, g)) return false;
   WAIT_PLS();
   int kb = snap(paxes.ftone, g);
@@ -82,7 +71,7 @@ bool tone() {
 }
 
 bool imodul() {
-  Grid g = grid();
+  const Grid g = tyxdt();  // the sampling values both commands start from
   Answers& t = answers;
   if (t.a1 == 0.0f) t.a1 = nsgnl.volt;
   if (t.a2 == 0.0f) t.a2 = nsgnl.volt;

@@ -68,11 +68,11 @@ constexpr int kSymbol[kCurves] = {3, 5, 2, 1};
 
 // The graphics state of each curve (its window, colour and last point).
 struct Curves {
-  float st[kCurves][60];
+  TermState st[kCurves];
   bool started[kCurves];
   void save_all() {
     for (int c = 0; c < kCurves; ++c) {
-      SVSTAT(st[c]);
+      st[c] = SVSTAT();
       started[c] = false;
     }
   }
@@ -86,7 +86,7 @@ struct Curves {
     LABLPT(x, ys, kSymbol[c], 0);
     MOVEA(x, y);
     started[c] = true;
-    SVSTAT(st[c]);
+    st[c] = SVSTAT();
   }
 };
 

@@ -41,7 +41,7 @@ struct Kept {
 Command TYXNF() {
   WAIT_PLS();
   int n = nsgnl.nfft, nh = n / 2 + 1;
-  float dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  const float dt = grid_from_clock(nsgnl.iclk, n).dt;
   Kept kept;
   Vec<float> xa = sigbuf.xa, xs = sigbuf.xs;
 
@@ -50,8 +50,7 @@ Command TYXNF() {
   DFSWEEP(xs.data(), n, 0.0f, fscal);
   std::fill_n(xs.data(), n, 0.0f);
 
-  float st[60];
-  SVSTAT(st);
+  const TermState st = SVSTAT();
   SETCOLOR(colors.icolmap(kColorFore));
   int ix, iy;
   SEELOC(ix, iy);

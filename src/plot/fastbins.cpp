@@ -3,13 +3,14 @@
 // drawn in the time of its visible part.
 #include <algorithm>
 
+#include "common/grid.h"
 #include "plot/axes.h"
 #include "plot/curves.h"
 
 void fastbins(int n, float dt, float xmin, float xmax, int& i1, int& i2) {
   int nh = n / 2 + 1;
-  float fnyq = 0.5f / dt;
-  float df = fnyq / static_cast<float>(nh - 1);
+  const Grid g = grid_from_period(dt, n);
+  const float fnyq = g.fmax, df = g.df;
   float xlo = std::max(xmin, 0.0f);
   float xhi = std::min(fnyq, xmax);
   float big = static_cast<float>(nh) + 2.0f;  // any bin number beyond the last

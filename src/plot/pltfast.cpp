@@ -1,6 +1,7 @@
 // Magnitude of a spectrum; only the bins of the visible frequency range.
 #include <cmath>
 
+#include "common/grid.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/curves.h"
@@ -13,7 +14,7 @@ void PLTFAST(const float* z, int n, float dt) {
   int i1, i2;
   fastbins(n, dt, xmin, xmax, i1, i2);
   if (i1 <= i2) {  // a window above the Nyquist frequency shows no bin
-    float df = 0.5f / dt / static_cast<float>(n / 2);
+    const float df = grid_from_period(dt, n).df;
     auto mag = [z](int k) { return std::hypot(z[2 * (k - 1)], z[2 * (k - 1) + 1]) + 1.0e-35f; };
     MOVEA(static_cast<float>(i1 - 1) * df, mag(i1));
     for (int k = i1; k <= i2; ++k) DRAWA(static_cast<float>(k - 1) * df, mag(k));

@@ -1,5 +1,6 @@
 // Group delay of a spectrum: the delay at bin k is the phase difference of
 // bins k-1 and k, plotted at bin k.
+#include "common/grid.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/curves.h"
@@ -9,7 +10,7 @@ void PLTGAST(const float* z, int n, float dt) {
   ALPHCUR(ix0, iy0);
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
-  float df = 1.0f / (dt * static_cast<float>(n));
+  const float df = grid_from_period(dt, n).df;
   std::vector<float> tau = gastdl(z, n, dt, xmax);
   for (std::size_t i = 0; i < tau.size(); ++i) {
     float f = static_cast<float>(i) * df;

@@ -1,5 +1,6 @@
 // Unwrapped phase of a spectrum. It always starts at DC, since unwrapping
 // needs every bin from there; the window clips what lies outside.
+#include "common/grid.h"
 #include "gterm/gterm.h"
 #include "plot/axes.h"
 #include "plot/curves.h"
@@ -9,7 +10,7 @@ void PLTPAST(const float* z, int n, float dt) {
   ALPHCUR(ix0, iy0);
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
-  float df = 0.5f / dt / static_cast<float>(n / 2);
+  const float df = grid_from_period(dt, n).df;
   std::vector<float> ph = pastph(z, n, dt, xmax);
   for (std::size_t i = 0; i < ph.size(); ++i) {
     float f = static_cast<float>(i) * df + 1.0e-34f;  // finite on a log axis

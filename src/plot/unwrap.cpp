@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/grid.h"
 #include "plot/curves.h"
 
 static constexpr float kPi = 3.14159265f;
@@ -22,8 +23,7 @@ static int uw_bins(float q, int nh) {
 
 std::vector<float> pastph(const float* z, int n, float dt, float xmax) {
   int nh = n / 2 + 1;
-  float fnyq = 0.5f / dt;
-  float df = fnyq / static_cast<float>(nh - 1);
+  const float df = grid_from_period(dt, n).df;
   int kmax = uw_bins(xmax / df + 1.0f, nh);
   std::vector<float> ph;
   ph.reserve(static_cast<std::size_t>(kmax));
@@ -41,7 +41,7 @@ std::vector<float> pastph(const float* z, int n, float dt, float xmax) {
 
 std::vector<float> gastdl(const float* z, int n, float dt, float xmax) {
   int nh = n / 2 + 1;
-  float df = 1.0f / (dt * static_cast<float>(n));
+  const float df = grid_from_period(dt, n).df;
   int kmax = uw_bins(xmax / df, nh);
   std::vector<float> tau;
   tau.reserve(static_cast<std::size_t>(kmax));

@@ -41,8 +41,14 @@ void drop_data(bool keep_b) {
   if (!keep_b) std::fill_n(sigbuf.xb.data(), nsgnl.nfft, 0.0f);
 }
 
-void tyxdt() {
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-  nsgnl.fmax = 0.5f / nsgnl.dt;
-  nsgnl.df = nsgnl.fmax / static_cast<float>(nsgnl.nfft / 2);
+void install_grid(const Grid& g) {
+  nsgnl.dt = g.dt;
+  nsgnl.fmax = g.fmax;
+  nsgnl.df = g.df;
+}
+
+Grid tyxdt() {
+  const Grid g = grid_from_clock(nsgnl.iclk, nsgnl.nfft);
+  install_grid(g);
+  return g;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/array.h"
+#include "common/grid.h"
 #include "common/modes.h"
 #include "common/text.h"
 #include "state/command.h"
@@ -174,9 +175,11 @@ struct Answers {
 };
 extern Answers answers;
 
-// Derived sampling values from iclk and nfft: dt = iclk*1e-6 s,
-// fmax = 0.5/dt Hz, df = fmax/(nfft/2) Hz.
-void tyxdt();
+// The derived sampling values dt, fmax, df of nsgnl from iclk and nfft
+// (grid_from_clock); returns the grid put there.
+Grid tyxdt();
+// Puts grid g into nsgnl's dt, fmax and df.
+void install_grid(const Grid& g);
 
 // The data in the buffers are no longer valid: fscal = 0 (no data) and xa,
 // and xb unless keep_b, cleared for nfft values. The FFT length change keeps

@@ -6,13 +6,13 @@
 #include "plot/axes.h"
 #include "views/views.h"
 
-void PLTOCT(const float* g, const float* f, float dt) {
+void PLTOCT(const float* g, const float* f, float fmax) {
   int ix0, iy0;
   ALPHCUR(ix0, iy0);
   float xmin, xmax, ymin, ymax;
   SEEDW(xmin, xmax, ymin, ymax);
   xmin = std::max(xmin, 0.0f);
-  xmax = std::min(xmax, 0.5f / dt);
+  xmax = std::min(xmax, fmax);
   int kfirst = 1;
   for (int i = 1; i <= 42; ++i)
     if (f[i - 1] > 1.0f && f[i - 1] < xmin) kfirst = i;

@@ -7,12 +7,12 @@
 
 #include "common/fmt.h"
 #include "gterm/gterm.h"
-#include "pc/keyboard.h"
 #include "plot/colors.h"
 #include "plot/text.h"
 #include "state/state.h"
 #include "ui/mbar.h"
 #include "ui/ui.h"
+#include "views/crosshair.h"
 #include "views/views.h"
 
 namespace {
@@ -58,12 +58,16 @@ void TYXCUR() {
   SEETW(ixmin, ixmax, iymin, iymax);
   SEESCN(ix0, ix1, iy0, isymax);
   SEESCL(ixpix, iypix);
-  int xc = (ixmax - ixmin) / 2, yc = (iymax - iymin) / 2;
   const int iyr = static_cast<int>(isymax - 3.75f * chh);
   bool mouse = disp_mouse_reset() == -1;
   if (mouse) flags.lmouse = true;
-  int dx = 0, dy = 0, px = 0, py = 0;
-  if (mouse) disp_mouse_motion(dx, dy);
+  if (mouse) {
+    int dx, dy;
+    disp_mouse_motion(dx, dy);  // what it moved before does not move the cross
+  }
+  Crosshair cross = crosshair_in_window(cross_readout(ixpix), mouse);
+  cross.xc = (ixmax - ixmin) / 2;
+  cross.yc = (iymax - iymin) / 2;
 
   const std::string blank(57, ' ');
   SETCOLOR(colors.icolmap(kColorFore));
@@ -84,11 +88,9 @@ void TYXCUR() {
   globals.isize = static_cast<std::int16_t>(cur_grow(globals.isize, ixpix));
 
   auto show = [&] {
-    disp_cross_draw(0);
-    disp_cross_position(xc / ixpix, yc / iypix);
-    disp_cross_draw(1);
+    cross.show();
     float x, y;
-    REVCOT(xc, isymax - yc, x, y);
+    cross.point(x, y);
     MOVABS(ixmin, iyr);
     // Written as long as the blank line that erases it, so that the blanks
     // of the text never wipe the date block at the top right for good.
@@ -96,50 +98,15 @@ void TYXCUR() {
     CARTN();
   };
   show();
+  // Either button or Enter ends the readout.
   for (;;) {
-    pc::wait_input();
-    dx = dy = 0;
-    // With a mouse the keys still work as without one, so that a key typed
-    // meanwhile is not left waiting behind a loop that never reads it.
-    int k = 0;
-    if (mouse) {
-      bool waiting = pc::key_waiting();
-      int nleft, nright;
-      disp_mouse_button(0, nleft, px, py);
-      disp_mouse_button(1, nright, px, py);
-      if (nleft >= 1 || nright >= 1) break;
-      if (waiting) k = pc::read_whole_key();
-      else disp_mouse_motion(dx, dy);
-      dx *= ixpix;
-      dy *= iypix;
-    } else {
-      k = pc::read_whole_key();
-    }
-    if (k != 0) {
-      if (k == pc::kKeyEnter) break;
-      if (k == '+' || k == '-') {
-        globals.isize = static_cast<std::int16_t>(cur_step(globals.isize, static_cast<char>(k), ixpix));
-        continue;
-      }
-      const int s = globals.isize;
-      switch (k - pc::kExtendedKey) {
-        case pc::kScanHome: dx = -s; dy = -s; break;
-        case pc::kScanUp: dy = -s; break;
-        case pc::kScanPgUp: dx = s; dy = -s; break;
-        case pc::kScanLeft: dx = -s; break;
-        case pc::kScanRight: dx = s; break;
-        case pc::kScanEnd: dx = -s; dy = s; break;
-        case pc::kScanDown: dy = s; break;
-        case pc::kScanPgDn: dx = s; dy = s; break;
-        default: break;
-      }
-    }
-    if (dx == 0 && dy == 0) continue;
-    xc = std::clamp(xc + dx, ixmin, ixmax);
-    yc = std::clamp(yc + dy, isymax - iymax, isymax - iymin);
+    const CrossEvent e = cross.next();
+    if (e.kind == CrossKind::exit) break;
+    if (e.kind != CrossKind::move) continue;
+    cross.move(e);
     show();
   }
-  disp_cross_draw(0);
+  cross.hide();
   MOVABS(ixmin, iyr);
   RPLTXT(blank);
   CARTN();

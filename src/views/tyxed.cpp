@@ -11,7 +11,6 @@
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/scratch.h"
-#include "pc/keyboard.h"
 #include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
@@ -19,6 +18,7 @@
 #include "state/state.h"
 #include "ui/ask.h"
 #include "ui/ui.h"
+#include "views/crosshair.h"
 #include "views/views.h"
 
 Spfr spfr;
@@ -28,25 +28,39 @@ std::string spectrum_ylabel() {
   return nsgnl.admode() == AdMode::RatioAB ? "A/B" : nsgnl.admode() == AdMode::RatioBA ? "B/A" : "volts";
 }
 
-void PL4FR() {
-  tyxdt();
-  spfr.fa = std::max(nsgnl.df, paxes.flo);
-  spfr.fb = std::min(nsgnl.fmax, paxes.fhi);
-  spfr.fak = spfr.fa / 1000.0f;
-  spfr.fbk = spfr.fb / 1000.0f;
+Spfr spectrum_frame(const Grid& g) {
+  Spfr s;
+  s.fa = std::max(g.df, paxes.flo);
+  s.fb = std::min(g.fmax, paxes.fhi);
+  s.fak = s.fa / 1000.0f;
+  s.fbk = s.fb / 1000.0f;
   const bool logx = log_x(paxes.lgt);
   if (in_db(paxes.idb)) {
-    spfr.fylo = paxes.ayl;
-    spfr.fyhi = paxes.ayh;
-    spfr.kframe = logx ? kScaleLogX : kScaleLinear;
-    spfr.kcurve = logx ? kScaleLogXY : kScaleLogY;
+    // The frame in dB, the curve in volts on a log axis of the same span.
+    s.fylo = paxes.ayl;
+    s.fyhi = paxes.ayh;
+    s.kframe = logx ? kScaleLogX : kScaleLinear;
+    s.kcurve = logx ? kScaleLogXY : kScaleLogY;
   } else {
-    spfr.fylo = paxes.yl;
-    spfr.fyhi = paxes.yh;
-    spfr.kframe = spfr.kcurve = paxes.lgt;
+    s.fylo = paxes.yl;
+    s.fyhi = paxes.yh;
+    s.kframe = s.kcurve = paxes.lgt;
   }
-  spfr.ylabel = spectrum_ylabel();
+  s.ylabel = spectrum_ylabel();
+  return s;
 }
+
+void Spfr::frame_window() const {
+  DWINDO(fak, fbk, fylo, fyhi);
+  LOGTRN(kframe);
+}
+
+void Spfr::curve_window() const {
+  DWINDO(fa, fb, paxes.yl, paxes.yh);
+  LOGTRN(kcurve);
+}
+
+void PL4FR() { spfr = spectrum_frame(tyxdt()); }
 
 void ed_gate(float t1, float t2, float dt, int nfft, int& i1, int& i2) {
   i1 = wf_nint(t1 / dt) + 1;
@@ -69,8 +83,8 @@ struct Editor {
   float* work;
   bool ltime;
   int ch = 1, c = 0, nfft = 0, i1 = 1, i2 = 1;
-  int ixpix = 1, iypix = 1, chw = 0, chh = 0, sx0 = 0, isymax = 0, iyr = 0;
-  float state[60] = {};
+  int chw = 0, chh = 0, sx0 = 0, isymax = 0, iyr = 0;
+  TermState state{};
 
   float* rec() { return x + (ch == 2 ? kNbuf : 0); }
 
@@ -92,14 +106,12 @@ struct Editor {
     DWINDO(tview.tmin[c], tview.tmax[c], tview.ymin[c], tview.ymax[c]);
     SETCOLOR(colors.icolmap(4));
     PLTTIME(work, nfft, nsgnl.dt);
-    SVSTAT(state);
+    state = SVSTAT();
     SETCOLOR(colors.icolmap(kColorFore));
     GWINDO(1, 2, 1, 1);
-    DWINDO(spfr.fak, spfr.fbk, spfr.fylo, spfr.fyhi);
-    LOGTRN(spfr.kframe);
+    spfr.frame_window();
     GRIDL(-1, -1, globals.igrd, "Frequency (kHz)", spfr.ylabel.trimmed());
-    DWINDO(spfr.fa, spfr.fb, paxes.yl, paxes.yh);
-    LOGTRN(spfr.kcurve);
+    spfr.curve_window();
     FAST(work, nfft);
     SETCOLOR(colors.icolmap(4));
     PLTFAST(work, nfft, nsgnl.dt);
@@ -123,83 +135,44 @@ struct Editor {
         RPLTXT(" <space> puts a marker.  <Enter> exits.  ");
       }
       RESTAT(state);
-      int ixmin, ixmax, iymin, iymax;
-      SEETW(ixmin, ixmax, iymin, iymax);
-      int xc = std::abs(ixmax - ixmin) / 2, yc = isymax - std::abs(iymax - iymin) / 2;
+      // Over the record's panel.
+      Crosshair cross = crosshair_in_window(cross_editor(), mouse);
+      cross.xc = std::abs(cross.ixmax - cross.ixmin) / 2;
+      cross.yc = isymax - std::abs(cross.iymax - cross.iymin) / 2;
       float tr = 0, vr = 0;
       auto show = [&] {
-        disp_cross_draw(0);
-        disp_cross_position(xc / ixpix, yc / iypix);
-        disp_cross_draw(1);
+        cross.show();
         RESTAT(state);
         SETCOLOR(colors.icolmap(kColorFore));
-        REVCOT(xc, isymax - yc, tr, vr);
+        cross.point(tr, vr);
         MOVABS(sx0, iyr);
         // Cut to the width the top line has left of the date block.
         RPLTXT(ed_text(tr, vr, nsgnl.fscal).substr(0, 57));
         CARTN();
       };
       show();
-      bool end = false;
-      while (!end) {
-        pc::wait_input();
-        int dx = 0, dy = 0;
-        bool mark = false;
-        // With a mouse the keys still work as without one, so that a key
-        // typed meanwhile is not left waiting behind a loop that never
-        // reads it.
-        int k = 0;
-        if (mouse) {
-          bool waiting = pc::key_waiting();
-          // The right button is asked only when the left one was not
-          // pressed: a right press after a marker still counts next time.
-          int nleft, nright = 0, px, py;
-          disp_mouse_button(0, nleft, px, py);
-          if (nleft < 1) disp_mouse_button(1, nright, px, py);
-          if (nleft >= 1) {
-            mark = true;
-          } else if (nright >= 1) {
-            end = true;
-            continue;
-          } else if (waiting) {
-            k = pc::read_whole_key();
-          } else {
-            disp_mouse_motion(dx, dy);
-            dx *= ixpix;
-            dy *= iypix;
-          }
-        } else {
-          k = pc::read_whole_key();
-        }
-        if (k != 0) {
-          if (k == ' ') mark = true;
-          else if (k == pc::kKeyEnter) end = true;
-          else if (k == '+') globals.isize = static_cast<std::int16_t>(std::min(globals.isize + 2, 16383));
-          else if (k == '-') globals.isize = static_cast<std::int16_t>(std::max(globals.isize - 2, 1));
-          else if (k == pc::kExtendedKey + pc::kScanRight) dx = globals.isize;
-          else if (k == pc::kExtendedKey + pc::kScanLeft) dx = -globals.isize;
-          if (end) continue;
-        }
-        if (mark) {
-          disp_cross_draw(0);
+      // The right button or Enter ends the markers, as does the second.
+      while (m < 2) {
+        const CrossEvent e = cross.next();
+        if (e.kind == CrossKind::exit) break;
+        if (e.kind == CrossKind::mark) {
+          // The line of the marker, the cross a unit to its right.
+          cross.hide();
           t[m++] = tr;
           RESTAT(state);
           SETCOLOR(colors.icolmap(kColorFore));
           MOVEA(tr, tview.ymin[c]);
           DRAWA(tr, tview.ymax[c]);
           ANMODE();
-          xc = std::clamp(xc + 1, ixmin, ixmax);
-          disp_cross_position(xc / ixpix, yc / iypix);
-          disp_cross_draw(1);
-          if (m == 2) end = true;
+          cross.step_right();
+          cross.place();
           continue;
         }
-        if (dx == 0 && dy == 0) continue;
-        xc = std::clamp(xc + dx, ixmin, ixmax);
-        yc = std::clamp(yc + dy, isymax - iymax, isymax - iymin);
+        if (e.kind != CrossKind::move) continue;
+        cross.move(e);
         show();
       }
-      disp_cross_draw(0);
+      cross.hide();
       if (m == 0) return false;
       if (m == 2) {
         ed_gate(t[0], t[1], nsgnl.dt, nfft, i1, i2);
@@ -258,9 +231,6 @@ struct Editor {
 void TYXED(float* x, float* work, bool ltime) {
   Editor e{x, work, ltime};
   e.nfft = nsgnl.nfft;
-  int iys;
-  SEESCL(e.ixpix, iys);
-  e.iypix = iys;
   PL4FR();
   if (colors.icurve == colors.icolmap(kColorBack)) GCLR();
   CSIZE(e.chw, e.chh);

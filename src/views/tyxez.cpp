@@ -14,6 +14,7 @@
 #include "state/state.h"
 #include "ui/ask.h"
 #include "ui/ui.h"
+#include "views/panels.h"
 #include "views/views.h"
 
 void ezbins(const float* a, const float* b, float r, int n, float* z, float& zmin, float& zmax) {
@@ -70,32 +71,39 @@ int eznx(float flo, float fhi) {
 
 namespace {
 
-void ez_draw(float zlo, float zhi, int nx, bool linx) {
-  HEAD("impedance");
-  TYXHEAD();
-  SETCOLOR(colors.icolmap(kColorFore));
-  const float* z = sigbuf.xchirp.data();
-
-  GWINDO(1, 2, 1, 2);
-  DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
-  if (linx) LINTRN();
-  else LOGTRN(1);
-  GRIDR(nx, ez_phase_steps(paxes.feemin, paxes.feemax), globals.igrd, "frequency (Hz)", "Z phase/pi");
-  SETCOLOR(colors.icolmap(kColorPlot));
-  PLTPAST(z, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(kColorFore));
-
+// The page: Z's phase below, its magnitude (zlo .. zhi ohms) above, both
+// described on the right, nx grid lines across a linear frequency axis
+// (linx) or decades across a log one.
+PanelPage ez_page(float zlo, float zhi, int nx, bool linx) {
+  PanelPage page;
+  page.head = "impedance";
+  page.fore_after_head = true;
+  page.home_last = true;
+  const Panel phase{.row = 2,
+                    .ylo = paxes.feemin,
+                    .yhi = paxes.feemax,
+                    .key = linx ? 0 : 1,
+                    .yright = true,
+                    .nx = nx,
+                    .ny = ez_phase_steps(paxes.feemin, paxes.feemax),
+                    .ytitle = "Z phase/pi",
+                    .curve = PLTPAST};
+  const Panel mag{.row = 1,
+                  .ylo = zlo,
+                  .yhi = zhi,
+                  .key = linx ? 2 : 3,
+                  .yright = true,
+                  .nx = nx,
+                  .ny = 10,
+                  .ytitle = "mag Z \xEA",
+                  .curve = PLTFAST};
   // The magnitude is drawn last: the cursor readout reads ohms from its window.
-  GWINDO(1, 2, 1, 1);
-  DWINDO(paxes.flo, paxes.fhi, zlo, zhi);
-  LOGTRN(linx ? 2 : 3);
-  Text<30> ylab;
-  ylab = "mag Z \xEA";
-  GRIDR(nx, 10, globals.igrd, "frequency (Hz)", ylab.view());
-  SETCOLOR(colors.icolmap(kColorPlot));
-  PLTFAST(z, nsgnl.nfft, nsgnl.dt);
-  HOME();
-  SETCOLOR(colors.icolmap(kColorFore));
+  page.panels = {phase, mag};
+  return page;
+}
+
+void ez_draw(float zlo, float zhi, int nx, bool linx) {
+  draw_panels(ez_page(zlo, zhi, nx, linx), sigbuf.xchirp.data());
 }
 
 }  // namespace
@@ -116,7 +124,7 @@ Command TYXEZ() {
     cmdst.imenu = kProcess;
     return Command::none;
   }
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   pltst.iplot = kPlotImpedance;
 
   float zmin, zmax;

@@ -1,43 +1,23 @@
 // Group_dly: one channel's response as magnitude over group delay in ms,
-// with the GROUP DELAY menu; built like the phase view.
+// with the GROUP DELAY menu; drawn from its row of the two-panel table.
 #include "gterm/gterm.h"
-#include "plot/axes.h"
-#include "plot/colors.h"
-#include "plot/curves.h"
-#include "plot/text.h"
 #include "state/state.h"
 #include "ui/ui.h"
+#include "views/panels.h"
 #include "views/views.h"
 
 namespace {
 
-float st_mag[60], st_delay[60];  // the two panels' terminal states
-
 void gd_draw(const float* x, int lmag, int ldl, int icurve) {
   NEWPAG();
-  HEAD("group delay");
-  TYXHEAD();
-  // The view draws in the plot colour: it takes no curve colour away from
-  // the frequency-response plot.
-  colors.icurve = static_cast<std::int16_t>(icurve);
-  magpanel(x, lmag, "volts dB", "volts");
-  SVSTAT(st_mag);
-  GWINDO(1, 2, 1, 2);
-  DWINDO(paxes.flo, paxes.fhi, paxes.dmin, paxes.dmax);
-  LOGTRN(ldl);
-  GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "delay in ms");
-  colors.icurve = static_cast<std::int16_t>(icurve);
-  SETCOLOR(colors.icolmap(kColorPlot));
-  PLTGAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(kColorFore));
-  SVSTAT(st_delay);
+  draw_panels(panel_page(kDelayView, lmag, ldl, static_cast<std::int16_t>(icurve)), x);
 }
 
 }  // namespace
 
 void TYXGD() {
   if (nsgnl.fscal == 0.0f) return;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   pltst.iplot = kPlotGroupDelay;
   int lmag = paxes.lgt, ldl = paxes.lgt % 2;
   const int icurve = colors.icurve;

@@ -100,7 +100,7 @@ void normalize() {
 
 void TYXNM() {
   SETCOLOR(colors.icolmap(kColorFore));
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   Text<20> keep = globals.fname;
   int iflag = 0;
   TYXPROMPT();

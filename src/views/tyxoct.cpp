@@ -64,7 +64,7 @@ void TYXOCT() {
   auto band = [&](const float* x) {
     octlevels(x, nsgnl.nfft, df, f, klo, khi, g, cnt);
     GCLR();
-    PLTOCT(g.data(), f.data(), nsgnl.dt);
+    PLTOCT(g.data(), f.data(), nsgnl.fmax);
   };
   if (has_b(nsgnl.admode())) band(sigbuf.xb.data());
   if (has_a(nsgnl.admode())) band(sigbuf.xa.data());

@@ -2,39 +2,25 @@
 // menu. The axis codes are the view's own: liNear and loG here leave the
 // frequency-response plot's axis type as it is.
 #include "gterm/gterm.h"
-#include "plot/axes.h"
 #include "plot/colors.h"
 #include "plot/curves.h"
-#include "plot/text.h"
 #include "state/state.h"
 #include "ui/ui.h"
+#include "views/panels.h"
 #include "views/views.h"
 
 namespace {
 
-float st_mag[60], st_phase[60];  // the two panels' terminal states
-
 void ph_draw(const float* x, int lmag, int lph) {
   NEWPAG();
-  HEAD("phase");
-  TYXHEAD();
-  magpanel(x, lmag, "Mag dB", "Mag");
-  SVSTAT(st_mag);
-  GWINDO(1, 2, 1, 2);
-  DWINDO(paxes.flo, paxes.fhi, paxes.feemin, paxes.feemax);
-  LOGTRN(lph);
-  GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "phase/pi");
-  SETCOLOR(colors.icolmap(kColorPlot));
-  PLTPAST(x, nsgnl.nfft, nsgnl.dt);
-  SETCOLOR(colors.icolmap(kColorFore));
-  SVSTAT(st_phase);
+  draw_panels(panel_page(kPhaseView, lmag, lph, colors.icurve), x);
 }
 
 }  // namespace
 
 void TYXPH() {
   if (nsgnl.fscal == 0.0f) return;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   pltst.iplot = kPlotPhase;
   int lmag = paxes.lgt, lph = paxes.lgt % 2;
   float* x = askchan(" which channel (A/B):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();

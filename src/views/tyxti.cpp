@@ -153,7 +153,7 @@ void TYXTIWIN(int ch, float& ylo, float& yhi) {
   } else {
     PLTTIME(x, n, dt);
   }
-  SVSTAT(tview.state[c]);
+  tview.state[c] = SVSTAT();
 }
 
 void TYXTIPL() {
@@ -222,7 +222,7 @@ Command TYXTI(Command cmd) {
   if (cmd == Command::time_resp) time_record(true);
   else if (cmd == Command::stimulus) time_record(false);
   else throw ProgramEnd{"tyxti_1", 1};
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
+  nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   tview.tmin[0] = tview.tmin[1] = 0.0f;
   tview.tmax[0] = tview.tmax[1] = static_cast<float>(n - 1) * nsgnl.dt;
   UNWAIT_PLS();

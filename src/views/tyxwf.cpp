@@ -81,6 +81,7 @@ void wf_yticks(bool logy, int ix, int len, float lo, float hi, float x0) {
 struct Waterfall {
   const float* x;
   bool ltime;
+  Grid grid;  // of the 1024-point transforms
   std::int16_t w = 0;
   int nwin = 0, s = 0, ch = 1;
   bool asked = false;
@@ -140,14 +141,9 @@ struct Waterfall {
       return f;
     };
 
-    const float dfw = nsgnl.fmax / 512.0f;
-    const float fa = std::max(dfw, paxes.flo), fb = std::min(nsgnl.fmax, paxes.fhi);
-    const bool db = in_db(paxes.idb);
-    const float fylo = db ? paxes.ayl : paxes.yl, fyhi = db ? paxes.ayh : paxes.yh;
+    const Spfr fr = spectrum_frame(grid);
     const bool logx = log_x(paxes.lgt);
-    const int kframe = db ? int{logx ? kScaleLogX : kScaleLinear} : paxes.lgt;
-    const int kcurve = db ? int{logx ? kScaleLogXY : kScaleLogY} : paxes.lgt;
-    const bool logy_frame = kframe >= 2;
+    const bool logy_frame = fr.kframe >= 2;
     const std::string ylab = spectrum_ylabel();
 
     const int pxmax = std::min(ixmax / xscale, 1023);
@@ -173,22 +169,19 @@ struct Waterfall {
       Frame f = frame(iw);
       TWINDO(f.ixa, f.ixb, f.iya, f.iyb);
       SETCOLOR(colors.icolmap(kColorFore));
-      if (iw == nwin || iw == 1) {
-        DWINDO(fa / 1000.0f, fb / 1000.0f, fylo, fyhi);
-        LOGTRN(kframe);
-      }
+      if (iw == nwin || iw == 1) fr.frame_window();
       if (iw == nwin) {
         front = f;
         MOVABS(f.ixa, f.iyb);
         DRWABS(f.ixa, f.iya);
         DRWABS(f.ixb, f.iya);
-        wf_xticks(logx, f.iya, tky, fa / 1000.0f, fb / 1000.0f);
-        wf_yticks(logy_frame, f.ixa, tkx, fylo, fyhi, fa / 1000.0f);
+        wf_xticks(logx, f.iya, tky, fr.fak, fr.fbk);
+        wf_yticks(logy_frame, f.ixa, tkx, fr.fylo, fr.fyhi, fr.fak);
         const std::string xl = "frequency (kHz)";
         MOVABS((f.ixa + f.ixb - static_cast<int>(xl.size()) * chw) / 2, f.iya - chh - chh / 2);
         PHOR(xl);
-        LBAX(fa / 1000.0f, f.ixa + chw / 4, f.iya - chh - chh / 4, 0);
-        LBAX(fb / 1000.0f, f.ixb - chw / 4, f.iya - chh - chh / 4, 0);
+        LBAX(fr.fak, f.ixa + chw / 4, f.iya - chh - chh / 4, 0);
+        LBAX(fr.fbk, f.ixb - chw / 4, f.iya - chh - chh / 4, 0);
       }
       if (iw == 1) {
         MOVABS(f.ixb, f.iya);
@@ -200,13 +193,13 @@ struct Waterfall {
         DRWABS(f.ixb, f.iyb);
         MOVABS(f.ixa, f.iyb);
         DRWABS(f.ixa, std::max(hat(f.ixa), f.iya));
-        wf_xticks(logx, f.iyb, -tky, fa / 1000.0f, fb / 1000.0f);
-        wf_yticks(logy_frame, f.ixb, -tkx, fylo, fyhi, fa / 1000.0f);
+        wf_xticks(logx, f.iyb, -tky, fr.fak, fr.fbk);
+        wf_yticks(logy_frame, f.ixb, -tkx, fr.fylo, fr.fyhi, fr.fak);
         const int ny = static_cast<int>(ylab.size());
         MOVABS(f.ixb + 3 * chw, (f.iya + f.iyb + (ny - 1) * chh) / 2);
         PVER(ylab);
-        LBAX(fylo, f.ixb + chw, f.iya - chh / 4, 1);
-        LBAX(fyhi, f.ixb + chw, f.iyb - chh / 4, 1);
+        LBAX(fr.fylo, f.ixb + chw, f.iya - chh / 4, 1);
+        LBAX(fr.fyhi, f.ixb + chw, f.iyb - chh / 4, 1);
         // The time axis runs along the lower right diagonal, 0 at the back.
         const std::string tl = "time (ms)";
         MOVABS((f.ixb + front.ixb) / 2 + 2 * chw, (f.iya + front.iya) / 2 - chh / 2);
@@ -214,10 +207,9 @@ struct Waterfall {
         LBAX(1000.0f * static_cast<float>(nfft - 1) * nsgnl.dt, front.ixb + 2 * chw + chw / 2, front.iya - chh / 4, 1);
         LBAX(0.0f, f.ixb + 3 * chw, f.iya - chh - chh / 2, 1);  // clear of the y range's number
       }
-      DWINDO(fa, fb, paxes.yl, paxes.yh);
-      LOGTRN(kcurve);
+      fr.curve_window();
       for (int k = 0; k < 512; ++k) {
-        float fk = std::clamp(static_cast<float>(k) * dfw, fa, fb);
+        float fk = std::clamp(static_cast<float>(k) * grid.df, fr.fa, fr.fb);
         float re = z[2 * k], im = k == 0 ? 0.0f : z[2 * k + 1];
         float v = std::clamp(std::sqrt(re * re + im * im) + 1.0e-35f, paxes.yl, paxes.yh);
         WINCOT(fk, v, pts[static_cast<std::size_t>(k)].ix, pts[static_cast<std::size_t>(k)].iy);
@@ -238,10 +230,11 @@ struct Waterfall {
 
 void TYXWF(float* x, bool ltime) {
   flags.lkeys = false;
-  nsgnl.dt = static_cast<float>(nsgnl.iclk) * 1.0e-6f;
-  nsgnl.fmax = 0.5f / nsgnl.dt;
-  nsgnl.df = nsgnl.fmax / 512.0f;
-  Waterfall v{x, ltime};
+  // The block takes the grid of the 1024-point transforms and keeps it until
+  // a command derives its own: a Limits meanwhile bounds flo by this df.
+  const Grid grid = grid_from_clock(nsgnl.iclk, 1024);
+  install_grid(grid);
+  Waterfall v{x, ltime, grid};
   if (v.ask() && v.draw()) {
     run_submenu(kWaterfall, [&](Command cmd) { return cmd == Command::replot && v.ask() && v.draw(); });
   }

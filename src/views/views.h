@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/grid.h"
 #include "common/text.h"
+#include "gterm/gterm.h"
 #include "state/command.h"
 #include "ui/ask.h"
 
@@ -24,8 +26,9 @@ Command TYXEZ();  // Impedance: Z from a stereo measurement behind a series resi
 void TYXOCT();  // 3rd_Octave: band levels of the channels drawn over the plot on screen
 
 // One staircase of band levels g(1..42) over band edges f(1..42), drawn into
-// the plot on screen (its data window), for a record of sample period dt.
-void PLTOCT(const float* g, const float* f, float dt);
+// the plot on screen (its data window), for a record whose highest frequency
+// is fmax.
+void PLTOCT(const float* g, const float* f, float fmax);
 
 // ---- the computations ----
 
@@ -82,10 +85,6 @@ LimitQuestion panel_limits(std::string_view plo, std::string_view phi, float& lo
 bool limpair(std::string_view plo, std::string_view phi, float& lo, float& hi);
 inline constexpr const char* kLimitsEqual = " ERROR: min. and max. are equal. Limits not changed.";
 
-// The upper panel of the phase and group-delay views: the magnitude of x in
-// dB or volts on the axis code lmag, grid labelled ydb or ylin.
-void magpanel(const float* x, int lmag, std::string_view ydb, std::string_view ylin);
-
 // ==== the time-domain views and the cursor readout ====
 
 // The time view's own settings, kept between uses of the view. Times in
@@ -99,7 +98,7 @@ struct Tview {
   bool ldb = false;                  // values shown in dB
   bool ltime = true;                 // Time_resp (true) or stimUlus (false)
   Command cmd = Command::none;       // the command that opened the view: Time_resp or stimUlus
-  float state[2][60] = {};           // saved graphics state of each channel's plot
+  TermState state[2];                // saved terminal state of each channel's plot
 };
 extern Tview tview;
 void reset_views_state();  // back to the program-start settings
@@ -149,15 +148,22 @@ struct WfPt {
 template <class Draw>
 void wf_horizon(std::int16_t* h, int xscale, int ixa, int iya, const WfPt* pts, int n, Draw draw);
 
-// The spectrum frame of the editor, prepared by PL4FR from the plot settings.
+// The spectrum frame of the editor and the waterfall: the frequency-response
+// plot's limits and axis types, kept to the bins of a grid and numbered in
+// kHz; the curve is drawn in Hz and volts on the same span.
 struct Spfr {
   float fa = 0, fb = 0;      // frequency range, Hz
   float fak = 0, fbk = 0;    // the same in kHz (the frame is numbered in kHz)
   float fylo = 0, fyhi = 0;  // value range of the frame (dB or volts)
   int kframe = 0, kcurve = 0;  // LOGTRN codes of the frame and the curve
   Text<15> ylabel;
+
+  void frame_window() const;  // the terminal's window and transform for the frame
+  void curve_window() const;  // and for the curve
 };
-extern Spfr spfr;
+// The frame for the bins df .. fmax of grid g.
+Spfr spectrum_frame(const Grid& g);
+extern Spfr spfr;  // the editor's, prepared by PL4FR on the record's grid
 // The y label of a spectrum frame: dB re dbref, or the unit of the buffer.
 std::string spectrum_ylabel();
 
@@ -171,7 +177,8 @@ std::string cur_text(int iplot, float x, float y, int idb, float dbref, float fs
 std::string ed_text(float t, float v, float fscal);
 // The cursor step at a start of the readout: 8 pixels more.
 int cur_grow(int isize, int ixpix);
-// The cursor step after key ('+' or '-') with pixel width ixpix.
+// The cursor step after key ('+' or '-'): two units ixpix more or less, never
+// below one (the readout steps by pixels of width ixpix, the editor by 1).
 int cur_step(int isize, char key, int ixpix);
 
 // ---- templates ----

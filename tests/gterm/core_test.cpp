@@ -260,8 +260,7 @@ TEST_F(Core, SavedStatesBringBackEveryPanelField) {
   DSHMOD(4262);
   MOVABS(3000, 4000);
   DSHMOD(62);
-  float a[60];
-  SVSTAT(a);
+  TermState a = SVSTAT();
   GtermState saved = gterm;
 
   TWINDO(9000, 15000, 9000, 15000);  // another panel
@@ -270,8 +269,7 @@ TEST_F(Core, SavedStatesBringBackEveryPanelField) {
   SETCLR(3, 0, 0);
   MOVEA(0.5f, 0.5f);
   DRAWA(0.2f, 0.7f);
-  float b[60];
-  SVSTAT(b);
+  TermState b = SVSTAT();
 
   int n = ink();
   RESTAT(a);
