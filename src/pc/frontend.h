@@ -19,6 +19,9 @@ class FrontEnd {
   virtual bool next_input(Input& in, bool wait) = 0;
   virtual bool has_live_input() const = 0;
   virtual bool has_mouse() const = 0;
+  // Holds the pointer (hidden, kept inside, relative motion) or lets it go;
+  // nothing to hold without a window.
+  virtual void capture_pointer(bool on) { (void)on; }
 };
 
 std::unique_ptr<FrontEnd> make_headless_frontend();

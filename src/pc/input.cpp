@@ -23,6 +23,8 @@ int presses[2] = {0, 0};           // per button since the last query
 int motion_dx = 0, motion_dy = 0;  // since the last query
 bool motion_new = false;           // moved since the last wait_input() or motion query
 int mouse_px = 0, mouse_py = 0;    // pointer, framebuffer pixels
+int capture_depth = 0;             // pointer holds now
+int captures_taken = 0;            // pointer holds since the session started
 volatile std::sig_atomic_t sigint_seen = 0;
 
 extern "C" void on_sigint(int) { sigint_seen = 1; }
@@ -141,6 +143,8 @@ void input_reset(std::vector<Input> s, bool mouse) {
   motion_dx = motion_dy = 0;
   mouse_px = mouse_py = 0;
   motion_new = false;
+  capture_depth = 0;
+  captures_taken = 0;
   sigint_seen = 0;
   struct sigaction sa = {};
   sa.sa_handler = on_sigint;
@@ -239,5 +243,22 @@ void mouse_button(int button, int& count, int& px, int& py) {
   px = mouse_px;
   py = mouse_py;
 }
+
+void mouse_capture(bool on) {
+  if (on) {
+    ++captures_taken;
+    if (capture_depth++ == 0)
+      if (FrontEnd* fe = frontend()) fe->capture_pointer(true);
+    return;
+  }
+  // A hold that outlived its session (a new session has none to give up).
+  if (capture_depth == 0) return;
+  if (--capture_depth == 0)
+    if (FrontEnd* fe = frontend()) fe->capture_pointer(false);
+}
+
+int mouse_captured() { return capture_depth; }
+
+int mouse_captures_taken() { return captures_taken; }
 
 }  // namespace pc

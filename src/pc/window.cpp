@@ -132,6 +132,23 @@ class Window : public FrontEnd {
   bool has_live_input() const override { return true; }
   bool has_mouse() const override { return true; }
 
+  void capture_pointer(bool on) override {
+    if (on == captured_) return;
+    // What came before the change is counted the way it was made.
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) translate(e);
+    captured_ = on;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    // Counting goes on from where the pointer was; let go, it starts again
+    // from wherever the pointer is now shown, which makes no motion.
+    if (!on) {
+      SDL_PumpEvents();
+      SDL_FlushEvent(SDL_MOUSEMOTION);
+      SDL_GetGlobalMouseState(&last_gx_, &last_gy_);
+    }
+  }
+
  private:
   SDL_Window* win_ = nullptr;
   SDL_Renderer* ren_ = nullptr;
@@ -143,6 +160,7 @@ class Window : public FrontEnd {
   std::vector<int> col_;            // source column of each window column
   std::vector<Uint32> src_row_;     // one source row as ARGB
   int last_gx_ = 0, last_gy_ = 0;  // pointer on the desktop at the last motion
+  bool captured_ = false;          // the pointer held: motion is the mouse's own (relative)
   std::deque<Input> pending_;  // translated, not yet taken
 
   bool inited_ = false;
@@ -261,8 +279,10 @@ class Window : public FrontEnd {
         // moves under a resting pointer makes no motion.
         const int cw = in_graphics() ? video.width : kTextCols * 8;
         const int ch = in_graphics() ? video.height : kTextRows * 8;
-        int gx, gy;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        // Held, the pointer stays where it is and the mouse's own motion
+        // moves a pointer of ours over the same desktop grid.
+        int gx = last_gx_ + e.motion.xrel, gy = last_gy_ + e.motion.yrel;
+        if (!captured_) SDL_GetGlobalMouseState(&gx, &gy);
         Input in;
         in.kind = Input::Move;
         in.dx = win_cell(gx, cw, win_w_) - win_cell(last_gx_, cw, win_w_);

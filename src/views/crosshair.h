@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/mouse.h"
+
 enum class CrossKind { none, move, mark, exit };
 
 struct CrossEvent {
@@ -53,6 +55,10 @@ struct Crosshair {
   int isymax = 0;                                  // the screen's top: yc counts down from it
   int ixmin = 0, ixmax = 0, iymin = 0, iymax = 0;  // the screen window it stays in
   int xc = 0, yc = 0;                              // where the cross is, screen units
+  // The window holds the pointer while the cross is up: the cross follows
+  // the mouse's motion, and a pointer left to wander would be where the
+  // user looks and clicks instead of the cross.
+  pc::MouseCapture capture{};
 
   // Waits for input and reads it in the order the policy asks the buttons;
   // the event, with the step globals.isize.

@@ -50,8 +50,8 @@ class UiScreen : public ::testing::Test {
   // Starts a session whose keys are `script`, from the program's own start-up
   // (without a setup file, so with its defaults): the banner, the start-up
   // acquisition (its notice takes a key of its own), the empty frame. What the
-  // start-up traced is not counted as the case's.
-  void start(const std::string& script) {
+  // start-up traced is not counted as the case's. mouse: a mouse driver is present.
+  void start(const std::string& script, bool mouse = false) {
     mac_close();
     scratch_close_all();
     pc::pc_finish();
@@ -61,6 +61,7 @@ class UiScreen : public ::testing::Test {
     pc::SessionConfig cfg;
     cfg.script = " " + script;
     cfg.trace_path = (dir_ / "trace.txt").string();
+    cfg.mouse = mouse;
     pc::pc_start_with(cfg);
     start_once();
     start_frame();
