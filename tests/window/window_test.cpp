@@ -258,6 +258,71 @@ TEST(Window, ShowsTheScreenAndTakesKeysAndMouse) {
   EXPECT_TRUE(window_id().empty()) << "the window stays open after the end";
 }
 
+// Where the X pointer is on the screen.
+std::pair<int, int> pointer_at() {
+  Cmd r = run("xdotool getmouselocation --shell");
+  std::istringstream s(r.out);
+  std::pair<int, int> p{-1, -1};
+  for (std::string line; std::getline(s, line);) {
+    if (line.rfind("X=", 0) == 0) p.first = std::atoi(line.c_str() + 2);
+    if (line.rfind("Y=", 0) == 0) p.second = std::atoi(line.c_str() + 2);
+  }
+  return p;
+}
+
+// The motion counts that a relative move of the pointer by wx, wy window
+// pixels brings, once they have all come.
+std::pair<int, int> counts_of_move(int wx, int wy) {
+  int dx, dy;
+  for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) pc::mouse_motion(dx, dy);
+  Cmd m = run("xdotool mousemove_relative -- " + std::to_string(wx) + " " + std::to_string(wy));
+  EXPECT_EQ(m.status, 0) << m.out;
+  std::pair<int, int> sum{0, 0};
+  auto end = Clock::now() + std::chrono::seconds(3);
+  for (auto quiet = end; Clock::now() < std::min(end, quiet);) {
+    pc::mouse_motion(dx, dy);
+    sum.first += dx;
+    sum.second += dy;
+    if ((dx || dy) && quiet == end) quiet = Clock::now() + std::chrono::milliseconds(200);
+  }
+  return sum;
+}
+
+// While a crosshair holds the pointer, the counts are the mouse's own
+// motion, as many as the same move gave before, and the pointer stays in
+// the window however far the mouse goes; let go, the pointer moves freely
+// and counts as before.
+TEST(Window, AHeldPointerStaysInTheWindowAndCountsAsBefore) {
+  if (!under_xvfb()) return;
+  unsetenv("TYRAX_SCALE");
+  ASSERT_TRUE(start_window());
+  std::string id = window_id();
+  draw_pattern();  // 640x480 in 1440x1080 window pixels
+  settle();
+  Geometry g = geometry(id);
+  ASSERT_EQ(run("xdotool windowfocus --sync " + id).status, 0);
+  ASSERT_EQ(run("xdotool mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2)).status,
+            0);
+  settle();
+  EXPECT_EQ(counts_of_move(90, 54), std::pair(40, 24)) << "free";
+  auto inside = [&](std::pair<int, int> p) {
+    return p.first >= g.x && p.first < g.x + g.w && p.second >= g.y && p.second < g.y + g.h;
+  };
+  {
+    pc::MouseCapture hold;
+    settle();
+    EXPECT_EQ(counts_of_move(90, 54), std::pair(40, 24)) << "held";
+    EXPECT_EQ(counts_of_move(-90, -54), std::pair(-40, -24)) << "held, back";
+    // Far beyond the window's right edge: every count comes, the pointer stays.
+    std::pair<int, int> far = counts_of_move(1800, 0);
+    EXPECT_GT(far.first, 0);
+    EXPECT_TRUE(inside(pointer_at())) << pointer_at().first << "," << pointer_at().second;
+  }
+  settle();
+  EXPECT_EQ(counts_of_move(-90, 54), std::pair(-40, 24)) << "let go";
+  pc::pc_finish();
+}
+
 TEST(Window, ScaleFromTheEnvironment) {
   if (!under_xvfb()) return;
   support::ScratchDir dir("tyrax-window");
