@@ -5,14 +5,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/fmt.h"
 #include "ui/macfile.h"
 #include "ui/macrec.h"
 
+namespace {
+
+// A scratch directory of the process's own for the one file each input is
+// written to, removed with the file when the process ends.
+std::string fz_dir;
+std::string fz_path;
+
+void fz_remove() {
+  std::remove(fz_path.c_str());
+  ::rmdir(fz_dir.c_str());
+}
+
+const std::string& fz_macro_file() {
+  if (fz_path.empty()) {
+    char tmpl[] = "/tmp/tyrax_fuzz_macfile_XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) std::abort();
+    fz_dir = tmpl;
+    fz_path = fz_dir + "/play.mac";
+    std::atexit(fz_remove);
+  }
+  return fz_path;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/tyrax_fuzz_macfile_" + std::to_string(::getpid()) + ".mac";
+  const std::string& path = fz_macro_file();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
