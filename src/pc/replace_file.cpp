@@ -75,7 +75,8 @@ bool writable(const std::string& path, const struct stat& st) {
 }
 
 bool write_all(int fd, std::string_view bytes, off_t at) {
-  if (int fault = write_fault()) {
+  // An empty file takes no room: a full disk stops the first byte, not the file's making.
+  if (int fault = bytes.empty() ? 0 : write_fault()) {
     errno = fault;
     return false;
   }

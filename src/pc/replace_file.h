@@ -54,8 +54,9 @@ bool is_temp_name_of(const std::string& target, std::string_view name, long& pid
 // Test seams. before_rename runs once the temporary file is named, just
 // before the rename (a test stops or kills the saver there). write_fault,
 // when not 0, is the errno every write of a save fails with (a full disk is
-// ENOSPC); when 0, the environment variable TYRAX_SAVE_FAULT (an errno
-// number) gives it, so that end-to-end runs can fill the disk.
+// ENOSPC; an empty file is still made, as on a full disk); when 0, the
+// environment variable TYRAX_SAVE_FAULT (an errno number) gives it, so that
+// end-to-end runs can fill the disk.
 void set_save_test_hooks(void (*before_rename)(), int write_fault);
 
 }  // namespace pc
