@@ -165,8 +165,12 @@ Saved in_place(const std::string& target, std::string_view bytes) {
   off_t size = static_cast<off_t>(bytes.size());
   bool ok = true;
   // Reserve the room first: a full disk then fails before a byte is overwritten.
-  if (size > 0 && ::fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+  if (int fault = size > 0 ? write_fault() : 0) {
+    errno = fault;
     ok = false;
+  } else if (size > 0 && ::fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    ok = false;
+  }
   ok = ok && write_all(fd, bytes, 0) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
   if (!ok) save_error = errno;
   if (::close(fd) != 0 && ok) {
