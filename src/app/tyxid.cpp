@@ -197,6 +197,7 @@ void start_once() {
   install_reader_hooks();
   globals.nfftmax = 16384;
   TYXTMP();
+  scratch_remove_stale();  // what a run killed in the moment of a scratch file's making left
   // From here on a break (BreakRestart from any keyboard poll) comes back to
   // the restart entry of TYXID.
   plabel.title = std::string(75, ' ');

@@ -366,16 +366,13 @@ void TYXWDF() {
   SETCOLOR(colors.icolmap(kColorFore));
   pc::Saved saved = wdfsave(kFile);
   if (saved == pc::Saved::failed) saved = wdfsave(kFile);
-  if (saved == pc::Saved::refused) {
-    // A write-protected file (or directory) is the user's: it stays as it is,
-    // and so does the work in memory.
-    TYXANYKEY(" tyxdef.sav open error");
+  if (saved != pc::Saved::done) {
+    // A write-protected file (or directory) is the user's, and a full disk
+    // keeps the old file whole: either way it stays as it is, and so does the
+    // work in memory; the user is told why, as every save tells it.
+    anykey_with_reason(" tyxdef.sav open error", pc::last_save_error());
     CARTN();
     return;
-  }
-  if (saved == pc::Saved::failed) {
-    TYXANYKEY(" tyxdef.sav open error");
-    throw ProgramEnd{"tyxwdf err", 1};
   }
   TYXANYKEY(" parameters stored in tyxdef.sav");
   CARTN();

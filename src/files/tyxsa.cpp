@@ -72,7 +72,7 @@ void TYXSA() {
   DataFile df = df_current();
   // A save that fails leaves the file of that name as it was.
   if (pc::replace_file(name.shown(), iffmt == 1 ? df_ascii(df) : df_binary(df)) != pc::Saved::done) {
-    TYXANYKEY(" tyxsa open err");
+    anykey_with_reason(" tyxsa open err", pc::last_save_error());
     return;
   }
   std::size_t k = name.len_trim();

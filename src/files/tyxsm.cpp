@@ -54,7 +54,7 @@ void TYXSM(Text<20>& name) {
   scratch_close(kUnitXb);
 
   if (pc::replace_file(name.shown(), bytes) != pc::Saved::done) {
-    TYXANYKEY(" File open error for MATLAB file: " + name.shown());
+    anykey_with_reason(" File open error for MATLAB file: " + name.shown(), pc::last_save_error());
     return;
   }
   TYXANYKEY(" MATLAB file : " + name.shown());

@@ -89,7 +89,7 @@ void TYXMAC_ON() {
     break;
   }
   if (!mac_open_write(macname())) {
-    TYXANYKEY(" ERROR: Could not open the macro file ");
+    anykey_with_reason(" ERROR: Could not open the macro file ", mac_error());
     macst.lmacrec = false;
     return;
   }
@@ -102,7 +102,7 @@ void TYXMAC_ON() {
 void TYXMAC_OFF() {
   if (!macst.lmacrec) return;
   if (!mac_close()) {
-    TYXANYKEY(" ERROR: Could not close the macro file ");
+    anykey_with_reason(" ERROR: Could not close the macro file ", mac_error());
     return;
   }
   macst.lmacrec = false;

@@ -2,13 +2,18 @@
 // length-framed records ([bytes][payload][bytes], 32-bit byte counts).
 #include "measure/scratch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/program_end.h"
 #include "state/state.h"
@@ -32,6 +37,11 @@ int open_fd(int unit) {
   return fd_of(unit);
 }
 
+// The lock that tells a starting program this file is in use (see the
+// header). Taken at once after the creation; a file someone else's sweep
+// holds for that moment is ours all the same, by its descriptor.
+void hold(int fd) { (void)::flock(fd, LOCK_EX | LOCK_NB); }
+
 // A fresh file at path, never an existing one: O_EXCL refuses any entry of
 // that name, O_NOFOLLOW a planted link. When the name is taken a unique
 // name beside it serves. The name is removed once the file is open.
@@ -44,6 +54,7 @@ int create_unnamed(const std::string& path) {
     fd = ::mkostemp(used.data(), O_CLOEXEC);
     if (fd < 0) return -1;
   }
+  hold(fd);
   ::unlink(used.c_str());
   return fd;
 }
@@ -56,8 +67,60 @@ int create_in_cwd(int unit) {
 #endif
   std::string t = "./$$$$$$$" + std::to_string(unit - kFirst + 1) + ".tmpXXXXXX";
   int fd2 = ::mkostemp(t.data(), O_CLOEXEC);
-  if (fd2 >= 0) ::unlink(t.c_str());
+  if (fd2 >= 0) {
+    hold(fd2);
+    ::unlink(t.c_str());
+  }
   return fd2;
+}
+
+bool unique_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// name is one of the scratch names: base, then (when suffix_only, must be)
+// the six characters mkostemp puts after it.
+bool is_scratch_name(std::string_view name, const std::string& base, bool suffix_only) {
+  if (name.substr(0, base.size()) != base) return false;
+  name.remove_prefix(base.size());
+  if (name.empty()) return !suffix_only;
+  if (name.size() != 6) return false;
+  for (char c : name)
+    if (!unique_char(c)) return false;
+  return true;
+}
+
+// Removes path when it is a stale scratch file: an empty regular file of
+// this user that no one holds locked (the file checked is the one locked).
+void remove_if_stale(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid()) return;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev &&
+      held.st_ino == st.st_ino && held.st_size == 0)
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
+// The stale scratch files among the names that start with prefix (a
+// directory and the start of a name, as the scratch paths are made).
+void sweep(const std::string& prefix, bool suffix_only) {
+  std::size_t slash = prefix.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+  std::string lead = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> found;
+  while (const struct dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    for (int k = 1; k <= kLast - kFirst + 1; ++k)
+      if (is_scratch_name(name, lead + "$$$$$$$" + std::to_string(k) + ".tmp", suffix_only)) {
+        found.emplace_back(name);
+        break;
+      }
+  }
+  ::closedir(d);
+  for (const std::string& name : found) remove_if_stale((slash == std::string::npos ? "" : dir) + name);
 }
 
 void put(int unit, const void* p, std::size_t len) {
@@ -106,6 +169,13 @@ void get_record(int unit, void* p, std::uint32_t want) {
 }
 
 }  // namespace
+
+void scratch_remove_stale() {
+  if (scrdir.ltmp > 0)
+    sweep(std::string(scrdir.tmpdir.sub(1, scrdir.ltmp)), false);
+  else
+    sweep("./", true);  // the current directory: only the unique names are made there
+}
 
 bool scratch_open(int unit) {
   scratch_close(unit);

@@ -8,7 +8,10 @@
 // A scratch file keeps no name: it is created exclusively (an
 // existing file or link of that name is never followed or overwritten; a
 // unique name beside it is taken instead) and its name is removed at once,
-// so it disappears when it is closed or the program ends.
+// so it disappears when it is closed or the program ends. From its creation
+// to its close the program holds a lock (flock) on it: a program killed in
+// the moment between creation and removal leaves an empty file of that name
+// that no one holds, and the next start removes it (scratch_remove_stale).
 //
 // Contents are sequential records, as the users read and write them: a
 // count record (one integer) and a value record (reals). Writing a record
@@ -16,6 +19,11 @@
 #pragma once
 
 void TYXTMP();
+// Removes the scratch files a killed run left in the scratch directory TYXTMP
+// chose: empty regular files of this user, named $$$$$$$1.tmp to $$$$$$$3.tmp
+// (or one of those with the six characters of a unique name after it), that
+// no running program holds locked. Anything else of those names stays.
+void scratch_remove_stale();
 
 enum : int {
   kUnitChirp = 26,  // the chirp waveform, open for the whole run

@@ -20,6 +20,11 @@ enum class Saved {
 //   the file. The temporary file is unnamed while it is written (O_TMPFILE);
 //   it gets a name only for the rename, or from the start on a file system
 //   without unnamed files. A save that fails or is killed leaves the old file.
+// - The temporary name is ours beyond doubt: ".NAME.tyrax-PID-XXXXXX" (NAME the
+//   file's name, at most kTempStemMax characters of it, PID the saving process,
+//   six letters or digits). A save killed between naming and renaming leaves
+//   that name behind; the next save of the file removes every such name whose
+//   process is no longer running, and nothing else.
 // - An existing file keeps its permission bits (and, where allowed, its owner).
 // - A writable file in a directory that cannot take a temporary file (or
 //   that does not let this user rename over it: another user's file in a
@@ -31,5 +36,27 @@ enum class Saved {
 //   directory) with no write bit counts as write-protected even for a user the
 //   system would let through (root), as an editor would ask before it wrote.
 Saved replace_file(const std::string& name, std::string_view bytes);
+
+// The system's reason (an errno value) the last save that was not done was
+// refused or failed; 0 after a save that was done, or when the system gave
+// none (a name that is no regular file). As the DOS extended error, it holds
+// until the next save.
+int last_save_error();
+// The reason as a person reads it ("No space left on device"); empty for 0.
+std::string save_reason(int err);
+
+constexpr std::size_t kTempStemMax = 200;  // of the file's name in its temporary name
+
+// The temporary name's pattern for target: true when name (a name in the
+// target's directory) is one of ours for target, with its process in pid.
+bool is_temp_name_of(const std::string& target, std::string_view name, long& pid);
+
+// Test seams. before_rename runs once the temporary file is named, just
+// before the rename (a test stops or kills the saver there). write_fault,
+// when not 0, is the errno every write of a save fails with (a full disk is
+// ENOSPC; an empty file is still made, as on a full disk); when 0, the
+// environment variable TYRAX_SAVE_FAULT (an errno number) gives it, so that
+// end-to-end runs can fill the disk.
+void set_save_test_hooks(void (*before_rename)(), int write_fault);
 
 }  // namespace pc

@@ -15,6 +15,7 @@ bool mac_writing = false;
 std::string mac_path;
 std::string mac_text;
 bool mac_failed = false;  // a write failed since the file was opened
+int mac_errno = 0;        // mac_error()
 
 }  // namespace
 
@@ -66,7 +67,11 @@ bool mac_open_read(const std::string& path) {
 
 bool mac_open_write(const std::string& path) {
   mac_close();
-  if (pc::replace_file(path, "") != pc::Saved::done) return false;
+  mac_errno = 0;
+  if (pc::replace_file(path, "") != pc::Saved::done) {
+    mac_errno = pc::last_save_error();
+    return false;
+  }
   mac_writing = true;
   mac_path = path;
   mac_text.clear();
@@ -93,6 +98,9 @@ bool mac_write_line(std::string_view text) {
   mac_text.append(text);
   mac_text += "\r\n";
   bool ok = pc::replace_file(mac_path, mac_text) == pc::Saved::done;
+  if (!ok && !mac_failed) mac_errno = pc::last_save_error();
   if (!ok) mac_failed = true;
   return ok;
 }
+
+int mac_error() { return mac_errno; }

@@ -48,3 +48,6 @@ class MacLines {
 };
 // Writes text and CR LF. A failure is remembered and reported by mac_close.
 bool mac_write_line(std::string_view text);
+// The system's reason (an errno value) the last open for writing or the
+// first failed write of the macro file failed; 0 when none did.
+int mac_error();

@@ -30,6 +30,9 @@ void TYXCHR();                           // leaves the chosen command in cmdst.c
 void PRINTMENU(std::string_view line);   // a menu line at the beam, key letters in icolmap(kColorMenuKey)
 void TYXPROMPT();                        // erase both menu lines, beam at the first
 void TYXANYKEY(std::string_view message);  // message, " Hit any key to continue.", one key
+// As TYXANYKEY, with the system's reason for a failed save (an errno value) on the line
+// after the message, before " Hit any key to continue."; no reason (0): TYXANYKEY itself.
+void anykey_with_reason(std::string_view message, int err);
 void M_GCHAR(char& key);                 // a key, or the code 1/2 for the left/right button
 void BELL();
 // A view's own menu: shows menu m (PHASE .. IMPEDANCE) and reads commands

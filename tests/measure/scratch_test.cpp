@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "common/program_end.h"
 #include "measure/scratch.h"
@@ -146,4 +152,91 @@ TEST_F(Scratch, ShortMissingDirectoryIsShownPaddedToSixteen) {
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("\nTMP = nodir           \nPress Enter to Continue.\n"), std::string::npos) << out;
   EXPECT_EQ(scrdir.ltmp, 0);
+}
+
+namespace {
+
+// Planted in sub/ (the scratch directory TMP=sub gives), each with what the
+// start must do with it.
+struct Planted {
+  const char* name;
+  const char* text;  // nullptr: a symbolic link to "victim"
+  bool stale;        // removed at the start
+};
+
+}  // namespace
+
+// What a killed run leaves (an empty file of a scratch name, unlocked) goes at
+// the next start; a file some running program holds locked, one with
+// contents, a link, and names that are not ours stay.
+TEST_F(Scratch, StaleScratchFilesGoAtStart) {
+  const Planted planted[] = {
+      {"$$$$$$$1.tmp", "", true},
+      {"$$$$$$$3.tmpAb12Cd", "", true},  // the unique name beside a taken one
+      {"$$$$$$$2.tmp", "", false},       // held: locked below, as a running program holds it
+      {"$$$$$$$3.tmp", "data", false},   // not empty: no scratch file of a killed run
+      {"$$$$$$$2.tmpAb12C", "", false},  // five characters
+      {"$$$$$$$2.tmpAb12Cd.x", "", false},
+      {"$$$$$$$4.tmp", "", false},
+      {"x$$$$$$$1.tmp", "", false},
+      {"$$$$$$$1.tmpAb12Cd", nullptr, false},
+  };
+  fs::create_directory("sub");
+  { std::ofstream("victim") << ""; }
+  for (const Planted& p : planted) {
+    if (p.text)
+      std::ofstream(std::string("sub/") + p.name) << p.text;
+    else
+      fs::create_symlink("../victim", std::string("sub/") + p.name);
+  }
+  int held = ::open("sub/$$$$$$$2.tmp", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  setenv("TMP", "sub", 1);
+  start_pc("");
+  TYXTMP();
+  scratch_remove_stale();
+  ::close(held);
+  for (const Planted& p : planted)
+    EXPECT_EQ(fs::exists(fs::symlink_status(std::string("sub/") + p.name)), !p.stale) << p.name;
+  EXPECT_TRUE(fs::exists("victim"));
+}
+
+// Runs killed at random moments while they make, use and close scratch
+// files (the MAT export's pair): after each, the next start leaves no
+// scratch file behind. The count of runs is bounded; where the kills land
+// depends on the machine's load, never the outcome.
+TEST_F(Scratch, KilledRunsLeaveNothingAfterTheNextStart) {
+  fs::create_directory("sub");
+  setenv("TMP", "sub", 1);
+  start_pc("");
+  TYXTMP();
+  ASSERT_EQ(scrdir.ltmp, 4);
+  std::mt19937 gen(12345);
+  std::uniform_int_distribution<int> wait_us(0, 3000);
+  int left_behind = 0;
+  for (int run = 0; run < 100; ++run) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      float a[4] = {1, 2, 3, 4};
+      for (;;) {
+        if (!scratch_open(kUnitXa) || !scratch_open(kUnitXb)) _exit(1);
+        scratch_write(kUnitXa, a, 4);
+        scratch_write(kUnitXb, a, 4);
+        scratch_close(kUnitXa);
+        scratch_close(kUnitXb);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(wait_us(gen)));
+    ::kill(pid, SIGKILL);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFSIGNALED(st)) << "the run stopped by itself";
+    left_behind += static_cast<int>(entries("sub").size());
+    scratch_remove_stale();
+    EXPECT_EQ(entries("sub"), std::vector<std::string>{}) << "run " << run;
+  }
+  // How often a kill found a name (printed, not asserted: it depends on timing).
+  std::printf("%d of 100 killed runs left a scratch name\n", left_behind);
 }

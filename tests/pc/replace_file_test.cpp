@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +213,170 @@ TEST_F(ReplaceFile, KilledSaveLeavesNoTemporaryFile) {
   EXPECT_EQ(WTERMSIG(st), SIGXFSZ);
   EXPECT_EQ(slurp(dir_ / "tyxdef.sav"), "old setup");
   EXPECT_EQ(names_in(dir_), std::vector<std::string>{"tyxdef.sav"});
+}
+
+// The temporary names of a target, told from every name that only looks like
+// one: the dot, the file's name, our program, a process id, six letters or
+// digits, nothing more.
+TEST(TempNames, OnlyOursForThatTarget) {
+  const struct {
+    const char* name;
+    long pid;  // 0: not ours
+  } cases[] = {
+      {".tyxdef.sav.tyrax-4242-aB3xY9", 4242},
+      {".tyxdef.sav.tyrax-1-000000", 1},
+      {".tyxdef.sav.tyrax-4242-aB3xY", 0},
+      {".tyxdef.sav.tyrax-4242-aB3xY90", 0},
+      {".tyxdef.sav.tyrax-4242-aB3x-9", 0},
+      {".tyxdef.sav.tyrax--aB3xY9", 0},
+      {".tyxdef.sav.tyrax-04242-aB3xY9", 0},
+      {".tyxdef.sav.tyrax-42a2-aB3xY9", 0},
+      {".tyxdef.sav.tyrax-1234567890-aB3xY9", 0},
+      {"tyxdef.sav.tyrax-4242-aB3xY9", 0},
+      {".tyxdef.sav.tyrax-4242_aB3xY9", 0},
+      {".tyxdef.sa.tyrax-4242-aB3xY9", 0},
+      {".tyxdef.sav.TYRAX-4242-aB3xY9", 0},
+      {"tyxdef.sav.aB3xY9", 0},
+  };
+  for (const auto& c : cases) {
+    long pid = 0;
+    EXPECT_EQ(pc::is_temp_name_of("dir/tyxdef.sav", c.name, pid), c.pid != 0) << c.name;
+    if (c.pid) {
+      EXPECT_EQ(pid, c.pid) << c.name;
+    }
+  }
+}
+
+// The reason a save gives: none when done; what the system said otherwise.
+TEST_F(ReplaceFile, ReasonOfEveryOutcome) {
+  fs::create_directories(dir_ / "ro");
+  fs::create_directories(dir_ / "adir");
+  put(dir_ / "ro" / "in_place", "old");
+  put(dir_ / "protected", "old");
+  ::chmod((dir_ / "protected").c_str(), 0444);
+  ::chmod((dir_ / "ro").c_str(), 0555);
+  const struct {
+    fs::path name;
+    int fault;  // the full disk's errno for every write, or 0
+    Saved saved;
+    int err;
+  } cases[] = {
+      {dir_ / "new", 0, Saved::done, 0},
+      {dir_ / "full", ENOSPC, Saved::failed, ENOSPC},
+      {dir_ / "ro" / "in_place", ENOSPC, Saved::failed, ENOSPC},  // rewritten in place
+      {dir_ / "ro" / "in_place", EDQUOT, Saved::failed, EDQUOT},
+      {dir_ / "ro" / "new", 0, Saved::refused, EACCES},
+      {dir_ / "protected", 0, Saved::refused, EACCES},
+      {dir_ / "adir", 0, Saved::failed, EISDIR},
+      {dir_ / "missing" / "x", 0, Saved::failed, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.string() + " " + std::to_string(c.fault));
+    pc::set_save_test_hooks(nullptr, c.fault);
+    Saved got = pc::replace_file(c.name, "new contents");
+    pc::set_save_test_hooks(nullptr, 0);
+    EXPECT_EQ(got, c.saved);
+    EXPECT_EQ(pc::last_save_error(), c.err);
+  }
+  EXPECT_EQ(slurp(dir_ / "ro" / "in_place"), "old");
+  EXPECT_FALSE(fs::exists(dir_ / "full"));
+  EXPECT_EQ(pc::save_reason(ENOSPC), "No space left on device");
+  EXPECT_EQ(pc::save_reason(EACCES), "Permission denied");
+  EXPECT_EQ(pc::save_reason(0), "");
+  EXPECT_EQ((names_in(dir_)), (std::vector<std::string>{"adir", "new", "protected", "ro"}));
+}
+
+// A process id no process has: a child's, once it has ended.
+pid_t dead_pid() {
+  pid_t pid = ::fork();
+  if (pid == 0) _exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+void stop_here() { ::raise(SIGSTOP); }
+
+// A save stopped, then killed, between the naming of its temporary file and
+// the rename: the file stays whole (the old contents), and the name it leaves
+// is kept by every save while its process lives and removed by the first
+// save after it is gone.
+TEST_F(ReplaceFile, SaveKilledBeforeItsRename) {
+  fs::path f = dir_ / "tyxdef.sav";
+  put(f, "old setup");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    pc::set_save_test_hooks(stop_here, 0);
+    pc::replace_file(f.string(), "new setup");
+    _exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(st));
+  const std::string left = ".tyxdef.sav.tyrax-" + std::to_string(pid) + "-";
+  std::vector<std::string> names = names_in(dir_);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].substr(0, left.size()), left);
+  EXPECT_EQ(slurp(dir_ / names[0]), "new setup");
+
+  // Another save while the stopped one lives: its file stays.
+  EXPECT_EQ(pc::replace_file(f, "other setup"), Saved::done);
+  EXPECT_EQ(names_in(dir_), names);
+  ::kill(pid, SIGKILL);
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  EXPECT_EQ(slurp(f), "other setup");
+  EXPECT_EQ(names_in(dir_), names);
+
+  // A save of another file leaves it too; the next save of this file removes it.
+  EXPECT_EQ(pc::replace_file(dir_ / "other.sav", "x"), Saved::done);
+  EXPECT_TRUE(fs::exists(dir_ / names[0]));
+  EXPECT_EQ(pc::replace_file(f, "next setup"), Saved::done);
+  EXPECT_EQ((names_in(dir_)), (std::vector<std::string>{"other.sav", "tyxdef.sav"}));
+  EXPECT_EQ(slurp(f), "next setup");
+}
+
+// Names of a dead process that are not exactly ours for the file stay,
+// whatever they hold.
+TEST_F(ReplaceFile, NamesNotOursAreNeverRemoved) {
+  const std::string dead = std::to_string(dead_pid());
+  const std::vector<std::string> planted = {
+      ".tyxdef.sav.tyrax-" + dead + "-aB3xY",  ".tyxdef.sav.tyrax-" + dead + "-aB3xY9~",
+      ".tyxdef.sa.tyrax-" + dead + "-aB3xY9",  "tyxdef.sav.tyrax-" + dead + "-aB3xY9",
+      ".tyxdef.sav.tyrax-" + dead + "-aB3xY9" + "/", "tyxdef.sav.aB3xY9",
+  };
+  for (const std::string& n : planted) {
+    if (n.back() == '/')
+      fs::create_directories(dir_ / n);  // our pattern, but a directory
+    else
+      put(dir_ / n, "keep");
+  }
+  EXPECT_EQ(pc::replace_file(dir_ / "tyxdef.sav", "x"), Saved::done);
+  for (const std::string& n : planted) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
+  EXPECT_EQ(names_in(dir_).size(), planted.size() + 1);
+}
+
+// Saves killed at random moments, over a bounded count of runs: the file is
+// always one of the two whole versions, and after the next save nothing of
+// ours is left beside it. (Where the kills land depends on the machine's
+// load, never the outcome.)
+TEST_F(ReplaceFile, SavesKilledAtRandomMoments) {
+  fs::path f = dir_ / "data";
+  const std::string a(70000, 'a'), b(300, 'b');
+  put(f, a);
+  std::mt19937 gen(4711);
+  std::uniform_int_distribution<int> wait_us(0, 4000);
+  for (int run = 0; run < 150; ++run) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int i = 0;; ++i) pc::replace_file(f.string(), i % 2 ? a : b);
+    }
+    ::usleep(static_cast<useconds_t>(wait_us(gen)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::string now = slurp(f);
+    EXPECT_TRUE(now == a || now == b) << "run " << run << ": " << now.size() << " bytes";
+    EXPECT_EQ(pc::replace_file(f, a), Saved::done);
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"data"}) << "run " << run;
+  }
 }
 
 }  // namespace
