@@ -24,6 +24,7 @@ int motion_dx = 0, motion_dy = 0;  // since the last query
 bool motion_new = false;           // moved since the last wait_input() or motion query
 int mouse_px = 0, mouse_py = 0;    // pointer, framebuffer pixels
 volatile std::sig_atomic_t sigint_seen = 0;
+unsigned long pumps = 0;           // pump_events calls
 
 extern "C" void on_sigint(int) { sigint_seen = 1; }
 
@@ -213,6 +214,38 @@ void wait_input() {
   }
   motion_new = false;
 }
+
+void pump_events() {
+  ++pumps;
+  pump();
+  // The key script comes before live input, as everywhere.
+  if (!script.empty()) {
+    if (script.front().kind == Input::Break) {
+      script.pop_front();
+      throw BreakRestart{};
+    }
+    return;
+  }
+  if (!live()) return;
+  Input in;
+  while (frontend()->next_input(in, false)) apply(in);
+}
+
+bool escape_pressed() {
+  pump_events();
+  if (!kbd.empty()) {
+    if (kbd.front() != kKeyEsc) return false;
+    kbd.pop_front();
+    return true;
+  }
+  if (!script.empty() && script.front().kind == Input::Key && script.front().bytes == "\x1b") {
+    script.pop_front();
+    return true;
+  }
+  return false;
+}
+
+unsigned long pump_count() { return pumps; }
 
 int mouse_reset() {
   presses[0] = presses[1] = 0;
