@@ -238,11 +238,17 @@ bool escape_pressed() {
     kbd.pop_front();
     return true;
   }
-  if (!script.empty() && script.front().kind == Input::Key && script.front().bytes == "\x1b") {
-    script.pop_front();
-    return true;
+  if (script.empty()) return false;
+  Input& in = script.front();
+  // A poll for a key: idle time passes here as in key_waiting.
+  if (in.kind == Input::Idle) {
+    if (in.n <= 1) script.pop_front();
+    else --in.n;
+    return false;
   }
-  return false;
+  if (in.kind != Input::Key || in.bytes != "\x1b") return false;
+  script.pop_front();
+  return true;
 }
 
 unsigned long pump_count() { return pumps; }

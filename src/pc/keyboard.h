@@ -41,7 +41,8 @@ void wait_input();
 // exhausted key script does not end the program here.
 void pump_events();
 // pump_events, then: is Escape the next key? If so it is taken; any other
-// key stays for its reader.
+// key stays for its reader. A poll for a key: an <Idle N> of the script
+// answers no N times.
 bool escape_pressed();
 // How many times pump_events has run (tests: a wait that pumps).
 unsigned long pump_count();
