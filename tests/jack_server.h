@@ -25,11 +25,13 @@ class JackServer {
  public:
   // Starts jackd at rate Hz with a period of `period` samples and waits
   // until clients can connect. ok() says whether that worked.
-  explicit JackServer(int rate = 50000, int period = 256) {
+  // A name given: the server takes that one (a server started again under
+  // the name of one that went).
+  explicit JackServer(int rate = 50000, int period = 256, const std::string& name = "") {
     static std::atomic<int> seq{0};
     lock_ = ::open("/tmp/tyrax_test_jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock_ >= 0) ::flock(lock_, LOCK_EX);
-    name_ = "tyxtest" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
+    name_ = !name.empty() ? name : "tyxtest" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
     log_ = "/tmp/" + name_ + ".log";
     pid_ = ::fork();
     if (pid_ == 0) {

@@ -38,10 +38,16 @@ void setup_entry() {
 }
 
 // A measurement and its end: in continuous mode the same record is played
-// again until a key is pressed; that key only stops the repetition.
-void measure(bool lfr) {
-  for (;;) {
-    frpass(lfr);
+// again until a key is pressed; that key only stops the repetition. A lost
+// pass (given up, or the sound server gone) ends it; when no pass completed,
+// the data on hand of before the command are put back.
+void measure(bool lfr, const KeptData& kept) {
+  for (bool done = false;; done = true) {
+    if (!frpass(lfr)) {
+      UNWAIT_PLS();
+      if (!done) kept.restore();
+      return;
+    }
     UNWAIT_PLS();
     if (!flags.lcont) return;
     if (pc::key_waiting()) {
@@ -109,8 +115,9 @@ const Route routes[] = {
     {Command::impedance, [] { return after_impedance(TYXEZ()); }},
     {Command::freq_rsp,
      [] {
+       KeptData kept;
        frstim();
-       measure(true);
+       measure(true, kept);
        return Command::none;
      }},
     {Command::help,
@@ -121,7 +128,8 @@ const Route routes[] = {
     {Command::group_delay, call<TYXGD>},
     {Command::i_modulation,
      [] {
-       if (imodul()) measure(false);
+       KeptData kept;
+       if (imodul()) measure(false, kept);
        return Command::none;
      }},
     {Command::noise_floor, TYXNF},
@@ -132,7 +140,8 @@ const Route routes[] = {
     {Command::time_resp, [] { return TYXTI(Command::time_resp); }},
     {Command::tone,
      [] {
-       if (tone()) measure(false);
+       KeptData kept;
+       if (tone()) measure(false, kept);
        return Command::none;
      }},
     {Command::stimulus, [] { return TYXTI(Command::stimulus); }},

@@ -4,7 +4,23 @@
 // another is set.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// The status a back end gives GETDAT (ierr). 1 and 2 are warnings (2: the
+// noise floor's passes end); 3 is a failure of the device, which ends the
+// program. A measurement that did not happen but leaves the program running:
+// abandoned by the person (Escape while the back end waited on the device),
+// or the sound server gone (its message already shown). In both the record
+// buffers are as they were.
+enum AcqStatus : std::int16_t { kAcqOk = 0, kAcqFailed = 3, kAcqAbandoned = 4, kAcqGone = 5 };
+
+// How a back end speaks to the person while it measures; set by GETDAT
+// (which shows them with the program's own services), empty otherwise.
+struct AcqNotices {
+  std::function<void(const std::string& reason)> busy;  // still at work: why it takes so long
+  std::function<void(const std::string& line)> warn;    // one line the person must see, taken with a key
+};
 
 class AcqBackend {
  public:
@@ -30,6 +46,8 @@ class AcqBackend {
   // (a sound card that cannot reach fmax), given once per clock; empty when
   // there is nothing to say.
   virtual std::string measure_notice(int /*iclk*/) { return {}; }
+
+  AcqNotices notices;
 };
 
 AcqBackend& acq_backend();            // the active back end

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,14 @@ constexpr std::size_t kRingFrames = 1u << 18;  // 5 s at 50 kHz: the program thr
 constexpr int kRetakes = 3;                    // records taken again after xruns
 constexpr int kMarks = 16;                     // xruns noted during one take
 constexpr std::size_t kPending = ~std::size_t{0};
-constexpr double kWaitSeconds = 2.0;           // no callback for this long: the server is gone
+constexpr double kGoneSeconds = 10.0;          // no callback for this long: the server is gone
+constexpr double kSilentSeconds = 0.1;         // no callback for this long: the server is stalled
+constexpr long kSliceMs = 50;                  // the longest sleep between two pumps of the front end
+constexpr double kPumpSeconds = 0.02;          // the front end pumped this often while cycles come
+constexpr int kNoticeAfter = 3;                // takes spoiled before the person is told why it lasts
+const char* const kGoneLine = " The sound server is gone; the data are kept.";
+
+using Steady = std::chrono::steady_clock;
 
 enum State : int { kIdle, kArmed, kRunning, kStopping };
 
@@ -130,6 +138,10 @@ class JackBackend : public AcqBackend {
     pc::console_line("out -> " + (outs_.empty() ? std::string("(nothing)") : join(outs_)) +
                      "; in_a <- " + (src_a_.empty() ? std::string("(nothing)") : src_a_) +
                      "; in_b <- " + (src_b_.empty() ? std::string("(nothing)") : src_b_));
+    // An input fed from nothing records silence: a measurement on it would
+    // look like a dead device under test.
+    if (src_a_.empty()) pc::console_line("WARNING: channel A is connected to nothing and will read 0 V.");
+    if (src_b_.empty()) pc::console_line("WARNING: channel B is connected to nothing and will read 0 V.");
     pc::console_line("Hit any key to continue...");
     pc::read_whole_key();
     ierr = gone_.load() ? 3 : 0;
@@ -144,22 +156,60 @@ class JackBackend : public AcqBackend {
     return msg;
   }
 
+  // A spoiled take is taken again for as long as it takes; the person is
+  // told why after a few, and may give up with Escape whenever the back end
+  // is in trouble (retakes, a stalled server). The take goes into scratch
+  // records: the caller's buffers get only a whole good one.
   void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n,
                    std::int16_t& ierr, int iadflag) override {
     if (navg < 1) navg = 1;
-    for (int attempt = 0; attempt <= kRetakes; ++attempt) {
-      Take t = take(navg, iclk, out, xa, xb, n, static_cast<AdMode>(iadflag));
+    const AdMode mode = static_cast<AdMode>(iadflag);
+    std::vector<float> sa(n), sb(n);
+    troubled_ = false;
+    shown_.clear();
+    if (!gone_.load()) jack_recompute_total_latencies(client_);
+    for (int spoiled = 0;;) {
+      Take t = take(navg, iclk, out, sa.data(), sb.data(), n, mode);
       if (t == Take::ok) {
-        ierr = 0;
+        if (has_a(mode)) std::copy(sa.begin(), sa.end(), xa);
+        if (xb && records_b(mode)) std::copy(sb.begin(), sb.end(), xb);
+        ierr = kAcqOk;
         return;
       }
-      if (t != Take::xrun) break;
+      if (t == Take::abandoned) {
+        ierr = kAcqAbandoned;
+        return;
+      }
+      if (t == Take::gone) {
+        if (notices.warn) notices.warn(kGoneLine);
+        ierr = kAcqGone;
+        return;
+      }
+      troubled_ = true;
+      if (++spoiled >= kNoticeAfter) busy("xruns, retaking; Esc stops");
+      if (pc::escape_pressed()) {
+        ierr = kAcqAbandoned;
+        return;
+      }
     }
-    ierr = 3;
   }
 
+  // The server stopped calling rather than closing on us: its thread may
+  // still wake one day and run our callback.
+  bool silent() const { return silent_; }
+
  private:
-  enum class Take { ok, xrun, failed, gone };
+  enum class Take { ok, xrun, failed, abandoned, gone };
+  enum class Wait { cycle, escape, gone };
+
+  static Take taken(Wait w) { return w == Wait::escape ? Take::abandoned : Take::gone; }
+
+  // The busy notice, each reason once per measurement.
+  void busy(const std::string& why) {
+    if (why == shown_) return;
+    shown_ = why;
+    if (notices.busy) notices.busy(why);
+  }
 
   static std::string join(const std::vector<std::string>& v) {
     std::string s;
@@ -227,7 +277,12 @@ class JackBackend : public AcqBackend {
   // (a ring ran dry or over) shifts the stream: the whole take again.
   Take take(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n, AdMode mode) {
     if (gone_.load()) return Take::gone;
-    jack_recompute_total_latencies(client_);
+    // A take left by a break or Escape may still be stopping: the rings are
+    // ours only once the callback is idle.
+    while (state_.load() != kIdle) {
+      state_.store(kStopping);
+      if (Wait w = wait(); w != Wait::cycle) return taken(w);
+    }
     const double fs = jack_get_sample_rate(client_), fp = 1.0e6 / iclk, ratio = fp / fs;
     const bool same = static_cast<long long>(jack_get_sample_rate(client_)) * iclk == 1000000LL;
     const long period = jack_get_buffer_size(client_);
@@ -273,8 +328,16 @@ class JackBackend : public AcqBackend {
     std::size_t need = 0;  // input samples the chosen periods need
     int seen = 0;
     state_.store(kArmed);
+    // However the take is left (Escape, a break thrown from the pump, the
+    // server gone), the callback is told to stop; the next take waits for it.
+    struct Stop {
+      std::atomic<int>& st;
+      ~Stop() {
+        if (st.load() != kIdle) st.store(kStopping);
+      }
+    } stop{state_};
     for (;;) {
-      if (!wait()) return abandon();
+      if (Wait w = wait(); w != Wait::cycle) return taken(w);
       written = push(play, written);
       got = pull(rec_a, rec_b, got);
       if (faults_.load() != faults0) break;
@@ -298,7 +361,7 @@ class JackBackend : public AcqBackend {
     }
     state_.store(kStopping);
     while (state_.load() != kIdle)
-      if (!wait()) return abandon();
+      if (Wait w = wait(); w != Wait::cycle) return taken(w);
     if (faults_.load() != faults0) return Take::xrun;
     if (static_cast<int>(spoiled.size()) > kRetakes || static_cast<int>(starts.size()) < navg) return Take::failed;
 
@@ -315,20 +378,41 @@ class JackBackend : public AcqBackend {
     return Take::ok;
   }
 
-  Take abandon() {
-    gone_.store(true);
-    return Take::gone;
-  }
-
-  // Sleeps until the next server cycle; false when the server went away or
-  // stopped calling.
-  bool wait() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    ts.tv_sec += static_cast<time_t>(kWaitSeconds);
-    while (sem_timedwait(&wake_, &ts) != 0)
-      if (errno != EINTR) return false;
-    return !gone_.load();
+  // Sleeps until the next server cycle, pumping the front end meanwhile (a
+  // break thrown from there unwinds the take). A server silent for a while
+  // is in trouble: the person is told and Escape gives up; silent for
+  // kGoneSeconds it is taken as gone.
+  Wait wait() {
+    const auto t0 = Steady::now();
+    for (;;) {
+      timespec ts{};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      ts.tv_nsec += kSliceMs * 1000000L;
+      if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_nsec -= 1000000000L;
+        ++ts.tv_sec;
+      }
+      const bool woke = sem_timedwait(&wake_, &ts) == 0;
+      if (!woke && errno == EINTR) continue;
+      const auto now = Steady::now();
+      if (!woke || std::chrono::duration<double>(now - pumped_).count() >= kPumpSeconds) {
+        pumped_ = now;
+        pc::pump_events();
+        if (troubled_ && pc::escape_pressed()) return Wait::escape;
+      }
+      if (gone_.load()) return Wait::gone;
+      if (woke) return Wait::cycle;
+      const double quiet = std::chrono::duration<double>(now - t0).count();
+      if (quiet >= kGoneSeconds) {
+        silent_ = true;
+        gone_.store(true);
+        return Wait::gone;
+      }
+      if (quiet >= kSilentSeconds) {
+        troubled_ = true;
+        busy("server silent; Esc stops");
+      }
+    }
   }
 
   std::size_t push(const std::vector<float>& s, std::size_t at) {
@@ -442,6 +526,64 @@ class JackBackend : public AcqBackend {
   std::atomic<unsigned> faults_{0};
   std::atomic<bool> gone_{false};
   int warned_iclk_ = 0;  // the clock the rate warning was given for
+  bool troubled_ = false;  // this measurement met retakes or a stalled server: Escape is looked for
+  bool silent_ = false;    // gone by silence, not by the server's shutdown notice
+  std::string shown_;      // the busy notice's reason shown in this measurement
+  Steady::time_point pumped_{};  // the front end's last pump
+};
+
+// The program's JACK back end across servers: a client while its server
+// lives; after the server went, a new client at the next measurement (a
+// server started again under the same name is found), and the program runs
+// on whether or not there is one.
+class JackLink : public AcqBackend {
+ public:
+  JackLink() : live_(std::make_unique<JackBackend>()) {}
+  ~JackLink() override { drop(); }
+
+  void start(std::int16_t& ierr) override {
+    if (!live()) {
+      ierr = kAcqFailed;
+      return;
+    }
+    live_->start(ierr);
+  }
+
+  std::string measure_notice(int iclk) override { return live() ? live_->measure_notice(iclk) : std::string(); }
+
+  void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n,
+                   std::int16_t& ierr, int iadflag) override {
+    if (!live()) {
+      if (notices.warn) notices.warn(kGoneLine);
+      ierr = kAcqGone;
+      return;
+    }
+    live_->notices = notices;
+    live_->play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+    if (ierr == kAcqGone) drop();
+  }
+
+ private:
+  // The client, connected again when the last one lost its server.
+  bool live() {
+    if (!live_) {
+      try {
+        live_ = std::make_unique<JackBackend>();
+      } catch (const ProgramEnd&) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A client whose server went silent is left open: closing it would wait on
+  // that server, and its callback may still run should the server wake.
+  void drop() {
+    if (live_ && live_->silent()) static_cast<void>(live_.release());
+    live_.reset();
+  }
+
+  std::unique_ptr<JackBackend> live_;
 };
 
 std::unique_ptr<AcqBackend> backend;
@@ -453,4 +595,4 @@ AcqBackend& open_jack_backend() {
   return *backend;
 }
 
-std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackBackend>(); }
+std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackLink>(); }

@@ -108,12 +108,25 @@ void frdiv(bool lfr) {
   }
 }
 
-void frpass(bool lfr) {
+bool frpass(bool lfr) {
   std::int16_t ierr = 1;
   GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
          nsgnl.nfft, ierr, nsgnl.iadflag);
+  if (measurement_lost(ierr)) return false;
   if (ierr >= 3) throw ProgramEnd{"getdat error", 1};
   frscal();
   frplot();
   frdiv(lfr);
+  return true;
+}
+
+KeptData::KeptData()
+    : store_(std::begin(sigbuf.store), std::end(sigbuf.store)),
+      idac_(std::begin(sigbuf.idac_store), std::end(sigbuf.idac_store)),
+      fscal_(nsgnl.fscal) {}
+
+void KeptData::restore() const {
+  std::copy(store_.begin(), store_.end(), std::begin(sigbuf.store));
+  std::copy(idac_.begin(), idac_.end(), std::begin(sigbuf.idac_store));
+  nsgnl.fscal = fscal_;
 }

@@ -6,14 +6,32 @@
 // volt, with DC cleared and the phase corrected by tcor ms; in the ratio
 // modes xa holds A/B or B/A. xs holds the stimulus spectrum (modes 1-3).
 #pragma once
+#include <cstdint>
+#include <vector>
 
 // The Freq_rsp output record for the noise type (chirp or impulse) in idac,
 // and its spectrum scale in fscal.
 void frstim();
 // One measurement pass on the record in idac: acquisition, spectra, the
 // plot of channels ich1..ich2 in the next curve colours, and (lfr) the
-// division by the stimulus with the delay correction.
-void frpass(bool lfr);
+// division by the stimulus with the delay correction. False when the
+// measurement was lost (given up, or the sound server gone): nothing drawn,
+// the records as they were.
+bool frpass(bool lfr);
+
+// The data on hand (xa, xb, xs, the output record idac and fscal), taken
+// before a measurement command makes its output record, and put back when
+// none of its passes completes: a lost measurement leaves them as they were.
+class KeptData {
+ public:
+  KeptData();
+  void restore() const;
+
+ private:
+  std::vector<float> store_;
+  std::vector<std::int16_t> idac_;
+  float fscal_;
+};
 
 // The steps of a pass around the plot.
 void frscal();         // records scaled by fscal, stimulus in volts, transforms, ratio modes

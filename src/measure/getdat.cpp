@@ -30,6 +30,11 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
   // channel B has none of its own then, and no back end may write it.
   std::less_equal<const float*> le;
   if (n >= 16384 || (le(xa, xb) && !le(xa + n, xb))) xb = nullptr;
-  if (std::string w = acq_backend().measure_notice(iclk); !w.empty()) TYXANYKEY(w);
-  acq_backend().play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+  AcqBackend& be = acq_backend();
+  if (std::string w = be.measure_notice(iclk); !w.empty()) TYXANYKEY(w);
+  be.notices.busy = [](const std::string& why) { busy_notice(why); };
+  be.notices.warn = [](const std::string& line) { TYXANYKEY(line); };
+  be.play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
 }
+
+bool measurement_lost(std::int16_t ierr) { return ierr == kAcqAbandoned || ierr == kAcqGone; }

@@ -15,6 +15,10 @@ void DFSINE(std::int16_t* out, int n, int kb, float amp);
 // call, which measures nothing, passes 0.
 void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
             std::int16_t& ierr, int iadflag);
+// GETDAT's status for a measurement that did not happen while the program
+// runs on: given up with Escape, or the sound server gone (its message
+// shown). The buffers GETDAT was given are as they were.
+bool measurement_lost(std::int16_t ierr);
 // The next GETDAT is the first call of the run again, and the simulated loop
 // is the active back end (program state reset; tests).
 void reset_acquisition();

@@ -112,6 +112,7 @@ void measure_tone(int kb, float amp) {
   std::int16_t ierr = 1;
   GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), n, ierr,
          nsgnl.iadflag);
+  if (measurement_lost(ierr)) throw Quit{};  // as Esc: the command ends where it stands
   if (ierr >= 3) throw ProgramEnd{"getdat err", 1};
   FAST(channel().data(), n);
 }

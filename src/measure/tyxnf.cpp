@@ -64,7 +64,7 @@ Command TYXNF() {
   while (!pc::key_waiting()) {
     GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), xa.data(), sigbuf.xb.data(), n, ierr,
            static_cast<int>(mode));
-    if (ierr == 2) {
+    if (ierr == 2 || measurement_lost(ierr)) {
       UNWAIT_PLS();
       kept.restore();
       return Command::none;

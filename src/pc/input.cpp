@@ -26,6 +26,7 @@ int mouse_px = 0, mouse_py = 0;    // pointer, framebuffer pixels
 int capture_depth = 0;             // pointer holds now
 int captures_taken = 0;            // pointer holds since the session started
 volatile std::sig_atomic_t sigint_seen = 0;
+unsigned long pumps = 0;           // pump_events calls
 
 extern "C" void on_sigint(int) { sigint_seen = 1; }
 
@@ -217,6 +218,44 @@ void wait_input() {
   }
   motion_new = false;
 }
+
+void pump_events() {
+  ++pumps;
+  pump();
+  // The key script comes before live input, as everywhere.
+  if (!script.empty()) {
+    if (script.front().kind == Input::Break) {
+      script.pop_front();
+      throw BreakRestart{};
+    }
+    return;
+  }
+  if (!live()) return;
+  Input in;
+  while (frontend()->next_input(in, false)) apply(in);
+}
+
+bool escape_pressed() {
+  pump_events();
+  if (!kbd.empty()) {
+    if (kbd.front() != kKeyEsc) return false;
+    kbd.pop_front();
+    return true;
+  }
+  if (script.empty()) return false;
+  Input& in = script.front();
+  // A poll for a key: idle time passes here as in key_waiting.
+  if (in.kind == Input::Idle) {
+    if (in.n <= 1) script.pop_front();
+    else --in.n;
+    return false;
+  }
+  if (in.kind != Input::Key || in.bytes != "\x1b") return false;
+  script.pop_front();
+  return true;
+}
+
+unsigned long pump_count() { return pumps; }
 
 int mouse_reset() {
   presses[0] = presses[1] = 0;

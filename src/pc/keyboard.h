@@ -34,4 +34,17 @@ void flush_keys();   // drops the bytes waiting in the buffer
 // Loops that poll key_waiting() and the mouse call it on each pass.
 void wait_input();
 
+// Keeps the front end alive while the program waits on something other than
+// a person (a sound card's record): the screen shown, window events handled,
+// a break (Ctrl-C or Ctrl-Break typed or next in the key script, SIGINT)
+// thrown as BreakRestart. Every other input stays where it is, and an
+// exhausted key script does not end the program here.
+void pump_events();
+// pump_events, then: is Escape the next key? If so it is taken; any other
+// key stays for its reader. A poll for a key: an <Idle N> of the script
+// answers no N times.
+bool escape_pressed();
+// How many times pump_events has run (tests: a wait that pumps).
+unsigned long pump_count();
+
 }  // namespace pc

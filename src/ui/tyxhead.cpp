@@ -66,6 +66,12 @@ void WAIT_PLS() {
   RPLTXT(" ...PLEASE WAIT");
 }
 
+void busy_notice(std::string_view why) {
+  SETCOLOR(colors.icolmap(kColorFore));
+  TYXPROMPT();
+  RPLTXT(" ...PLEASE WAIT: " + std::string(why));
+}
+
 void UNWAIT_PLS() {
   TYXPROMPT();
   RPLTXT(std::string(44, ' '));

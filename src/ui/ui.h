@@ -63,5 +63,8 @@ void TYXHEAD();
 void HEADER(std::string_view text);
 void WAIT_PLS();
 void UNWAIT_PLS();
+// The busy notice with the reason it lasts (at most 27 characters, so that
+// UNWAIT_PLS takes it all away).
+void busy_notice(std::string_view why);
 void GCLR();
 void TYXSC();

@@ -4,7 +4,10 @@
 // a server that goes away and no server at all. Plus the arithmetic of
 // settling and synchronous averaging on streams built here.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +23,8 @@
 #include "dsp/fft.h"
 #include "jack_server.h"
 #include "measure/stimulus.h"
+#include "pc/keyboard.h"
+#include "pc/session.h"
 #include "support.h"
 #ifdef TYRAX_HAVE_JACK
 #include <jack/jack.h>
@@ -105,6 +110,26 @@ std::vector<std::int16_t> noise_counts(int n, std::uint32_t seed) {
   return v;
 }
 
+// A headless PC whose keys come from a script, for the polls the back end
+// makes while it waits; ended with the scope.
+struct KeySession {
+  explicit KeySession(const std::string& keys) {
+    pc::SessionConfig cfg;
+    cfg.script = keys;
+    pc::pc_start_with(cfg);
+  }
+  ~KeySession() { pc::pc_finish(); }
+};
+
+// What the back end told the person, in order.
+struct Told {
+  std::vector<std::string> busy, warn;
+  void listen(AcqBackend& be) {
+    be.notices.busy = [this](const std::string& w) { busy.push_back(w); };
+    be.notices.warn = [this](const std::string& w) { warn.push_back(w); };
+  }
+};
+
 class JackBackendTest : public ::testing::Test {
  protected:
   // A server at `rate` and a client with the loopback: out feeds nothing
@@ -119,7 +144,41 @@ class JackBackendTest : public ::testing::Test {
     ::setenv("TYRAX_JACK_IN_B", in_b.c_str(), 1);
     be_ = make_jack_backend();
   }
+  // Records navg x n of noise, A and B; ierr of the measurement. The buffers
+  // hold the record, or -99 where nothing was written.
+  std::int16_t measure(int n, int navg, std::vector<float>& xa, std::vector<float>& xb) {
+    auto out = noise_counts(n, 11);
+    xa.assign(n + 2, -99.0f);
+    xb.assign(n + 2, -99.0f);
+    std::int16_t ierr = 1;
+    be_->play_record(navg, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
+    return ierr;
+  }
+  // Whether xa and xb are the record of measure(n, ...) sample for sample.
+  static int misses(int n, const std::vector<float>& xa, const std::vector<float>& xb) {
+    auto out = noise_counts(n, 11);
+    int bad = 0;
+    for (int i = 0; i < n; ++i)
+      bad += std::fabs(xa[i] - out[i] * 10.0 / 32767.0) > 1e-5 || std::fabs(xb[i] - out[i] * 10.0 / 32767.0) > 1e-5;
+    return bad;
+  }
+  static bool untouched(const std::vector<float>& x) {
+    return std::all_of(x.begin(), x.end(), [](float v) { return v == -99.0f; });
+  }
+  // The server stopped (SIGSTOP) after `after_ms` and let go again after
+  // `for_ms` (never, when 0: the test's end resumes it).
+  std::thread freeze(int after_ms, int for_ms) {
+    pid_t pid = srv_->pid();
+    return std::thread([pid, after_ms, for_ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+      ::kill(pid, SIGSTOP);
+      if (!for_ms) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(for_ms));
+      ::kill(pid, SIGCONT);
+    });
+  }
   void TearDown() override {
+    if (srv_ && srv_->pid() > 0) ::kill(srv_->pid(), SIGCONT);
     be_.reset();
     srv_.reset();
     for (const char* v : {"JACK_DEFAULT_SERVER", "TYRAX_JACK_OUT", "TYRAX_JACK_IN_A", "TYRAX_JACK_IN_B", "TYRAX_VFS"})
@@ -329,24 +388,106 @@ TEST_F(JackBackendTest, XrunRetakesTheRecord) {
   for (int i = 0; i < n; ++i) bad += std::fabs(xa[i] - out[i] * 10.0 / 32767.0) > 1e-5;
   EXPECT_EQ(bad, 0);
 
+  // Xruns in every record: taken again and again, the person told why after
+  // a few, until Escape gives up; the buffers keep what they held.
   st.every.store(true);
-  ierr = 1;
-  int x0 = st.xruns.load();
-  be_->play_record(1, 20, out.data(), xa.data(), xb.data(), 4096, ierr, 3);
-  EXPECT_EQ(ierr, 3) << st.xruns.load() - x0 << " xruns";
+  Told told;
+  told.listen(*be_);
+  {
+    KeySession keys("<Idle 500><Esc>");  // Escape after some 500 polls: several takes
+    std::fill(xa.begin(), xa.end(), -99.0f);
+    std::fill(xb.begin(), xb.end(), -99.0f);
+    ierr = 1;
+    int x0 = st.xruns.load();
+    be_->play_record(1, 20, out.data(), xa.data(), xb.data(), 4096, ierr, 3);
+    EXPECT_EQ(ierr, kAcqAbandoned) << st.xruns.load() - x0 << " xruns";
+  }
+  EXPECT_TRUE(untouched(xa) && untouched(xb));
+  EXPECT_EQ(std::count(told.busy.begin(), told.busy.end(), "xruns, retaking; Esc stops"), 1);
+  EXPECT_TRUE(told.warn.empty());
+  // Once the machine is quiet again the next measurement is good.
+  st.every.store(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(measure(1024, 2, xa, xb), kAcqOk);
+  EXPECT_EQ(misses(1024, xa, xb), 0);
 }
 
-// The server ended while the program runs: ierr 3 within seconds.
-TEST_F(JackBackendTest, ServerGoneIsAFailure) {
+// The server ended while the program runs: the back end says so once and
+// leaves the buffers as they were; a server started again under the same
+// name is found by the next measurement, which is whole.
+TEST_F(JackBackendTest, ServerGoneLeavesTheDataAndIsSoughtAgain) {
   ASSERT_NO_FATAL_FAILURE(start(50000));
-  srv_->stop();
-  auto out = noise_counts(1024, 1);
-  std::vector<float> xa(1026), xb(1026);
-  std::int16_t ierr = 1;
-  auto t0 = Clock::now();
-  be_->play_record(1, 20, out.data(), xa.data(), xb.data(), 1024, ierr, 3);
-  EXPECT_EQ(ierr, 3);
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0);
+  const std::string name = srv_->name();
+  Told told;
+  told.listen(*be_);
+  std::vector<float> xa, xb;
+  ASSERT_EQ(measure(1024, 1, xa, xb), kAcqOk);
+  srv_.reset();
+  EXPECT_EQ(measure(1024, 1, xa, xb), kAcqGone);
+  EXPECT_TRUE(untouched(xa) && untouched(xb));
+  EXPECT_EQ(told.warn, std::vector<std::string>{" The sound server is gone; the data are kept."});
+  // No server at all: the same line again, and no end of the program.
+  EXPECT_EQ(measure(1024, 1, xa, xb), kAcqGone);
+  EXPECT_EQ(told.warn.size(), 2u);
+
+  srv_ = std::make_unique<support::JackServer>(50000, 256, name);
+  ASSERT_TRUE(srv_->ok()) << srv_->log();
+  ASSERT_EQ(measure(4096, 2, xa, xb), kAcqOk);
+  EXPECT_EQ(misses(4096, xa, xb), 0);
+  EXPECT_EQ(told.warn.size(), 2u);
+}
+
+// A server that stops for 2 s in the middle of a record (SIGSTOP) and goes
+// on: waited for, the person told, and the record comes back whole.
+TEST_F(JackBackendTest, FrozenServerIsWaitedFor) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  Told told;
+  told.listen(*be_);
+  std::vector<float> xa, xb;
+  std::thread t = freeze(300, 2000);
+  std::int16_t ierr = measure(8192, 6, xa, xb);
+  t.join();
+  ASSERT_EQ(ierr, kAcqOk);
+  EXPECT_EQ(misses(8192, xa, xb), 0);
+  ASSERT_FALSE(told.busy.empty());
+  EXPECT_EQ(told.busy[0], "server silent; Esc stops");
+  EXPECT_TRUE(told.warn.empty());
+}
+
+// Escape while the server is stopped gives up at once: the buffers as they
+// were; once the server goes on, the next measurement is whole.
+TEST_F(JackBackendTest, EscapeGivesUpTheWaitForAFrozenServer) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  std::vector<float> xa, xb;
+  std::thread t = freeze(300, 0);
+  {
+    KeySession keys("<Esc>");
+    EXPECT_EQ(measure(16384 / 2, 20, xa, xb), kAcqAbandoned);
+  }
+  t.join();
+  EXPECT_TRUE(untouched(xa) && untouched(xb));
+  ::kill(srv_->pid(), SIGCONT);
+  ASSERT_EQ(measure(1024, 2, xa, xb), kAcqOk);
+  EXPECT_EQ(misses(1024, xa, xb), 0);
+}
+
+// A break (Ctrl-C) waiting in the keys is seen while the record is taken,
+// not after it: the wait pumps the front end. The take unwinds with the
+// buffers untouched, and the next measurement is whole.
+TEST_F(JackBackendTest, BreakIsSeenDuringTheRecord) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  std::vector<float> xa, xb;
+  {
+    KeySession keys("<C-c>x");
+    const unsigned long p0 = pc::pump_count();
+    EXPECT_THROW(measure(8192, 20, xa, xb), BreakRestart);
+    EXPECT_GT(pc::pump_count(), p0);
+    EXPECT_TRUE(pc::key_waiting());  // the key after the break is still there
+    EXPECT_EQ(pc::read_whole_key(), 'x');
+  }
+  EXPECT_TRUE(untouched(xa) && untouched(xb));
+  ASSERT_EQ(measure(1024, 2, xa, xb), kAcqOk);
+  EXPECT_EQ(misses(1024, xa, xb), 0);
 }
 
 // No server under that name: the program's end with status 1 and what to do,

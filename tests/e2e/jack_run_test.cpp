@@ -1,13 +1,16 @@
 // The real program on the JACK back end, against a server the test starts
 // and stops itself: the loopback inside the server measures the loop's own
 // picture, a 48 kHz server warns once that the card stops below fmax and
-// still measures flat, and no server or a wrong port ends the program at
-// start with a message.
+// still measures flat, a server that goes away mid-measurement costs the
+// measurement but not the program, an input fed from nothing is named at
+// start, and no server or a wrong port ends the program at start with a
+// message.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/plot_pixels.h"
 #include "e2e/run_tyrax.h"
@@ -84,9 +87,10 @@ TEST(JackRun, SlowServerWarnsOnceAndMeasures) {
   e2e::cleanup(r);
 }
 
-// The server stops in the middle of continuous measuring: the board's
-// failure ("getdat error", status 1), and the setup on disk as it was.
-TEST(JackRun, ServerGoneEndsWithGetdatError) {
+// The server stops in the middle of continuous measuring: the program's
+// line, taken with a key, then the menu; Quit ends with status 0, and the
+// setup on disk is as it was.
+TEST(JackRun, ServerGoneKeepsTheProgramAndTheData) {
   support::JackServer srv(50000);
   ASSERT_TRUE(srv.ok()) << srv.log();
   const std::string setup = setup_with([] {});
@@ -97,15 +101,47 @@ TEST(JackRun, ServerGoneEndsWithGetdatError) {
     srv.stop();
   });
   auto t0 = std::chrono::steady_clock::now();
-  Result r = e2e::run(" acmf<Idle 100000>xq", o);  // continuous mode: Freq_rsp until a key
+  // continuous mode: Freq_rsp until a key; the key takes the line away
+  Result r = e2e::run(" acmf<Idle 100000>x<Shot gone>xq", o);
   stopper.join();
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
-  EXPECT_EQ(r.status, 1) << r.dump();
-  ASSERT_FALSE(r.ctexts().empty());
-  EXPECT_EQ(r.ctexts().back(), "getdat error");
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_c("getdat error"), 0);
+  EXPECT_EQ(r.count_g(" The sound server is gone; the data are kept."), 1) << r.dump();
   EXPECT_GT(r.count_g(" ...PLEASE WAIT"), 1);  // it was measuring when the server went
   EXPECT_EQ(r.file("tyxdef.sav"), setup);
   e2e::cleanup(r);
+}
+
+// An input fed from nothing: the start notice names the channel that will
+// read 0 V, before its key; one line per such channel.
+TEST(JackRun, InputFromNothingIsWarnedOf) {
+  support::JackServer srv(50000);
+  ASSERT_TRUE(srv.ok()) << srv.log();
+  struct Case {
+    std::string a, b;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"tyrax:out", "", {"WARNING: channel B is connected to nothing and will read 0 V."}},
+      {"", "tyrax:out", {"WARNING: channel A is connected to nothing and will read 0 V."}},
+      {"", "", {"WARNING: channel A is connected to nothing and will read 0 V.",
+                "WARNING: channel B is connected to nothing and will read 0 V."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("a '" + c.a + "' b '" + c.b + "'");
+    e2e::Options o = loopback(srv);
+    o.env["TYRAX_JACK_IN_A"] = c.a;
+    o.env["TYRAX_JACK_IN_B"] = c.b;
+    Result r = e2e::run(" q", o);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    auto t = r.ctexts();
+    auto at = std::find(t.begin(), t.end(), "Hit any key to continue...");
+    ASSERT_NE(at, t.end()) << r.dump();
+    ASSERT_GE(at - t.begin(), static_cast<long>(c.warnings.size()) + 1);
+    EXPECT_EQ(std::vector<std::string>(at - c.warnings.size(), at), c.warnings);
+    EXPECT_EQ(at[-1 - static_cast<long>(c.warnings.size())].rfind("out -> (nothing); in_a <- ", 0), 0u);
+    e2e::cleanup(r);
+  }
 }
 
 // Faults at start: no server (status 1, what to do, within seconds, no
