@@ -27,6 +27,7 @@
 
 #include "common/modes.h"
 #include "common/program_end.h"
+#include "daq/jack_probe.h"
 #include "daq/syncavg.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
@@ -200,6 +201,21 @@ class JackBackend : public AcqBackend {
     };
     pick("TYRAX_JACK_IN_A", 0, in_a_, src_a_);
     pick("TYRAX_JACK_IN_B", 1, in_b_, src_b_);
+    if (feeds_itself(src_a_) || feeds_itself(src_b_)) graph_loop_ = probe_graph_loop(name_);
+  }
+
+  // Whether an input is fed from our own output: a loop inside the graph.
+  bool feeds_itself(const std::string& src) {
+    jack_port_t* s = src.empty() ? nullptr : jack_port_by_name(client_, src.c_str());
+    return s && jack_port_is_mine(client_, s);
+  }
+
+  // What the graph's loop lags beyond one period and the reported latency,
+  // as the probe found it at this period (measured again when the server's
+  // period has changed since); 0 when it could not be measured.
+  long graph_extra(long period) {
+    if (graph_loop_.period != period) graph_loop_ = probe_graph_loop(name_);
+    return graph_loop_.measured ? graph_loop_.extra() : 0;
   }
 
   [[noreturn]] void fail_config(const char* var, const std::string& port) {
@@ -208,15 +224,15 @@ class JackBackend : public AcqBackend {
   }
 
   // The samples by which an input lags the output: the round trip the server
-  // reports, or one server period for a loop made in the graph (our out
-  // feeding our own input), which the server reports as 0.
+  // reports, or for a loop made in the graph (our out feeding our own input)
+  // one server period, the reported latency and what the probe found beyond
+  // them (PipeWire's JACK hands such a loop on one period later than jackd).
   long lag(jack_port_t* in, const std::string& src) {
     jack_latency_range_t cap{}, play{};
     jack_port_get_latency_range(in, JackCaptureLatency, &cap);
     jack_port_get_latency_range(out_, JackPlaybackLatency, &play);
     long period = jack_get_buffer_size(client_);
-    jack_port_t* s = src.empty() ? nullptr : jack_port_by_name(client_, src.c_str());
-    if (s && jack_port_is_mine(client_, s)) return period + cap.max;
+    if (feeds_itself(src)) return period + cap.max + graph_extra(period);
     return static_cast<long>(cap.max) + play.max;
   }
 
@@ -442,6 +458,7 @@ class JackBackend : public AcqBackend {
   std::atomic<unsigned> faults_{0};
   std::atomic<bool> gone_{false};
   int warned_iclk_ = 0;  // the clock the rate warning was given for
+  GraphLoop graph_loop_;  // the graph's own loop as last probed (period 0: not yet)
 };
 
 std::unique_ptr<AcqBackend> backend;
