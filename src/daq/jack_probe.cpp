@@ -86,7 +86,9 @@ struct Probe {
 
 GraphLoop probe_graph_loop(const std::string& name) {
   GraphLoop g;
-  jack_client_t* c = jack_client_open((name + "-probe").c_str(), JackNoStartServer, nullptr);
+  const std::string suffix = "-probe";
+  const std::size_t room = static_cast<std::size_t>(jack_client_name_size()) - 1 - suffix.size();
+  jack_client_t* c = jack_client_open((name.substr(0, room) + suffix).c_str(), JackNoStartServer, nullptr);
   if (!c) return g;
   g.period = static_cast<long>(jack_get_buffer_size(c));
   Probe p;
