@@ -210,12 +210,11 @@ class JackBackend : public AcqBackend {
     return s && jack_port_is_mine(client_, s);
   }
 
-  // What the graph's loop lags beyond one period and the reported latency,
-  // as the probe found it at this period (measured again when the server's
-  // period has changed since); 0 when it could not be measured.
-  long graph_extra(long period) {
+  // The graph's own loop as the probe found it at this period (measured
+  // again when the server's period has changed since).
+  const GraphLoop& graph_loop(long period) {
     if (graph_loop_.period != period) graph_loop_ = probe_graph_loop(name_);
-    return graph_loop_.measured ? graph_loop_.extra() : 0;
+    return graph_loop_;
   }
 
   [[noreturn]] void fail_config(const char* var, const std::string& port) {
@@ -225,14 +224,20 @@ class JackBackend : public AcqBackend {
 
   // The samples by which an input lags the output: the round trip the server
   // reports, or for a loop made in the graph (our out feeding our own input)
-  // one server period, the reported latency and what the probe found beyond
-  // them (PipeWire's JACK hands such a loop on one period later than jackd).
+  // the arrival the probe measured: one period on jackd, two on PipeWire's
+  // JACK. What the server reports on such an input is no part of that loop:
+  // it is the capture latency of our other input passed on through out, as
+  // if out carried what the inputs captured. Unmeasured: one period and
+  // the reported latency, as the loop was once assumed.
   long lag(jack_port_t* in, const std::string& src) {
     jack_latency_range_t cap{}, play{};
     jack_port_get_latency_range(in, JackCaptureLatency, &cap);
     jack_port_get_latency_range(out_, JackPlaybackLatency, &play);
     long period = jack_get_buffer_size(client_);
-    if (feeds_itself(src)) return period + cap.max + graph_extra(period);
+    if (feeds_itself(src)) {
+      const GraphLoop& g = graph_loop(period);
+      return g.measured ? g.arrival : period + cap.max;
+    }
     return static_cast<long>(cap.max) + play.max;
   }
 

@@ -9,9 +9,10 @@ struct GraphLoop {
   bool measured = false;  // false: no clean arrival was seen (server gone, xruns throughout)
   long period = 0;        // the server period the probe ran at, samples
   long arrival = 0;       // samples from a sample played to its arrival on the input
-  long reported = 0;      // the capture latency the server reports on the loop's input, samples
-  // The samples the loop lags beyond the one period and the reported latency
-  // that every server's loop has: 0 on jackd.
+  long reported = 0;      // the capture latency the server reports on the probe's input, samples
+  // The samples the loop lags beyond the one period every server's loop has
+  // and the latency the server reports for it: 0 on jackd, one period on
+  // PipeWire's JACK.
   long extra() const { return arrival - period - reported; }
 };
 
