@@ -28,6 +28,7 @@
 
 #include "common/modes.h"
 #include "common/program_end.h"
+#include "daq/jack_probe.h"
 #include "daq/syncavg.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
@@ -250,6 +251,20 @@ class JackBackend : public AcqBackend {
     };
     pick("TYRAX_JACK_IN_A", 0, in_a_, src_a_);
     pick("TYRAX_JACK_IN_B", 1, in_b_, src_b_);
+    if (feeds_itself(src_a_) || feeds_itself(src_b_)) graph_loop_ = probe_graph_loop(name_);
+  }
+
+  // Whether an input is fed from our own output: a loop inside the graph.
+  bool feeds_itself(const std::string& src) {
+    jack_port_t* s = src.empty() ? nullptr : jack_port_by_name(client_, src.c_str());
+    return s && jack_port_is_mine(client_, s);
+  }
+
+  // The graph's own loop as the probe found it at this period (measured
+  // again when the server's period has changed since).
+  const GraphLoop& graph_loop(long period) {
+    if (graph_loop_.period != period) graph_loop_ = probe_graph_loop(name_);
+    return graph_loop_;
   }
 
   [[noreturn]] void fail_config(const char* var, const std::string& port) {
@@ -258,15 +273,21 @@ class JackBackend : public AcqBackend {
   }
 
   // The samples by which an input lags the output: the round trip the server
-  // reports, or one server period for a loop made in the graph (our out
-  // feeding our own input), which the server reports as 0.
+  // reports, or for a loop made in the graph (our out feeding our own input)
+  // the arrival the probe measured: one period on jackd, two on PipeWire's
+  // JACK. What the server reports on such an input is no part of that loop:
+  // it is the capture latency of our other input passed on through out, as
+  // if out carried what the inputs captured. Unmeasured: one period and
+  // the reported latency, as the loop was once assumed.
   long lag(jack_port_t* in, const std::string& src) {
     jack_latency_range_t cap{}, play{};
     jack_port_get_latency_range(in, JackCaptureLatency, &cap);
     jack_port_get_latency_range(out_, JackPlaybackLatency, &play);
     long period = jack_get_buffer_size(client_);
-    jack_port_t* s = src.empty() ? nullptr : jack_port_by_name(client_, src.c_str());
-    if (s && jack_port_is_mine(client_, s)) return period + cap.max;
+    if (feeds_itself(src)) {
+      const GraphLoop& g = graph_loop(period);
+      return g.measured ? g.arrival : period + cap.max;
+    }
     return static_cast<long>(cap.max) + play.max;
   }
 
@@ -530,6 +551,7 @@ class JackBackend : public AcqBackend {
   bool silent_ = false;    // gone by silence, not by the server's shutdown notice
   std::string shown_;      // the busy notice's reason shown in this measurement
   Steady::time_point pumped_{};  // the front end's last pump
+  GraphLoop graph_loop_;  // the graph's own loop as last probed (period 0: not yet)
 };
 
 // The program's JACK back end across servers: a client while its server

@@ -30,6 +30,7 @@
 #include <jack/jack.h>
 
 #include "daq/jack.h"
+#include "daq/jack_probe.h"
 #endif
 
 namespace {
@@ -244,6 +245,33 @@ TEST_F(JackBackendTest, EachInputHasItsOwnSource) {
   for (int i = 0; i < n; ++i) {
     ASSERT_NEAR(xa[i], out[i] * 10.0 / 32767.0, 1e-5) << i;
     ASSERT_EQ(xb[i], 0.0f) << i;
+  }
+}
+
+// The probe of the graph's own loop on jackd: the loop comes exactly one
+// period late with nothing reported, so nothing extra is taken off, at every
+// period; with the probe's client closed again and the program's connections
+// as they were.
+TEST_F(JackBackendTest, ProbeFindsNoExtraDelayOnJackd) {
+  for (int period : {64, 256, 1024}) {
+    SCOPED_TRACE(period);
+    ASSERT_NO_FATAL_FAILURE(start(50000, "tyrax:out", period));
+    GraphLoop g = probe_graph_loop("tyrax");
+    ASSERT_TRUE(g.measured);
+    EXPECT_EQ(g.period, period);
+    EXPECT_EQ(g.arrival, period);
+    EXPECT_EQ(g.reported, 0);
+    EXPECT_EQ(g.extra(), 0);
+    jack_client_t* c = jack_client_open("looker", JackNoStartServer, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(jack_port_by_name(c, "tyrax-probe:out"), nullptr);
+    const char** fed = jack_port_get_all_connections(c, jack_port_by_name(c, "tyrax:in_b"));
+    ASSERT_NE(fed, nullptr);
+    EXPECT_STREQ(fed[0], "tyrax:out");
+    EXPECT_EQ(fed[1], nullptr);
+    jack_free(fed);
+    jack_client_close(c);
+    TearDown();
   }
 }
 

@@ -1,13 +1,15 @@
 // The real program on the JACK back end, against a server the test starts
 // and stops itself: the loopback inside the server measures the loop's own
-// picture, a 48 kHz server warns once that the card stops below fmax and
-// still measures flat, a server that goes away mid-measurement costs the
+// picture, and its impulse response on jackd and on PipeWire's JACK at
+// several quanta; a 48 kHz server warns once that the card stops below fmax
+// and still measures flat, a server that goes away mid-measurement costs the
 // measurement but not the program, an input fed from nothing is named at
 // start, and no server or a wrong port ends the program at start with a
 // message.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "e2e/plot_pixels.h"
 #include "e2e/run_tyrax.h"
 #include "e2e/scripts.h"
+#include "files/datafile.h"
 #include "jack_server.h"
+#include "pipewire_server.h"
 
 #ifdef TYRAX_HAVE_JACK
 namespace {
@@ -65,6 +69,102 @@ TEST(JackRun, LoopbackMeasuresTheLoopsPicture) {
   EXPECT_EQ(differ, 0);
   e2e::cleanup(loop);
   e2e::cleanup(r);
+}
+
+// Channel A's packed spectrum of a binary data file; empty when it is none.
+std::vector<float> spectrum_a(const std::string& bytes) {
+  DfReader rd(bytes, 0);
+  DataFile df;
+  int mode = 0;
+  if (df_form(bytes) != 0 || !rd.mode(mode) || !rd.header(df.h) || !rd.arrays(df)) return {};
+  return df.a;
+}
+
+// Where the impulse response of a packed spectrum of n points peaks (a direct
+// inverse transform in double precision), and the largest phase of its bins
+// up to fmax_hz at a clock of iclk us.
+struct Response {
+  int peak = -1;
+  double worst_phase = 0;
+};
+Response response(const std::vector<float>& s, int n, int iclk, double fmax_hz) {
+  Response r;
+  const double pi = 3.14159265358979323846, df = 1.0e6 / (static_cast<double>(iclk) * n);
+  double best = -1;
+  for (int t = 0; t < n; ++t) {
+    double h = s[0] + ((t % 2) ? -1.0 : 1.0) * s[n];
+    for (int k = 1; k < n / 2; ++k)
+      h += 2.0 * (s[2 * k] * std::cos(2 * pi * k * t / n) - s[2 * k + 1] * std::sin(2 * pi * k * t / n));
+    if (std::fabs(h) > best) best = std::fabs(h), r.peak = t;
+  }
+  for (int k = 1; k * df <= fmax_hz && k < n / 2; ++k)
+    r.worst_phase = std::max(r.worst_phase, std::fabs(std::arg(std::complex<double>(s[2 * k], s[2 * k + 1]))));
+  return r;
+}
+
+// The loopback inside the server, measured by Freq_rsp and saved as a data
+// file: its impulse response peaks at sample 0 and its phase is flat, as the
+// simulated loop's, on jackd and on PipeWire's JACK at quanta of 64, 256 and
+// 1024 (a loop there comes one quantum later than on jackd, 1.3 to 21 ms).
+// Both servers take a retake after an xrun, so a busy machine changes nothing.
+TEST(JackRun, LoopbackImpulseResponsePeaksAtSampleZero) {
+  // On a 48 kHz server the warning that the card stops at 24 kHz takes a key.
+  const std::string save = "<Esc>kshh<Enter>b <Esc>q";
+  e2e::Options plain;
+  plain.env["TYRAX_ADC"] = "loop";
+  Result loop = e2e::run(" mf" + save, plain);
+  ASSERT_EQ(loop.status, 0) << loop.dump();
+  std::vector<float> sl = spectrum_a(loop.file("hh"));
+  ASSERT_FALSE(sl.empty());
+  const int n = static_cast<int>(sl.size()) - 2;
+  Response rl = response(sl, n, 20, 25000.0);
+  EXPECT_EQ(rl.peak, 0);
+  e2e::cleanup(loop);
+
+  struct Case {
+    const char* server;
+    int quantum;  // PipeWire's; 0: jackd at 50 kHz, period 256
+  } cases[] = {{"jackd", 0}, {"pipewire", 64}, {"pipewire", 256}, {"pipewire", 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.quantum));
+    std::unique_ptr<support::JackServer> jack;
+    std::unique_ptr<support::PipeWireServer> pw;
+    e2e::Options o;
+    std::string keys = " mf" + save;
+    if (c.quantum == 0) {
+      jack = std::make_unique<support::JackServer>(50000);
+      ASSERT_TRUE(jack->ok()) << jack->log();
+      o = loopback(*jack);
+    } else {
+      pw = std::make_unique<support::PipeWireServer>();
+      ASSERT_TRUE(pw->ok()) << "pipewire did not start:\n" << pw->log();
+      o.env["TYRAX_ADC"] = "jack";
+      o.env["XDG_RUNTIME_DIR"] = pw->runtime_dir();
+      o.env["PIPEWIRE_QUANTUM"] = std::to_string(c.quantum) + "/48000";
+      o.env["TYRAX_JACK_OUT"] = "";
+      o.env["TYRAX_JACK_IN_A"] = "tyrax:out";
+      o.env["TYRAX_JACK_IN_B"] = "tyrax:out";
+      o.env["ASAN_OPTIONS"] = "detect_leaks=0";
+      o.launcher = "/usr/bin/pw-jack";
+      keys = " mf " + save;
+    }
+    Result r = e2e::run(keys, o);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    if (c.quantum) {
+      EXPECT_EQ(r.count_c("Server rate 48000 Hz, period " + std::to_string(c.quantum) +
+                          " samples; full scale 10 V (TYRAX_VFS)."),
+                1)
+          << r.dump();
+    }
+    std::vector<float> s = spectrum_a(r.file("hh"));
+    ASSERT_EQ(s.size(), sl.size());
+    // 48 kHz is resampled to the 50 kHz clock: flat to 20 kHz, where one
+    // sample late would turn the phase by 2.5 rad.
+    Response rr = response(s, n, 20, c.quantum ? 20000.0 : 25000.0);
+    EXPECT_EQ(rr.peak, rl.peak);
+    EXPECT_LT(rr.worst_phase, 0.05);
+    e2e::cleanup(r);
+  }
 }
 
 // At fmax 25 kHz on a 48 kHz server: the warning once, through its own key,

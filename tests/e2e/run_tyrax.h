@@ -69,6 +69,7 @@ struct Options {
   int kill_after_ms = 0;    // > 0: a program still running this long after its start is killed (SIGKILL)
   std::string cwd;          // a subdirectory of the run's directory to start in; the files go there
   std::function<void(const fs::path& dir)> before_start;  // last touches to the run's directory
+  std::string launcher;     // a program that starts the program given as its argument (/usr/bin/pw-jack); "": none
 };
 
 inline Options with_file(const std::string& name, const std::string& text) {
@@ -126,6 +127,11 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
     FILE* o = std::freopen(out_path.c_str(), "w", stdout);
     if (!o) _exit(126);
     std::freopen("/dev/null", "r", stdin);
+    if (!opt.launcher.empty()) {
+      char* argv[] = {const_cast<char*>(opt.launcher.c_str()), const_cast<char*>(TYRAX_BIN), nullptr};
+      ::execve(opt.launcher.c_str(), argv, envp.data());
+      _exit(127);
+    }
     char* argv[] = {const_cast<char*>(TYRAX_BIN), nullptr};
     ::execve(TYRAX_BIN, argv, envp.data());
     _exit(127);
