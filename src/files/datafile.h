@@ -21,7 +21,7 @@ struct DataHeader {
   std::int16_t mode = 1;  // iadflag, an AdMode 1..5
   std::int16_t nfft = 0;
   float volt = 0;
-  std::int16_t navg = 0;
+  std::int16_t navg = 1;  // a measurement takes at least one record
   std::int16_t iclk = 0;
   float tcor = 0;
 
