@@ -46,7 +46,7 @@ void widen(float& lo, float& hi) {
     lo = hi - 1.0e-6f;
     if (lo == hi) lo = hi - std::fabs(hi) * 1.0e-6f;
   }
-  if (std::isfinite(16383.0f / (hi - lo))) return;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || std::isfinite(16383.0f / (hi - lo))) return;
   const float mid = 0.5f * lo + 0.5f * hi, half = 0.5e-30f;
   const bool up = lo <= hi;  // a range set running downwards keeps its sense
   lo = up ? mid - half : mid + half;
