@@ -1,7 +1,9 @@
 // The device description of TYRAX_DUT and the device's response on paper.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <set>
 
@@ -31,6 +33,29 @@ const Form kForms[] = {
     {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
     {"rseries", "R", 1},
 };
+
+// The largest |H| of a second-order low or high pass: 1 up to Q = 1/sqrt 2,
+// the resonance's Q/sqrt(1 - 1/(4 Q^2)) above.
+double second_order_peak(double q) { return q * q <= 0.5 ? 1.0 : q / std::sqrt(1.0 - 0.25 / (q * q)); }
+
+// The largest |H| of a linear stage at any frequency.
+double stage_peak(const Dut::Stage& s) {
+  switch (s.kind) {
+    case Dut::kGain: return std::fabs(s.p1);
+    case Dut::kDelay: return 1.0;
+    case Dut::kLowpass:
+    case Dut::kHighpass: return second_order_peak(s.p2);
+    case Dut::kPeak: return std::max(1.0, std::pow(10.0, s.p3 / 20.0));  // A^2 at f0 for a lift
+  }
+  return 1.0;
+}
+
+// The inputs reach 10 V; a sample is a float.
+constexpr double kInputVolts = 10.0;
+constexpr double kSampleMost = std::numeric_limits<float>::max();
+// Box and Muller's deviates from 53-bit uniforms (u^2 + v^2 at least 2^-104)
+// stay within 13 standard deviations.
+constexpr double kNoisePeak = 13.0;
 
 }  // namespace
 
@@ -78,7 +103,8 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
   d.text = text;
   std::set<std::string> seen;
   bool rseries_given = false;
-  std::string rseries_item;
+  std::string rseries_item, poly_item, noise_item;
+  std::vector<std::string> stage_items;  // the item of each linear stage
   std::size_t at = 0;
   while (at <= text.size()) {
     std::size_t end = text.find(';', at);
@@ -124,15 +150,17 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (v[1] <= 0) return fail("Q must be greater than 0");
     }
 
+    if (linear) stage_items.push_back(item);
     if (name == "gain") d.linear.push_back({Dut::kGain, v[0]});
     else if (name == "delay") d.linear.push_back({Dut::kDelay, v[0]});
     else if (name == "lp") d.linear.push_back({Dut::kLowpass, v[0], v[1]});
     else if (name == "hp") d.linear.push_back({Dut::kHighpass, v[0], v[1]});
     else if (name == "peak") d.linear.push_back({Dut::kPeak, v[0], v[1], v[2]});
-    else if (name == "poly") d.a2 = v[0], d.a3 = v[1];
+    else if (name == "poly") d.a2 = v[0], d.a3 = v[1], poly_item = item;
     else if (name == "noise") {
       if (v[0] < 0) return fail("the noise must be 0 or more volts");
       d.noise = v[0];
+      noise_item = item;
     } else if (name == "seed") {
       if (v[0] < 0 || v[0] != std::floor(v[0]) || v[0] > 9.0e15) return fail("the seed must be a whole number >= 0");
       d.seed = static_cast<std::uint64_t>(v[0]);
@@ -155,6 +183,25 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     err = "TYRAX_DUT: " + rseries_item + ": a series resistor needs a load (zload)";
     return false;
   }
+  // The largest sample the device can give, item by item in the order they
+  // act on a 10 V input: the first item that takes it beyond a float is named.
+  double most = kInputVolts;
+  auto holds = [&](const std::string& item) {
+    if (most <= kSampleMost) return true;
+    err = "TYRAX_DUT: " + item + ": the output is beyond what a sample holds";
+    return false;
+  };
+  most = kInputVolts + std::fabs(d.a2) * kInputVolts * kInputVolts +
+         std::fabs(d.a3) * kInputVolts * kInputVolts * kInputVolts;
+  if (!holds(poly_item)) return false;
+  for (std::size_t i = 0; i < d.linear.size(); ++i) {
+    most *= stage_peak(d.linear[i]);
+    if (!holds(stage_items[i])) return false;
+  }
+  // A load takes no more than the generator's voltage: Z's real part is never
+  // negative, so |R + Z| >= |Z|.
+  most += kNoisePeak * d.noise;
+  if (!holds(noise_item)) return false;
   dut = d;
   return true;
 }

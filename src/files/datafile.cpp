@@ -168,8 +168,12 @@ bool header_good(const DataHeader& h, int nfftmax) {
   // beside each other, and the other modes' measurements at that length
   // would run over each other's buffers.
   if (h.nfft > 8192 && h.admode() != AdMode::ChannelA) return false;
-  // The sample period gives dt, fmax and df: it must be above zero.
+  // The sample period gives dt, fmax and df: it must be above zero, and no
+  // measurement is made at a period max_frQ does not set.
   if (h.iclk <= 0) return false;
+  if (h.iclk < kClockShortest || h.iclk > kClockLongest) return false;
+  // Num_avgs takes no count below one.
+  if (h.navg < 1) return false;
   return true;
 }
 

@@ -21,7 +21,7 @@ struct DataHeader {
   std::int16_t mode = 1;  // iadflag, an AdMode 1..5
   std::int16_t nfft = 0;
   float volt = 0;
-  std::int16_t navg = 0;
+  std::int16_t navg = 1;  // a measurement takes at least one record
   std::int16_t iclk = 0;
   float tcor = 0;
 
@@ -41,6 +41,9 @@ struct DataFile {
 
 std::string df_binary(const DataFile& df);
 std::string df_ascii(const DataFile& df);
+
+// The sample periods (µs) max_frQ sets: 25 kHz down to 1 kHz.
+constexpr int kClockShortest = 20, kClockLongest = 500;
 
 // No file of the program is near this: a larger one is not a data file.
 constexpr long kDataMaxBytes = 1L << 20;
@@ -76,5 +79,6 @@ class DfReader {
 // file was finally taken in. mode: the mode is outside 1..5 (df.h.mode holds
 // it). format: anything else wrong, including a file of 16384 points in any
 // mode but channel A (a stereo one's two arrays do not fit the buffers), a
-// clock period not above zero and values that are not finite.
+// clock period outside kClockShortest..kClockLongest, a count of averages
+// below one and values that are not finite.
 DfStatus df_read(std::string_view bytes, int nfftmax, DataFile& df, int& iffmt);

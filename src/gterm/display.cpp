@@ -1,6 +1,7 @@
 #include "gterm/display.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "pc/font.h"
@@ -25,25 +26,85 @@ void disp_pixel(int px, int py, int colour) {
   if (disp_inside(px, py)) pc::put_pixel(px, py, disp_index(colour));
 }
 
+// Steps k (0 for the first pixel) of a walk of `major` steps along the major
+// axis and `minor` along the other: after k steps the minor coordinate has
+// moved minor_after(k) times, the least m with 2 major m >= 2 minor k - major
+// (the walk below moves it when its error term is above zero).
+// Walks between any two int points run up to 2^32 steps, so the products
+// are formed in 128 bits.
+struct WalkSteps {
+  std::int64_t major, minor;
+  std::int64_t minor_after(std::int64_t k) const {
+    __int128 num = __int128{2} * minor * k - major;
+    if (num <= 0) return 0;
+    return static_cast<std::int64_t>((num + 2 * major - 1) / (2 * major));
+  }
+  // The first step after which the minor coordinate has moved m times (minor > 0).
+  std::int64_t first_with(std::int64_t m) const {
+    if (m <= 0) return 0;
+    return static_cast<std::int64_t>((__int128{2} * major * (m - 1) + major) / (2 * minor) + 1);
+  }
+};
+
+// The steps k of a walk from a along the major axis (direction s) and from b
+// along the minor one (direction t) whose pixels lie in lo..hi on the major
+// axis and in blo..bhi on the minor: one run of steps, since both coordinates
+// move one way. False when there is none.
+bool walk_visible(std::int64_t a, int s, std::int64_t b, int t, const WalkSteps& w, std::int64_t lo,
+                  std::int64_t hi, std::int64_t blo, std::int64_t bhi, std::int64_t& k0, std::int64_t& k1) {
+  k0 = 0;
+  k1 = w.major;
+  // major coordinate a + s k within lo..hi
+  if (s > 0) { k0 = std::max(k0, lo - a); k1 = std::min(k1, hi - a); }
+  else { k0 = std::max(k0, a - hi); k1 = std::min(k1, a - lo); }
+  // minor coordinate b + t m within blo..bhi: m within mlo..mhi
+  std::int64_t mlo = t > 0 ? blo - b : b - bhi, mhi = t > 0 ? bhi - b : b - blo;
+  if (mhi < 0) return false;
+  if (w.minor == 0) {
+    if (mlo > 0) return false;
+  } else {
+    k0 = std::max(k0, w.first_with(mlo));
+    k1 = std::min(k1, w.first_with(mhi + 1) - 1);
+  }
+  return k0 <= k1;
+}
+
 // Bresenham along the major axis; pattern(step) says whether step k
-// (0 for the first pixel) is set.
+// (0 for the first pixel) is set. Only the steps whose pixels fall on the
+// screen (and inside the clip rectangle when it is on) are walked, from the
+// state the whole walk would have reached there, so a line running far off
+// the screen costs no more than its visible part and sets the same pixels.
 template <class Pattern>
 void disp_bresenham(int x1, int y1, int x2, int y2, int colour, Pattern on) {
-  int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-  int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
-  int x = x1, y = y1;
-  if (on(0)) disp_pixel(x, y, colour);
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int k = 1; k <= dx; ++k) {
+  const std::int64_t dx = std::abs(std::int64_t{x2} - x1), dy = std::abs(std::int64_t{y2} - y1);
+  const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  std::int64_t xlo = 0, ylo = 0, xhi = pc::video.width - 1, yhi = pc::video.height - 1;
+  if (disp.clip) {
+    xlo = std::max<std::int64_t>(xlo, disp.cx0); xhi = std::min<std::int64_t>(xhi, disp.cx1);
+    ylo = std::max<std::int64_t>(ylo, disp.cy0); yhi = std::min<std::int64_t>(yhi, disp.cy1);
+  }
+  if (xlo > xhi || ylo > yhi) return;
+  const bool xmajor = dx >= dy;
+  const WalkSteps w{xmajor ? dx : dy, xmajor ? dy : dx};
+  std::int64_t k0, k1;
+  bool any = xmajor ? walk_visible(x1, sx, y1, sy, w, xlo, xhi, ylo, yhi, k0, k1)
+                    : walk_visible(y1, sy, x1, sx, w, ylo, yhi, xlo, xhi, k0, k1);
+  if (!any) return;
+  const std::int64_t m0 = w.minor_after(k0);
+  int x = static_cast<int>(x1 + sx * (xmajor ? k0 : m0));
+  int y = static_cast<int>(y1 + sy * (xmajor ? m0 : k0));
+  // the error term before step k0 + 1
+  std::int64_t err = static_cast<std::int64_t>(__int128{2} * w.minor * (k0 + 1) - w.major - __int128{2} * w.major * m0);
+  if (on(k0)) disp_pixel(x, y, colour);
+  if (xmajor) {
+    for (std::int64_t k = k0 + 1; k <= k1; ++k) {
       x += sx;
       if (err > 0) { y += sy; err -= 2 * dx; }
       err += 2 * dy;
       if (on(k)) disp_pixel(x, y, colour);
     }
   } else {
-    int err = 2 * dx - dy;
-    for (int k = 1; k <= dy; ++k) {
+    for (std::int64_t k = k0 + 1; k <= k1; ++k) {
       y += sy;
       if (err > 0) { x += sx; err -= 2 * dy; }
       err += 2 * dx;
@@ -84,15 +145,15 @@ void disp_clip_rect(int x0, int y0, int x1, int y1) {
 void disp_clip_on() { disp.clip = true; }
 
 void disp_line(int x1, int y1, int x2, int y2, int colour) {
-  disp_bresenham(x1, y1, x2, y2, colour, [](int) { return true; });
+  disp_bresenham(x1, y1, x2, y2, colour, [](std::int64_t) { return true; });
 }
 
 void disp_dotted_a(int x1, int y1, int x2, int y2, int colour) {
-  disp_bresenham(x1, y1, x2, y2, colour, [](int k) { return k == 0 || k % 4 != 0; });
+  disp_bresenham(x1, y1, x2, y2, colour, [](std::int64_t k) { return k == 0 || k % 4 != 0; });
 }
 
 void disp_dotted_b(int x1, int y1, int x2, int y2, int colour) {
-  disp_bresenham(x1, y1, x2, y2, colour, [](int k) { return k == 0 || k % 3 == 0; });
+  disp_bresenham(x1, y1, x2, y2, colour, [](std::int64_t k) { return k == 0 || k % 3 == 0; });
 }
 
 void disp_box(int x, int y, int w, int h, int colour) {

@@ -121,6 +121,10 @@ int nearest(float v) { return static_cast<int>(std::round(v)); }
 
 float clampy(float v) { return std::clamp(v, paxes.yl, paxes.yh); }
 
+// The far end of an axis that starts at lo and should end at hi: hi itself,
+// or lo times `wider` when hi is not above lo (a window must have a width).
+float axis_end(float lo, float hi, float wider) { return hi > lo ? hi : wider * lo; }
+
 // The symbol and name of each curve, one below the other, in the upper-right
 // quarter until the gain plot takes its place.
 void legend(bool erase) {
@@ -168,7 +172,7 @@ void freq_sweep(Curves& cv) {
   float f = static_cast<float>(kb - 1) * df;
   GWINDO(1, 2, 1, 2);
   SETCOLOR(colors.icolmap(kColorFore));
-  DWINDO(f, std::max(fhi, 1.5f * f), paxes.yl, paxes.yh);
+  DWINDO(f, axis_end(f, fhi, 1.5f), paxes.yl, paxes.yh);
   LOGTRN(1);
   GRIDL(-1, -1, globals.igrd, "frequency (Hz)", "volts");
   cv.save_all();
@@ -207,7 +211,7 @@ void level_axes(Curves& cv) {
   GWINDO(2, 2, 1, 1);
   SETCOLOR(colors.icolmap(kColorFore));
   float vmin = std::max(paxes.yl, 0.001f), vmax = std::fabs(nsgnl.volt);
-  DWINDO(vmin, std::max(vmax, 2.0f * vmin), 0.001f, 100.0f);
+  DWINDO(vmin, axis_end(vmin, vmax, 2.0f), 0.001f, 100.0f);
   LOGTRN(3);
   GRIDL(-1, -1, globals.igrd, "Volts in", "% Dist");
   cv.save_all();

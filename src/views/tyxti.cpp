@@ -37,10 +37,20 @@ float to_db(float v) { return 20.0f * std::log10(v / nsgnl.fscal / paxes.dbref +
 // A window of zero height would stop the graphics layer; 1e-6 is lost in
 // the rounding of large values, so the widening is at least one part in a
 // million of the value.
-void widen(float& lo, float hi) {
-  if (lo != hi) return;
-  lo = hi - 1.0e-6f;
-  if (lo == hi) lo = hi - std::fabs(hi) * 1.0e-6f;
+// A height so small that the screen's 16383 units over it are beyond any
+// float (a record of a few units of 1e-38) would put every point at the
+// far edge of the int range: such a range is opened around its middle to
+// 1e-30, whose scale is a plain float.
+void widen(float& lo, float& hi) {
+  if (lo == hi) {
+    lo = hi - 1.0e-6f;
+    if (lo == hi) lo = hi - std::fabs(hi) * 1.0e-6f;
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi) || std::isfinite(16383.0f / (hi - lo))) return;
+  const float mid = 0.5f * lo + 0.5f * hi, half = 0.5e-30f;
+  const bool up = lo <= hi;  // a range set running downwards keeps its sense
+  lo = up ? mid - half : mid + half;
+  hi = up ? mid + half : mid - half;
 }
 
 void draw() {

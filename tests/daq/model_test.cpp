@@ -274,4 +274,45 @@ TEST(DeviceModel, RefusesBadDescriptions) {
   }
 }
 
+// A description whose output at 10 V in a float cannot hold is refused,
+// naming the item that takes it there; those just inside give finite
+// samples for a full-scale tone on the resonance, the lift or the peak of
+// the polynomial.
+TEST(DeviceModel, RefusesOutputsASampleCannotHold) {
+  struct Refused {
+    const char* dut;
+    const char* item;
+  } refused[] = {
+      {"gain=1e38", "gain=1e38"},           {"gain=-1e38", "gain=-1e38"},
+      {"gain=1e20;gain=2e19", "gain=2e19"}, {"peak=1000,1,800", "peak=1000,1,800"},
+      {"peak=1000,1,1e300", "peak=1000,1,1e300"},
+      {"poly=4e36,0", "poly=4e36,0"},       {"poly=0,-4e35", "poly=0,-4e35"},
+      {"lp=1000,1e38", "lp=1000,1e38"},     {"hp=1000,1e38", "hp=1000,1e38"},
+      {"gain=1e30;poly=1e30,0", "gain=1e30"},  // the polynomial acts first
+      {"noise=1e38", "noise=1e38"},         {"gain=1e37;noise=3e37", "noise=3e37"},
+      {"zload=6,0.5,40,3,0.5;gain=1e38", "gain=1e38"},
+  };
+  for (const auto& c : refused) {
+    Dut d;
+    std::string err;
+    EXPECT_FALSE(parse_dut(c.dut, d, err)) << c.dut;
+    EXPECT_EQ(err, std::string("TYRAX_DUT: ") + c.item + ": the output is beyond what a sample holds") << c.dut;
+  }
+  // 64 samples at 20 us: bin 2 is 1562.5 Hz; a cosine of full scale.
+  const int n = 64, iclk = 20;
+  std::vector<std::int16_t> out(n);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(std::lround(32767.0 * std::cos(2.0 * M_PI * 2 * i / n)));
+  for (const char* text : {"gain=3e37", "gain=-3e37", "peak=1562.5,1,740", "poly=1e36,1e35", "poly=-1e36,-1e35",
+                           "lp=1562.5,3e37", "hp=1562.5,3e37", "noise=1e36", "gain=1e30;poly=1e6,0",
+                           "zload=6,1e30,40,3,0.5;gain=3e37", "lp=1562.5,0.5;gain=3e37"}) {
+    SCOPED_TRACE(text);
+    DeviceModel m(parsed(text));
+    Record r = play(m, out, iclk);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(std::isfinite(r.a[i])) << "A " << i;
+      ASSERT_TRUE(std::isfinite(r.b[i])) << "B " << i;
+    }
+  }
+}
+
 }  // namespace

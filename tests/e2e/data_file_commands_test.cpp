@@ -78,6 +78,31 @@ TEST(DataFileCommands, EveryModeSavedInBothFormsAndReadBack) {
   }
 }
 
+// The clock periods at both ends of max_frQ (1 and 25 kHz) and the counts
+// at both ends of Num_avgs are written and read back in both forms.
+TEST(DataFileCommands, ClocksAndAveragesTheProgramSetsReadBack) {
+  const struct {
+    const char* khz;
+    const char* navg;
+    int iclk, n;
+  } cases[] = {{"1", "32767", 500, 32767}, {"25", "1", 20, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.khz);
+    std::string keys = std::string(" aq") + c.khz + "<Enter>an" + c.navg + "<Enter><Esc>mf" + save("fb", 'b') +
+                       save("fa", 'a') + read("fb") + " " + read("fa") + " <Esc>q";
+    Result r = e2e::run(keys);
+    EXPECT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g_containing("Data read from file: fb"), 1) << r.dump();
+    EXPECT_EQ(r.count_g_containing("Data read from file: fa"), 1) << r.dump();
+    for (const char* f : {"fb", "fa"}) {
+      std::string j = reader(std::string("data ") + f, r.dir);
+      EXPECT_EQ(field(j, "navg"), c.n) << j.substr(0, 300);
+      EXPECT_EQ(field(j, "iclk"), c.iclk);
+    }
+    e2e::cleanup(r);
+  }
+}
+
 // The MAT-file as scipy loads it: a single-precision matrix named after the
 // file, one row per channel, equal to the inverse transforms numpy makes of
 // the spectra the binary file holds; on the loop in mode A the chirp's record

@@ -60,6 +60,9 @@ TEST(DeviceModelRun, ConfigurationErrors) {
       {"model", "gain=0.5;bogus=3", "TYRAX_DUT: bogus=3: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)"},
       {"model", "hp=100,-1", "TYRAX_DUT: hp=100,-1: Q must be greater than 0"},
       {"model", "gain=x", "TYRAX_DUT: gain=x: x is not a number"},
+      {"model", "gain=1e38", "TYRAX_DUT: gain=1e38: the output is beyond what a sample holds"},
+      {"model", "lp=2000,0.7;peak=1000,1,900", "TYRAX_DUT: peak=1000,1,900: the output is beyond what a sample holds"},
+      {"model", "poly=0,1e36", "TYRAX_DUT: poly=0,1e36: the output is beyond what a sample holds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.adc) + " / " + c.dut);

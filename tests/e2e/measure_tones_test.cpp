@@ -152,6 +152,45 @@ TEST(DistortionRun, SweepsDrawnInsideTheirBoxes) {
   }
 }
 
+// The numbers at the two ends of an axis: the two texts before its label
+// (the frequency axis) or after it (the level axis), at its first drawing.
+std::string axis_ends(const Result& r, const std::string& label, bool before) {
+  std::vector<std::string> g = r.gtexts();
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    if (g[i] != label) continue;
+    if (before && i >= 2) return g[i - 2] + " " + g[i - 1];
+    if (!before && i + 2 < g.size()) return g[i + 1] + " " + g[i + 2];
+  }
+  return "<none>";
+}
+
+// The level axis runs from max(yl, 0.001) to |volt|, the frequency axis
+// from the sweep's first bin to fhi; each is widened (twice, half again its
+// start) only when its end is not above its start.
+TEST(DistortionRun, AxesEndWhereTheSweepsEnd) {
+  struct Case {
+    const char* setup;
+    const char* levels;
+    const char* freqs;
+  } cases[] = {
+      {"", "0.001 5.0", "78.125 2.0E+04"},
+      {"sl<Enter><Enter>4<Enter>8<Enter>nn<Esc>", "4.0 5.0", "78.125 2.0E+04"},
+      {"sl<Enter><Enter>4<Enter>8<Enter>nn<Esc>av3<Enter><Esc>", "4.0 8.0", "78.125 2.0E+04"},
+      {"sl<Enter><Enter>5<Enter>8<Enter>nn<Esc>", "5.0 10.0", "78.125 2.0E+04"},
+      {"sl10000<Enter>12000<Enter><Enter><Enter>nn<Esc>", "0.001 5.0", "1.0E+04 1.2E+04"},
+      {"sl10040<Enter>10060<Enter><Enter><Enter>nn<Esc>", "0.001 5.0", "1.0E+04 1.5E+04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    Result r = e2e::run(" aq20<Enter>" + std::string(c.setup) + "md<Idle 40>1000<Enter><Idle 40>0<Enter>x<Esc>q",
+                        model("poly=0.01,0.001"));
+    ASSERT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(axis_ends(r, "% Dist", false), c.levels) << r.dump();
+    EXPECT_EQ(axis_ends(r, "frequency (Hz)", true), c.freqs);
+    e2e::cleanup(r);
+  }
+}
+
 // The "Frequency:" text stands on a row of its own above the level plot: clear
 // of the status header's third line (continuous mode shown there) and of the
 // plot label. Rows are the header's line pitch apart. The next frequency is

@@ -10,6 +10,7 @@
 #include "e2e/plot_pixels.h"
 #include "e2e/run_tyrax.h"
 #include "e2e/scripts.h"
+#include "files/datafile.h"
 
 namespace {
 
@@ -300,6 +301,38 @@ TEST(TimeViews, QuestionsOnTheMenuLine) {
       }
       EXPECT_GT(seen, 0) << p;
     }
+    e2e::cleanup(r);
+  }
+}
+
+// A data file all zeros but a trace of 1e-35 in the Nyquist bin reads, and
+// its time response is a few units of 1e-38: the view opens the range to one
+// it can scale, and the curve lies flat across the middle of the frame, not
+// far outside the screen (which once took the line drawing minutes).
+// kill_after_ms only guards against a hang of the run.
+TEST(TimeViews, ResponseOfNoHeightIsDrawnFlat) {
+  for (int nfft : {512, 4096}) {
+    SCOPED_TRACE(nfft);
+    DataFile df;
+    df.h = {1, static_cast<std::int16_t>(nfft), 2.0f, 7, 20, 0.0f};
+    df.a.assign(nfft + 2, 0.0f);
+    df.a[nfft] = 1.0e-35f;
+    df.title = "nyquist";
+    e2e::Options o;
+    o.files["nyq"] = df_binary(df);
+    o.kill_after_ms = 60000;
+    Result r = e2e::run(" krnyq<Enter> pt<Shot view><Esc>x" + kQuit, o);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g("time resp"), 1) << r.dump();
+    pc::Image img = r.shot("view");
+    Box b = plot_box(img);
+    ASSERT_GT(b.x1 - b.x0, 400);
+    e2e::Curve k = e2e::pixels(img, kRed, b);
+    EXPECT_EQ(k.outside, 0);
+    EXPECT_GE(k.xmax - k.xmin, b.x1 - b.x0 - 2);
+    ASSERT_FALSE(k.ys.empty());
+    EXPECT_LE(k.ys.back() - k.ys.front(), 1);
+    EXPECT_NEAR(k.ys.front(), (b.y0 + b.y1) / 2.0, 2.0);
     e2e::cleanup(r);
   }
 }

@@ -156,6 +156,43 @@ TEST(DataFile, HeadersNoMeasurementHasAreRefused) {
   EXPECT_EQ(df_read(std::string("\x0a\0\0\0\x01\0\0\0", 8), 16384, back, iffmt), DfStatus::mode);
 }
 
+// A clock period or a count of averages that no measurement has is refused
+// in both forms; every period max_frQ sets and every count Num_avgs takes
+// are read.
+TEST(DataFile, ClocksAndAveragesOnlyAsTheProgramSetsThem) {
+  auto verdict = [](int navg, int iclk, int form) {
+    DataFile df = sample(1);
+    df.h.navg = static_cast<std::int16_t>(navg);
+    df.h.iclk = static_cast<std::int16_t>(iclk);
+    DataFile back;
+    int iffmt = -1;
+    DfStatus st = df_read(form == 0 ? df_binary(df) : df_ascii(df), 16384, back, iffmt);
+    if (st == DfStatus::ok) {
+      EXPECT_EQ(iffmt, form);
+      EXPECT_EQ(back.h.navg, navg);
+      EXPECT_EQ(back.h.iclk, iclk);
+    }
+    return st;
+  };
+  struct Case {
+    const char* what;
+    int navg, iclk;
+  } refused[] = {{"no averages", 0, 20},   {"averages -1", -1, 20},      {"averages -32768", -32768, 20},
+                 {"clock 1", 20, 1},       {"clock 19", 20, 19},         {"clock 501", 20, 501},
+                 {"clock 32767", 20, 32767}, {"clock -20", 20, -20}};
+  for (const Case& c : refused)
+    for (int form : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (form ? " ascii" : " binary"));
+      EXPECT_EQ(verdict(c.navg, c.iclk, form), DfStatus::format);
+    }
+  for (int form : {0, 1}) {
+    for (int iclk = 20; iclk <= 500; ++iclk) ASSERT_EQ(verdict(20, iclk, form), DfStatus::ok) << iclk << " " << form;
+    for (int navg = 1; navg <= 32767; ++navg)
+      ASSERT_EQ(verdict(navg, 20, form), DfStatus::ok) << navg << " " << form;
+    EXPECT_EQ(verdict(32767, 500, form), DfStatus::ok);
+  }
+}
+
 // The form marker decides: the ascii stereo first line with a second byte 0
 // is taken as binary; its header (the CR LF and blanks as numbers) fails, and
 // the retry in ascii form reads it.

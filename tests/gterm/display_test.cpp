@@ -3,6 +3,10 @@
 #include "gterm/display.h"
 #include "pc/font.h"
 
+#include <climits>
+#include <cstdint>
+#include <random>
+
 using Display = GtermTest;
 
 TEST_F(Display, LinesSetBothEndsAndStayInsideTheClipRectangle) {
@@ -33,6 +37,108 @@ TEST_F(Display, LinesSetBothEndsAndStayInsideTheClipRectangle) {
   EXPECT_EQ(pc::get_pixel(149, 120), 7);
   EXPECT_EQ(pc::get_pixel(150, 100), 3);  // box rows y-h..y = 50..300, cut at 100..150
   EXPECT_EQ(pc::get_pixel(199, 150), 3);
+}
+
+namespace {
+
+// The whole walk, every step from the first pixel to the last, each pixel
+// kept when it is on the frame and inside the clip rectangle (when on): the
+// line as it was drawn before lines were cut to the screen.
+void walk_every_step(std::vector<std::uint8_t>& frame, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                     std::int64_t y2, std::uint8_t colour, int pattern) {
+  auto on = [&](std::int64_t k) { return pattern == 0 || k == 0 || (pattern == 1 ? k % 4 != 0 : k % 3 == 0); };
+  auto put = [&](std::int64_t x, std::int64_t y) {
+    if (disp.clip && (x < disp.cx0 || x > disp.cx1 || y < disp.cy0 || y > disp.cy1)) return;
+    if (x < 0 || y < 0 || x >= pc::video.width || y >= pc::video.height) return;
+    frame[static_cast<std::size_t>(y * pc::video.width + x)] = colour;
+  };
+  std::int64_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  std::int64_t x = x1, y = y1;
+  if (on(0)) put(x, y);
+  if (dx >= dy) {
+    std::int64_t err = 2 * dy - dx;
+    for (std::int64_t k = 1; k <= dx; ++k) {
+      x += sx;
+      if (err > 0) { y += sy; err -= 2 * dx; }
+      err += 2 * dy;
+      if (on(k)) put(x, y);
+    }
+  } else {
+    std::int64_t err = 2 * dx - dy;
+    for (std::int64_t k = 1; k <= dy; ++k) {
+      y += sy;
+      if (err > 0) { x += sx; err -= 2 * dy; }
+      err += 2 * dx;
+      if (on(k)) put(x, y);
+    }
+  }
+}
+
+void draw_pattern(int x1, int y1, int x2, int y2, int colour, int pattern) {
+  if (pattern == 0) disp_line(x1, y1, x2, y2, colour);
+  else if (pattern == 1) disp_dotted_a(x1, y1, x2, y2, colour);
+  else disp_dotted_b(x1, y1, x2, y2, colour);
+}
+
+}  // namespace
+
+// Lines are cut to the screen before they are walked: over many random
+// segments running off the screen (some by far), solid and dotted, with and
+// without a clip rectangle, every frame is pixel for pixel the one the
+// whole walk gives.
+TEST_F(Display, LinesCutToTheScreenSetThePixelsOfTheWholeWalk) {
+  open("vga");
+  std::mt19937 rng(12345);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  struct Reach { int lo_x, hi_x, lo_y, hi_y, batches; };
+  const Reach reaches[] = {{-40, 680, -40, 520, 60},                  // ends near the edges
+                           {-3000, 3600, -3000, 3500, 60},            // far off on any side
+                           {-20000000, 20000000, -20000000, 20000000, 1}};  // huge
+  for (bool clipped : {false, true}) {
+    disp.clip = clipped;
+    for (const Reach& r : reaches) {
+      for (int b = 0; b < r.batches; ++b) {
+        pc::set_video_mode(18);
+        if (clipped) disp_clip_rect(uniform(-50, 300), uniform(-50, 250), uniform(300, 700), uniform(250, 530));
+        std::vector<std::uint8_t> want(pc::video.fb.size(), 0);
+        for (int i = 0; i < 12; ++i) {
+          // one end on the screen and one anywhere, or both anywhere
+          int x1 = uniform(r.lo_x, r.hi_x), y1 = uniform(r.lo_y, r.hi_y);
+          if (i % 3 == 0) x1 = uniform(0, 639), y1 = uniform(0, 479);
+          int x2 = uniform(r.lo_x, r.hi_x), y2 = uniform(r.lo_y, r.hi_y);
+          if (i % 4 == 1) y2 = y1;  // level
+          if (i % 4 == 2) x2 = x1;  // upright
+          const int colour = 1 + i, pattern = i % 3;
+          draw_pattern(x1, y1, x2, y2, colour, pattern);
+          walk_every_step(want, x1, y1, x2, y2, static_cast<std::uint8_t>(colour), pattern);
+          if (pc::video.fb != want) {
+            ADD_FAILURE() << "line " << x1 << "," << y1 << " to " << x2 << "," << y2 << " pattern " << pattern
+                          << (clipped ? " clipped" : "");
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Ends at the limits of int: the steps on the screen are those of the walk.
+TEST_F(Display, LinesBetweenTheEndsOfIntCrossTheScreenAsTheWalkDoes) {
+  open("vga");
+  disp.clip = false;
+  pc::set_video_mode(18);
+  disp_line(INT_MIN, 100, INT_MAX, 100, 7);  // level: the whole row
+  EXPECT_EQ(ink(), 640);
+  for (int x = 0; x < 640; ++x) ASSERT_EQ(pc::get_pixel(x, 100), 7) << x;
+  pc::set_video_mode(18);
+  disp_line(INT_MAX, INT_MAX, INT_MIN, INT_MIN, 5);  // the diagonal through the origin
+  EXPECT_EQ(ink(), 480);
+  for (int k = 0; k < 480; ++k) ASSERT_EQ(pc::get_pixel(k, k), 5) << k;
+  pc::set_video_mode(18);
+  disp_dotted_b(-1, INT_MIN + 1, -1, INT_MAX, 5);  // one column left of the screen
+  disp_dotted_b(INT_MIN, INT_MIN, INT_MIN, INT_MAX, 5);
+  EXPECT_EQ(ink(), 0);
 }
 
 TEST_F(Display, BoxCoversRowsYMinusHToYAndColumnsXToXPlusW) {
