@@ -198,6 +198,9 @@ bool holdable(const Setup& st, std::string& why) {
   if (!power_of_two_length(st.s.nfft, st.s.admode()))
     return refuse("Line 29 (nfft): the FFT length 16384 is for a/d mode 1 only (line 34).");
   if (st.s.iclk <= 0) return refuse("Line 21 (iclk): the clock period is not above 0.");
+  // Num_avgs takes no count below one, and a data file saved with one could
+  // not be read back.
+  if (st.s.navg < 1) return refuse("Line 20 (navg): the number of averages is not above 0.");
   if (!is_admode(st.s.iadflag)) return refuse("Line 34 (iadflag): the a/d mode is not 1 to 5.");
   if (st.p.lgt < kScaleLinear || st.p.lgt > kScaleLogXY)
     return refuse("Line 15 (lgt): the axis scaling is not 0 to 3.");

@@ -199,6 +199,8 @@ TEST_F(SetupFile, MalformedFilesAreRefusedWhole) {
       {19, "volt        E5        "},
       {20, "navg      40000"},
       {20, "navg        2.0"},
+      {20, "navg           0"},
+      {20, "navg          -3"},
       {29, "nfft       100"},
       {29, "nfft        32"},
       {29, "nfft     32768"},
