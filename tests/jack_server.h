@@ -1,8 +1,11 @@
 // A JACK server of the test's own: the dummy driver (no sound card, no
-// privileges), under a name nobody else uses, stopped by its process id,
-// and ended with the test's process should that die first. JACK keeps at
-// most a few servers per user, so the test programs that ctest runs side
-// by side take turns: one server at a time, under a lock file.
+// privileges), stopped by its process id, and ended with the test's process
+// should that die first. JACK keeps at most a few servers per user, so the
+// test programs that ctest runs side by side take turns: one server at a
+// time, under a lock file, and always under the same name. A server killed
+// before it could sign off keeps its place in JACK's table of servers until
+// one of the same name starts: so one lost on a busy machine costs nothing
+// later, where under names of their own a few such would leave no place.
 // A test's server runs on a busy machine: beside it, on the same two cores,
 // one endless shell loop per core, and the test's own thread (whatever it
 // starts, a client or the program, inherits that) pinned there too, for as
@@ -18,7 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -86,11 +88,10 @@ class JackServer {
   // (BusyCores) for the server's life; quiet (the benchmarks'): on its own.
   enum class Load { busy, quiet };
   explicit JackServer(int rate = 50000, int period = 256, const std::string& name = "", Load load = Load::busy) {
-    static std::atomic<int> seq{0};
     lock_ = ::open("/tmp/tyrax_test_jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock_ >= 0) ::flock(lock_, LOCK_EX);
     if (load == Load::busy) busy_ = std::make_unique<BusyCores>(BusyCores::last_cores(2));
-    name_ = !name.empty() ? name : "tyxtest" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
+    name_ = !name.empty() ? name : "tyxtest" + std::to_string(::getuid());
     log_ = "/tmp/" + name_ + ".log";
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -130,11 +131,13 @@ class JackServer {
   // The loops beside the server (none for a quiet one).
   const BusyCores* busy() const { return busy_.get(); }
 
-  // Ends the server (SIGTERM, then SIGKILL after 5 s) and reaps it.
+  // Ends the server (SIGTERM, then SIGKILL should it hang: after 60 s, far
+  // beyond a busy machine's slowest end, as a killed one loses its place)
+  // and reaps it.
   void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;
         return;
