@@ -21,7 +21,7 @@
 namespace {
 
 struct Bench {
-  explicit Bench(int rate) : srv(rate) {
+  explicit Bench(int rate) : srv(rate, 256, "", support::JackServer::Load::quiet) {
     if (!srv.ok()) return;
     ::setenv("JACK_DEFAULT_SERVER", srv.name().c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);

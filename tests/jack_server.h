@@ -1,11 +1,19 @@
 // A JACK server of the test's own: the dummy driver (no sound card, no
-// privileges), under a name nobody else uses, stopped by its process id,
-// and ended with the test's process should that die first. JACK keeps at
-// most a few servers per user, so the test programs that ctest runs side
-// by side take turns: one server at a time, under a lock file.
+// privileges), stopped by its process id, and ended with the test's process
+// should that die first. JACK keeps at most a few servers per user, so the
+// test programs that ctest runs side by side take turns: one server at a
+// time, under a lock file, and always under the same name. A server killed
+// before it could sign off keeps its place in JACK's table of servers until
+// one of the same name starts: so one lost on a busy machine costs nothing
+// later, where under names of their own a few such would leave no place.
+// A test's server runs on a busy machine: beside it, on the same two cores,
+// one endless shell loop per core, and the test's own thread (whatever it
+// starts, a client or the program, inherits that) pinned there too, for as
+// long as the server lives. The benchmarks ask for a quiet one.
 // Free of GoogleTest so that the benchmarks can start one too.
 #pragma once
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -13,25 +21,77 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace support {
+
+// Busy cores: `loops` endless shell loops pinned to `cpus`, and the calling
+// thread pinned there with them; ended by their process ids (and with the
+// test's process should that die first), the thread's cores given back.
+class BusyCores {
+ public:
+  // The last `count` cores this process may run on.
+  static cpu_set_t last_cores(int count) {
+    cpu_set_t all, some;
+    CPU_ZERO(&all);
+    CPU_ZERO(&some);
+    if (::sched_getaffinity(0, sizeof all, &all) != 0) return all;
+    for (int c = CPU_SETSIZE - 1; c >= 0 && count > 0; --c)
+      if (CPU_ISSET(c, &all)) {
+        CPU_SET(c, &some);
+        --count;
+      }
+    return some;
+  }
+
+  explicit BusyCores(const cpu_set_t& cpus) : cpus_(cpus) {
+    pinned_ = ::sched_getaffinity(0, sizeof before_, &before_) == 0 &&
+              ::sched_setaffinity(0, sizeof cpus_, &cpus_) == 0;
+    for (int i = 0; i < CPU_COUNT(&cpus_); ++i) {
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      if (pid > 0) loops_.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (pid_t pid : loops_) ::kill(pid, SIGKILL);
+    for (pid_t pid : loops_) ::waitpid(pid, nullptr, 0);
+    if (pinned_) ::sched_setaffinity(0, sizeof before_, &before_);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+  const cpu_set_t& cpus() const { return cpus_; }
+  const std::vector<pid_t>& loops() const { return loops_; }
+
+ private:
+  cpu_set_t cpus_, before_;
+  bool pinned_ = false;
+  std::vector<pid_t> loops_;
+};
 
 class JackServer {
  public:
   // Starts jackd at rate Hz with a period of `period` samples and waits
   // until clients can connect. ok() says whether that worked.
   // A name given: the server takes that one (a server started again under
-  // the name of one that went).
-  explicit JackServer(int rate = 50000, int period = 256, const std::string& name = "") {
-    static std::atomic<int> seq{0};
+  // the name of one that went). Busy (the tests'): on two cores kept busy
+  // (BusyCores) for the server's life; quiet (the benchmarks'): on its own.
+  enum class Load { busy, quiet };
+  explicit JackServer(int rate = 50000, int period = 256, const std::string& name = "", Load load = Load::busy) {
     lock_ = ::open("/tmp/tyrax_test_jackd.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock_ >= 0) ::flock(lock_, LOCK_EX);
-    name_ = !name.empty() ? name : "tyxtest" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
+    if (load == Load::busy) busy_ = std::make_unique<BusyCores>(BusyCores::last_cores(2));
+    name_ = !name.empty() ? name : "tyxtest" + std::to_string(::getuid());
     log_ = "/tmp/" + name_ + ".log";
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -48,6 +108,7 @@ class JackServer {
   }
   ~JackServer() {
     stop();
+    busy_.reset();
     ::unlink(log_.c_str());
     if (lock_ >= 0) ::close(lock_);  // the next test's turn
   }
@@ -67,12 +128,16 @@ class JackServer {
     return text;
   }
   pid_t pid() const { return pid_; }
+  // The loops beside the server (none for a quiet one).
+  const BusyCores* busy() const { return busy_.get(); }
 
-  // Ends the server (SIGTERM, then SIGKILL after 5 s) and reaps it.
+  // Ends the server (SIGTERM, then SIGKILL should it hang: after 60 s, far
+  // beyond a busy machine's slowest end, as a killed one loses its place)
+  // and reaps it.
   void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;
         return;
@@ -102,6 +167,7 @@ class JackServer {
     return WIFEXITED(st) && WEXITSTATUS(st) == 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
   }
 
+  std::unique_ptr<BusyCores> busy_;  // started before the server, ended after it
   std::string name_, log_;
   pid_t pid_ = -1;
   int lock_ = -1;

@@ -198,6 +198,7 @@ class JackBackend : public AcqBackend {
   // The server stopped calling rather than closing on us: its thread may
   // still wake one day and run our callback.
   bool silent() const { return silent_; }
+  bool gone() const { return gone_.load(); }
 
  private:
   enum class Take { ok, xrun, failed, abandoned, gone };
@@ -598,10 +599,11 @@ class JackLink : public AcqBackend {
     return true;
   }
 
-  // A client whose server went silent is left open: closing it would wait on
-  // that server, and its callback may still run should the server wake.
+  // A client whose server went is left open: closing it would wait on that
+  // server (a silent one may still wake and run its callback; one shut down
+  // just as a take began can leave the library's lock held for good).
   void drop() {
-    if (live_ && live_->silent()) static_cast<void>(live_.release());
+    if (live_ && live_->gone()) static_cast<void>(live_.release());
     live_.reset();
   }
 

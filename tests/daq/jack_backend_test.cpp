@@ -4,6 +4,7 @@
 // a server that goes away and no server at all. Plus the arithmetic of
 // settling and synchronous averaging on streams built here.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -34,8 +35,6 @@
 #endif
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Settling covers the server period, the round trip and the resampler's
 // ringing in whole record periods, never fewer than one.
@@ -190,10 +189,9 @@ class JackBackendTest : public ::testing::Test {
 };
 
 // At the server's own rate every sample comes back exactly where it was
-// played, whatever the record length and averaging; the measurement takes
-// the time of what it plays: (navg + 1) periods and the round trip, at most
-// 25 % + 0.3 s more.
-TEST_F(JackBackendTest, LoopbackIsSampleExactAndTakesTheSignalsTime) {
+// played, whatever the record length and averaging. (How long a record
+// takes against the signal it plays is bench/jack_bench.cpp's to show.)
+TEST_F(JackBackendTest, LoopbackIsSampleExact) {
   ASSERT_NO_FATAL_FAILURE(start(50000));
   struct Case {
     int n, navg, iadflag;
@@ -203,17 +201,9 @@ TEST_F(JackBackendTest, LoopbackIsSampleExactAndTakesTheSignalsTime) {
     SCOPED_TRACE("n " + std::to_string(c.n) + " navg " + std::to_string(c.navg));
     auto out = noise_counts(c.n, c.n);
     std::vector<float> xa(c.n + 2, -99.0f), xb(c.n + 2, -99.0f);
-    // An xrun on a busy machine costs a retake: the bound holds for the
-    // best of three records.
-    double budget = ((c.navg + 1) * c.n + 2 * 256) / 50000.0, took = 1e9;
-    for (int run = 0; run < 3 && took > budget * 1.25 + 0.3; ++run) {
-      std::int16_t ierr = 1;
-      auto t0 = Clock::now();
-      be_->play_record(c.navg, 20, out.data(), xa.data(), c.with_b ? xb.data() : nullptr, c.n, ierr, c.iadflag);
-      took = std::min(took, std::chrono::duration<double>(Clock::now() - t0).count());
-      ASSERT_EQ(ierr, 0);
-    }
-    EXPECT_LT(took, budget * 1.25 + 0.3) << "took " << took << " s for " << budget << " s of signal";
+    std::int16_t ierr = 1;
+    be_->play_record(c.navg, 20, out.data(), xa.data(), c.with_b ? xb.data() : nullptr, c.n, ierr, c.iadflag);
+    ASSERT_EQ(ierr, 0);
     int bad_a = 0, bad_b = 0;
     for (int i = 0; i < c.n; ++i) {
       double v = out[i] * 10.0 / 32767.0;
@@ -362,21 +352,30 @@ TEST_F(JackBackendTest, ResampledLoopbackIsFlatAndOnTime) {
 }
 
 // A client that holds up the server's cycle when asked: the server counts
-// an xrun for the graph, as a busy machine would make it.
+// an xrun for the graph, as a busy machine would make it. It listens to
+// tyrax:out and counts the samples of signal played there (those not 0), so
+// that a stall has its place in the stream: once `at` of them were played.
 struct Staller {
   explicit Staller(int ms_each) : ms(ms_each) {
     c = jack_client_open("staller", JackNoStartServer, nullptr);
     if (!c) return;
+    in = jack_port_register(c, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(c, cb, this);
     jack_set_xrun_callback(c, xcb, this);
     jack_activate(c);
+    jack_connect(c, "tyrax:out", "staller:in");
   }
   ~Staller() {
     if (c) jack_client_close(c);
   }
-  static int cb(jack_nframes_t, void* p) {
+  static int cb(jack_nframes_t nf, void* p) {
     auto* s = static_cast<Staller*>(p);
-    if (s->every.load() || s->once.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(s->ms));
+    auto* x = static_cast<const float*>(jack_port_get_buffer(s->in, nf));
+    long m = 0;
+    for (jack_nframes_t i = 0; i < nf; ++i) m += x[i] != 0.0f;
+    const long played = s->played.fetch_add(m) + m, at = s->at.load();
+    const bool once = at > 0 && played >= at && s->at.exchange(0) > 0;
+    if (s->every.load() || once) std::this_thread::sleep_for(std::chrono::milliseconds(s->ms));
     return 0;
   }
   static int xcb(void* p) {
@@ -384,8 +383,10 @@ struct Staller {
     return 0;
   }
   jack_client_t* c = nullptr;
+  jack_port_t* in = nullptr;
   int ms;
-  std::atomic<bool> once{false}, every{false};
+  std::atomic<bool> every{false};
+  std::atomic<long> at{0}, played{0};
   std::atomic<int> xruns{0};
 };
 
@@ -399,19 +400,15 @@ TEST_F(JackBackendTest, XrunRetakesTheRecord) {
   auto out = noise_counts(n, 3);
   std::vector<float> xa(n + 2), xb(n + 2);
   std::int16_t ierr = 1;
-  // Settling 0-164 ms, the two records 164-492 ms: the stall at 200 ms
-  // spoils the first, and a third period is played for it.
-  std::thread poke([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    st.once.store(true);
-  });
-  auto t0 = Clock::now();
+  // Settling in period 0, the two records in 1 and 2: the stall a quarter
+  // into period 1 spoils the first, and a period 3 is played for it.
+  //
+  //   | 0 settle | 1 stall | 2 | 3 retake |
+  st.at.store(n + n / 4);
   be_->play_record(2, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
-  double took = std::chrono::duration<double>(Clock::now() - t0).count();
-  poke.join();
   ASSERT_EQ(ierr, 0) << st.xruns.load() << " xruns";
   EXPECT_GE(st.xruns.load(), 1) << "the stall made no xrun: nothing was tested";
-  EXPECT_GT(took, 4 * n / 50000.0) << "no record was taken again";
+  EXPECT_GT(st.played.load(), 3 * n + n / 2) << "no record was taken again";
   int bad = 0;
   for (int i = 0; i < n; ++i) bad += std::fabs(xa[i] - out[i] * 10.0 / 32767.0) > 1e-5;
   EXPECT_EQ(bad, 0);
@@ -519,18 +516,46 @@ TEST_F(JackBackendTest, BreakIsSeenDuringTheRecord) {
 }
 
 // No server under that name: the program's end with status 1 and what to do,
-// quickly, and no server is started for it.
+// and no server is started for it.
 TEST(JackNoServer, EndsWithStatusOne) {
   std::string name = "tyxnone" + std::to_string(::getpid());
   ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
-  auto t0 = Clock::now();
   ProgramEnd e = support::expect_end([] { make_jack_backend(); }, 1);  // a client without a server
   ASSERT_EQ(e.earlier.size(), 1u);
   EXPECT_EQ(e.earlier[0], "TYRAX_ADC=jack: no JACK server (\"" + name + "\") is running.");
   EXPECT_NE(e.message.find("Start a JACK server"), std::string::npos);
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0);
   ::unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// The tests' servers run on a busy machine: one loop per core beside the
+// server, the loops, the server and the test's thread on the same cores;
+// the loops end with the server and the thread gets its cores back.
+TEST(JackServerLoad, LoopsShareTheServersCores) {
+  cpu_set_t before, after;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<pid_t> loops;
+  {
+    support::JackServer srv;
+    ASSERT_TRUE(srv.ok()) << srv.log();
+    ASSERT_NE(srv.busy(), nullptr);
+    const cpu_set_t& cpus = srv.busy()->cpus();
+    loops = srv.busy()->loops();
+    ASSERT_GE(CPU_COUNT(&cpus), 1);
+    EXPECT_EQ(static_cast<int>(loops.size()), CPU_COUNT(&cpus));
+    std::vector<pid_t> all = loops;
+    all.push_back(srv.pid());
+    all.push_back(0);  // this thread
+    for (pid_t p : all) {
+      cpu_set_t s;
+      ASSERT_EQ(::sched_getaffinity(p, sizeof s, &s), 0) << p;
+      EXPECT_TRUE(CPU_EQUAL(&s, &cpus)) << p;
+    }
+    for (pid_t p : loops) EXPECT_EQ(::kill(p, 0), 0) << "loop " << p << " not running";
+  }
+  for (pid_t p : loops) EXPECT_NE(::kill(p, 0), 0) << "loop " << p << " outlived its server";
+  ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
 #endif
