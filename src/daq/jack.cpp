@@ -602,8 +602,14 @@ class JackLink : public AcqBackend {
   // A client whose server went is left open: closing it would wait on that
   // server (a silent one may still wake and run its callback; one shut down
   // just as a take began can leave the library's lock held for good).
+  // Such clients are kept, unclosed, for the rest of the run in a list that
+  // outlives every object (never destroyed, so the end of the program does
+  // not wait on them either).
   void drop() {
-    if (live_ && live_->gone()) static_cast<void>(live_.release());
+    if (live_ && live_->gone()) {
+      static auto* const left_open = new std::vector<JackBackend*>;
+      left_open->push_back(live_.release());
+    }
     live_.reset();
   }
 
