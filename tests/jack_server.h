@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+
 namespace support {
 
 // Busy cores: `loops` endless shell loops pinned to `cpus`, and the calling
@@ -118,15 +120,7 @@ class JackServer {
   bool ok() const { return ok_; }
   const std::string& name() const { return name_; }
   // What the server wrote (for the message when it did not start).
-  std::string log() const {
-    std::string text;
-    if (std::FILE* f = std::fopen(log_.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t m; (m = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, m);
-      std::fclose(f);
-    }
-    return text;
-  }
+  std::string log() const { return read_text(log_); }
   pid_t pid() const { return pid_; }
   // The loops beside the server (none for a quiet one).
   const BusyCores* busy() const { return busy_.get(); }
@@ -134,20 +128,7 @@ class JackServer {
   // Ends the server (SIGTERM, then SIGKILL should it hang: after 60 s, far
   // beyond a busy machine's slowest end, as a killed one loses its place)
   // and reaps it.
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 6000; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void stop() { end_child(pid_, std::chrono::milliseconds(60000)); }
 
   // The variables a client of this server needs (and nothing that starts one).
   std::string env_server() const { return name_; }

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "child_process.h"
+
 namespace support {
 
 class PipeWireServer {
@@ -52,31 +54,10 @@ class PipeWireServer {
   // The XDG_RUNTIME_DIR of the daemon's socket, for its clients.
   const std::string& runtime_dir() const { return dir_; }
   // What the daemon wrote (for the message when it did not start).
-  std::string log() const {
-    std::string text;
-    if (std::FILE* f = std::fopen(log_.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t m; (m = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, m);
-      std::fclose(f);
-    }
-    return text;
-  }
+  std::string log() const { return read_text(log_); }
 
   // Ends the daemon (SIGTERM, then SIGKILL after 5 s) and reaps it.
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void stop() { end_child(pid_, std::chrono::milliseconds(5000)); }
 
  private:
   // `pw-jack jack_lsp` answers once the daemon takes clients (20 s at most:
