@@ -14,6 +14,7 @@
 
 #include "app/reset.h"
 #include "e2e/run_tyrax.h"
+#include "e2e/scripts.h"
 #include "files/setup.h"
 #include "state/state.h"
 
@@ -22,12 +23,9 @@ namespace {
 using e2e::Result;
 namespace fs = std::filesystem;
 
+// The default setup of a 16-colour display with 33 averages.
 std::string setup_33() {
-  reset_program_state();
-  colors.ncolor = 15;
-  rdfdef();
-  nsgnl.navg = 33;
-  return wdflines();
+  return setup_with([] { nsgnl.navg = 33; });
 }
 
 std::string save(const std::string& name, char f) { return "<Esc>ks" + name + "<Enter>" + f + " "; }

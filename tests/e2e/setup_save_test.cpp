@@ -4,6 +4,7 @@
 
 #include "app/reset.h"
 #include "e2e/run_tyrax.h"
+#include "e2e/scripts.h"
 #include "files/setup.h"
 #include "state/state.h"
 
@@ -14,11 +15,7 @@ namespace fs = std::filesystem;
 
 // The default setup of a 16-colour display with 33 averages.
 std::string setup_33() {
-  reset_program_state();
-  colors.ncolor = 15;
-  rdfdef();
-  nsgnl.navg = 33;
-  return wdflines();
+  return setup_with([] { nsgnl.navg = 33; });
 }
 
 const std::string kNavg7 = "navg           7";
