@@ -122,12 +122,14 @@ static inline V4 fft_mul_mi(V4 x) {
 // ---------------------------------------------------------------------------
 // Tables.
 
+constexpr int kMaxLog2 = 20;  // n up to 2^20
+
 // Everything one length needs on one code path, made on first use.
 struct FftPlan {
   int N = 0;                       // complex length n/2
   int lg = 0;                      // log2 N
   std::vector<float> tw;           // the stages' twiddles, largest block first
-  int tw_at[16] = {};              // wide: offset in tw of the stage of block length 2^i
+  int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
   std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
@@ -233,7 +235,7 @@ static void fft_make_wide(FftPlan& p, int m) {
 }
 
 static const FftPlan& fft_plan_for(int m, bool wide) {
-  static std::unique_ptr<FftPlan> plans[2][16];
+  static std::unique_ptr<FftPlan> plans[2][kMaxLog2 + 1];
   std::unique_ptr<FftPlan>& p = plans[wide][m];
   if (p) return *p;
   p = std::make_unique<FftPlan>();
@@ -755,7 +757,7 @@ static bool fft_wide_for(int m) {
 }
 
 static int fft_log2_of(int n) {
-  for (int m = 1; m <= 15; ++m)
+  for (int m = 1; m <= kMaxLog2; ++m)
     if ((1 << m) == n) return m;
   return 0;
 }

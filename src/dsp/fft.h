@@ -1,4 +1,5 @@
-// In-place real-data FFT pair, single precision, n a power of two 2..32768.
+// In-place real-data FFT pair, single precision, n a power of two 2..2^20
+// (1048576).
 //
 // FAST(b, n): b holds n samples in b[0..n-1] and has room for n + 2 values.
 // Afterwards b is the packed spectrum X_k = sum_j x_j e^(-2 pi i jk/n),

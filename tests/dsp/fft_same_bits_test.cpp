@@ -69,7 +69,7 @@ std::string bit_difference(const std::vector<float>& a, const std::vector<float>
 TEST(FftSameBits, BothPathsAgreeForEveryLengthAndDirection) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
-    for (int m = 1; m <= 15; ++m) {
+    for (int m = 1; m <= 20; ++m) {
       const int n = 1 << m;
       // forward on a record; inverse on an arbitrary packed spectrum (unused
       // slots b[1], b[n + 1] included) and on the forward's own output

@@ -103,7 +103,9 @@ TEST(Fft, ForwardMatchesDirectTransformWithinLogBound) {
 TEST(Fft, InverseUndoesForwardForEveryLength) {
   for (const Pair& P : kPairs) {
     SCOPED_TRACE(P.name);
-    for (int m = 1; m <= 15; ++m) {
+    // the pass formulation stops at 2^15; FAST and FSST go on to 2^20
+    const int top = P.fwd == fast_passes ? 15 : 20;
+    for (int m = 1; m <= top; ++m) {
       int n = 1 << m;
       std::vector<float> x = random_record(n, m);
       std::vector<float> b = x;
@@ -190,7 +192,8 @@ TEST(Fft, LengthsThatAreNotPowersOfTwoEndTheProgram) {
   for (const Pair& P : kPairs) {
     SCOPED_TRACE(P.name);
     float b[64] = {};
-    for (int n : {48, 0, -8, 3, 65536}) {
+    const int too_long = P.fwd == fast_passes ? 1 << 16 : 1 << 21;
+    for (int n : {48, 0, -8, 3, too_long}) {
       SCOPED_TRACE("n = " + std::to_string(n));
       EXPECT_EQ(support::expect_end([&] { P.fwd(b, n); }, 1).message, " n is not a power of two for fast");
       EXPECT_EQ(support::expect_end([&] { P.inv(b, n); }, 1).message, " n is not a power of two for fsst");
