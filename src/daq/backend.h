@@ -47,6 +47,25 @@ class AcqBackend {
   // there is nothing to say.
   virtual std::string measure_notice(int /*iclk*/) { return {}; }
 
+  // One take for the programs beside tyrax (tyxsweep): plays out[0..n-1]
+  // (volts) once at rate Hz and records n samples of both inputs at the same
+  // rate, in volts, sample j of a record answering sample j of the output
+  // (the back end's own delay taken off). n is a power of two, 2..2^20; xb
+  // may be null (channel A only). ierr as for play_record; a back end that
+  // cannot take one sets kAcqFailed and says why in once_error().
+  virtual void play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                                std::int16_t& ierr) {
+    (void)out, (void)n, (void)rate, (void)xa, (void)xb;
+    ierr = kAcqFailed;
+  }
+  // Why the last play_record_once failed (one line), empty when it did not.
+  virtual std::string once_error() { return "this back end cannot play a single take"; }
+  // The rate the back end runs at, Hz (a sound server's); 0 when it takes
+  // any rate (the loop, the model).
+  virtual double native_rate() { return 0; }
+  // The largest peak it plays, volts (the loop's and the model's 10 V).
+  virtual double full_scale() { return 10.0; }
+
   AcqNotices notices;
 };
 
