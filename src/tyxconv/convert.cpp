@@ -113,9 +113,8 @@ std::string conv_frd(const Conversion& c, const ConvChannel& ch) {
   return s;
 }
 
-std::string conv_zma(const Conversion& c, double r) {
-  std::string s = comments(c, "*", "series resistor: " + fmt("%g", r) +
-                                       " ohms; frequency (Hz), impedance (ohms), phase (degrees)");
+std::vector<ConvZ> conv_impedance(const Conversion& c, double r) {
+  std::vector<ConvZ> zs;
   const ConvChannel& a = c.ch[0];
   const ConvChannel& b = c.ch[1];
   const int n = c.df.h.nfft;
@@ -127,8 +126,16 @@ std::string conv_zma(const Conversion& c, double r) {
     if (!(d2 > 0.0)) continue;
     double zr = r * (br * dr + bi * di) / d2, zi = r * (bi * dr - br * di) / d2;
     if (conv_bin_empty(zr, zi)) continue;
-    s += fmt("%.4f", k * c.fbin) + " " + fmt("%.6g", std::hypot(zr, zi)) + " " + fmt("%.4f", deg_of(zr, zi)) + "\n";
+    zs.push_back({k, k * c.fbin, {zr, zi}});
   }
+  return zs;
+}
+
+std::string conv_zma(const Conversion& c, double r) {
+  std::string s = comments(c, "*", "series resistor: " + fmt("%g", r) +
+                                       " ohms; frequency (Hz), impedance (ohms), phase (degrees)");
+  for (const ConvZ& z : conv_impedance(c, r))
+    s += fmt("%.4f", z.f) + " " + fmt("%.6g", std::hypot(z.z.real(), z.z.imag())) + " " + fmt("%.4f", deg_of(z.z.real(), z.z.imag())) + "\n";
   return s;
 }
 

@@ -4,6 +4,7 @@
 // Everything here works on bytes in memory; the program writes the result
 // through the safe save, so a failure never leaves part of a file behind.
 #pragma once
+#include <complex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,22 @@ bool conv_bin_empty(double re, double im);
 // the reason in why when the file holds no such channel.
 const ConvChannel* conv_channel(const Conversion& c, char want, std::string& why);
 
+// Smoothing of every channel to 1/n_oct octave (1 <= n_oct <= 48): bin k
+// gets the power average of |H| over the bins of k 2^(-1/2N) ... k 2^(1/2N)
+// that carry an answer (1 ... nfft/2 - 1), on its own phase. Empty bins stay
+// empty. Made for the text forms and the picture.
+void conv_smooth(Conversion& c, int n_oct);
+
 std::string conv_frd(const Conversion& c, const ConvChannel& ch);
-// Impedance of the device behind the series resistor r: Z = r B / (A - B).
-// Needs a stereo file (the caller checks the mode).
+// Impedance of the device behind the series resistor r: Z = r B / (A - B),
+// for the bins 1 ... nfft/2 - 1 where A, B and Z carry a value. Needs a
+// stereo file (the caller checks the mode).
+struct ConvZ {
+  int k;                    // bin
+  double f;                 // Hz
+  std::complex<double> z;   // ohms
+};
+std::vector<ConvZ> conv_impedance(const Conversion& c, double r);
 std::string conv_zma(const Conversion& c, double r);
 // The impulse responses (inverse transform of H), one channel per entry of
 // chans, 32-bit float samples at c.rate; the bins without stimulus energy
@@ -60,3 +74,16 @@ std::string conv_csv(const Conversion& c, const std::vector<const ConvChannel*>&
 // terminal into an off-screen frame of kPngWidth x kPngHeight.
 constexpr int kPngWidth = 1200, kPngHeight = 800;
 pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& chans);
+// Several measurements on one picture: one curve per entry on common axes
+// (the frequency range and the dB window of them all), each in its own
+// colour (kOverlayColours, in order), and a legend of the labels in a band
+// under the phase box (y from kLegendTop to the bottom).
+struct ConvCurve {
+  const Conversion* c;
+  const ConvChannel* ch;
+  std::string label;
+};
+constexpr int kOverlayMax = 8;
+constexpr int kOverlayColours[kOverlayMax] = {14, 11, 12, 10, 13, 9, 6, 7};
+constexpr int kLegendTop = 748;
+pc::Image conv_png_overlay(const std::vector<ConvCurve>& curves);

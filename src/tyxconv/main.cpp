@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@
 #include "pc/replace_file.h"
 #include "pc/video.h"
 #include "tyxconv/convert.h"
+#include "tyxconv/tsfit.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: tyxconv FILE --frd OUT | --zma OUT | --wav OUT | --csv OUT | --png OUT [--channel a|b] [--r OHMS]\n";
+    "usage: tyxconv FILE --frd OUT | --zma OUT --r OHMS | --wav OUT | --csv OUT | --png OUT | --ts --r OHMS [--json]\n"
+    "               [--channel a|b] [--smooth 1/N]\n"
+    "       tyxconv FILE FILE... --png OUT [--channel a|b] [--smooth 1/N]\n";
 
 const char* const kHelp =
     "Converts a Tyrax data file (binary or ascii) into one output file:\n"
@@ -24,10 +28,24 @@ const char* const kHelp =
     "  --zma OUT      impedance of a stereo file: Hz, ohms, degrees; Z = R*B/(A-B)\n"
     "  --wav OUT      impulse response, 32-bit float, one channel per stored channel\n"
     "  --csv OUT      Hz, then Re, Im, dB, degrees of each channel\n"
-    "  --png OUT      magnitude and phase plot, 1200x800\n"
+    "  --png OUT      magnitude and phase plot, 1200x800; several files: one curve each\n"
+    "  --ts           loudspeaker parameters (Re, Le, fs, Qms, Qes, Qts) of a stereo\n"
+    "                 impedance measurement, printed; --json prints them as JSON\n"
     "  --channel a|b  only this channel (default: the first stored; all for WAV, CSV, PNG)\n"
-    "  --r OHMS       series resistor for --zma (default 1000)\n"
+    "  --r OHMS       the series resistor of the impedance, for --zma and --ts\n"
+    "  --smooth 1/N   1/N-octave smoothing of the magnitude, N 1 to 48 (FRD, CSV, PNG)\n"
     "Exit status: 0 done, 1 the file cannot be converted or written, 2 usage.\n";
+
+// The fraction of an octave of --smooth: "1/N", N from 1 to 48; 0 otherwise.
+int smooth_of(const std::string& v) {
+  if (v.size() < 3 || v.size() > 4 || v.compare(0, 2, "1/") != 0) return 0;
+  int n = 0;
+  for (std::size_t i = 2; i < v.size(); ++i) {
+    if (v[i] < '0' || v[i] > '9') return 0;
+    n = n * 10 + (v[i] - '0');
+  }
+  return n >= 1 && n <= 48 ? n : 0;
+}
 
 int usage(const std::string& why) {
   std::fprintf(stderr, "tyxconv: %s\n%s", why.c_str(), kUsage);
@@ -39,11 +57,17 @@ int fail(const std::string& what) {
   return 1;
 }
 
+std::string mode_text(const DataFile& df) {
+  return "a/d mode " + std::to_string(df.h.mode) + " (" + conv_mode_name(df.h.mode) + ")";
+}
+
 int run(int argc, char** argv) {
-  std::string file, form, out;
+  std::vector<std::string> files;
+  std::string form, out;
   char chan = 0;
-  double r = 1000.0;
-  bool have_file = false;
+  double r = 0;
+  bool have_r = false, json = false;
+  int smooth = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -60,6 +84,14 @@ int run(int argc, char** argv) {
       if (!form.empty()) return usage("one output at a time");
       form = a.substr(2);
       if (!value(out) || out.empty()) return usage(a + " wants a file name");
+    } else if (a == "--ts") {
+      if (!form.empty()) return usage("one output at a time");
+      form = "ts";
+    } else if (a == "--json") {
+      json = true;
+    } else if (a == "--smooth") {
+      std::string v;
+      if (!value(v) || (smooth = smooth_of(v)) == 0) return usage("--smooth wants 1/N, N from 1 to 48");
     } else if (a == "--channel") {
       std::string v;
       if (!value(v) || (v != "a" && v != "b" && v != "A" && v != "B")) return usage("--channel wants a or b");
@@ -70,40 +102,64 @@ int run(int argc, char** argv) {
       char* end = nullptr;
       r = std::strtod(v.c_str(), &end);
       if (v.empty() || *end != '\0' || !std::isfinite(r) || !(r > 0)) return usage("--r wants a resistance above 0 ohms");
+      have_r = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);
-    } else if (!have_file) {
-      file = a;
-      have_file = true;
     } else {
-      return usage("more than one input file");
+      files.push_back(a);
     }
   }
-  if (!have_file) return usage("no input file");
+  if (files.empty()) return usage("no input file");
   if (form.empty()) return usage("no output chosen");
+  if (files.size() > 1 && form != "png") return usage("several input files make only a picture (--png)");
+  if (files.size() > static_cast<std::size_t>(kOverlayMax))
+    return usage("at most " + std::to_string(kOverlayMax) + " input files on one picture");
+  if (json && form != "ts") return usage("--json goes with --ts");
+  if (smooth && form != "frd" && form != "csv" && form != "png") return usage("--smooth goes with --frd, --csv and --png");
+  // The resistor is the scale of every ohm of the result: it is asked for,
+  // never assumed (a load behind 10 ohms read with 1000 comes out 100 times too high).
+  if ((form == "zma" || form == "ts") && !have_r) return usage("--" + form + " wants --r OHMS, the series resistor");
 
-  // An output named like the input (or a link to it) would replace the
-  // measurement by its conversion.
-  struct stat si, so;
-  if (::stat(file.c_str(), &si) == 0 && ::stat(out.c_str(), &so) == 0 && si.st_dev == so.st_dev &&
-      si.st_ino == so.st_ino)
-    return fail(out + ": is the input file; not written");
+  std::vector<Conversion> cs;
+  cs.reserve(files.size());
+  for (const std::string& file : files) {
+    // An output named like an input (or a link to it) would replace the
+    // measurement by its conversion.
+    struct stat si, so;
+    if (!out.empty() && ::stat(file.c_str(), &si) == 0 && ::stat(out.c_str(), &so) == 0 && si.st_dev == so.st_dev &&
+        si.st_ino == so.st_ino)
+      return fail(out + ": is the input file; not written");
 
-  std::string bytes;
-  switch (df_load(file, bytes)) {
-    case DfLoad::cannot: return fail(file + ": cannot be read as a file");
-    case DfLoad::too_big: return fail(file + ": too large for a data file");
-    case DfLoad::ok: break;
+    std::string bytes;
+    switch (df_load(file, bytes)) {
+      case DfLoad::cannot: return fail(file + ": cannot be read as a file");
+      case DfLoad::too_big: return fail(file + ": too large for a data file");
+      case DfLoad::ok: break;
+    }
+    DataFile df;
+    int iffmt = 0;
+    // The longest record a measurement makes; the read's own checks do the rest.
+    switch (df_read(bytes, 16384, df, iffmt)) {
+      case DfStatus::mode: return fail(file + ": not a data file (a/d mode " + std::to_string(df.h.mode) + ")");
+      case DfStatus::format: return fail(file + ": not a data file (wrong format)");
+      case DfStatus::ok: break;
+    }
+    cs.push_back(conv_from(df, file));
+    if (smooth) conv_smooth(cs.back(), smooth);
   }
-  DataFile df;
-  int iffmt = 0;
-  // The longest record a measurement makes; the read's own checks do the rest.
-  switch (df_read(bytes, 16384, df, iffmt)) {
-    case DfStatus::mode: return fail(file + ": not a data file (a/d mode " + std::to_string(df.h.mode) + ")");
-    case DfStatus::format: return fail(file + ": not a data file (wrong format)");
-    case DfStatus::ok: break;
+  const Conversion& c = cs.front();
+  const std::string& file = files.front();
+
+  if (form == "ts") {
+    if (c.df.h.admode() != AdMode::Stereo)
+      return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
+    std::string why;
+    std::optional<TsFit> t = conv_ts(c, r, why);
+    if (!t) return fail(file + ": " + why);
+    std::string text = json ? conv_ts_json(c, r, *t) : conv_ts_text(c, r, *t);
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return fail("standard output: not written");
+    return 0;
   }
-  Conversion c = conv_from(df, file);
 
   std::vector<const ConvChannel*> chans;
   std::string why;
@@ -116,7 +172,20 @@ int run(int argc, char** argv) {
   }
 
   if (form == "png") {
-    pc::Image img = conv_png(c, chans);
+    pc::Image img;
+    if (cs.size() == 1) {
+      img = conv_png(c, chans);
+    } else {
+      // One curve a file: the channel asked for, else the first stored.
+      std::vector<ConvCurve> curves;
+      for (std::size_t i = 0; i < cs.size(); ++i) {
+        const ConvChannel* ch = conv_channel(cs[i], chan, why);
+        if (!ch) return fail(files[i] + ": " + why);
+        std::string label = conv_label(cs[i].df.title);
+        curves.push_back({&cs[i], ch, label.empty() ? conv_label(files[i]) : label});
+      }
+      img = conv_png_overlay(curves);
+    }
     std::string err;
     if (!pc::write_png(out, img, &err)) return fail(out + ": not written" + (err.empty() ? "" : " (" + err + ")"));
     return 0;
@@ -124,9 +193,7 @@ int run(int argc, char** argv) {
   std::string text;
   if (form == "frd") text = conv_frd(c, *chans.front());
   else if (form == "zma") {
-    if (df.h.admode() != AdMode::Stereo)
-      return fail(file + ": an impedance needs a stereo file; this one is a/d mode " + std::to_string(df.h.mode) + " (" +
-                  conv_mode_name(df.h.mode) + ")");
+    if (c.df.h.admode() != AdMode::Stereo) return fail(file + ": an impedance needs a stereo file; this one is " + mode_text(c.df));
     text = conv_zma(c, r);
   } else if (form == "wav") text = conv_wav(c, chans);
   else text = conv_csv(c, chans);

@@ -80,64 +80,69 @@ void y_grid(const Axis& ya, double step, const char* f) {
   }
 }
 
-}  // namespace
+// One curve of a picture: a channel of a conversion in a colour.
+struct Trace {
+  const Conversion* c;
+  const ConvChannel* ch;
+  int colour;
+};
 
-pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& chans) {
-  reset_gterm_state();
-  gterm_open_frame(kPngWidth, kPngHeight);
-  const int n = c.df.h.nfft;
-  Axis fx{std::log10(c.fbin), std::log10(c.fbin * (n / 2)), kX0, kX1};
-
-  // The dB window: whole tens around the curves, at most 100 dB, at least 20;
-  // a curve at a ten (0 dB) is kept off the frame.
+// The common axes of the traces: the frequencies of them all, and the dB
+// window of whole tens around the curves, at most 100 dB, at least 20; a
+// curve at a ten (0 dB) is kept off the frame.
+struct Axes {
+  Axis fx, my, py;
+};
+Axes axes_of(const std::vector<Trace>& ts) {
+  double flo = 1e300, fhi = -1e300;
   double dmax = -1e300, dmin = 1e300;
-  for (const ConvChannel* ch : chans)
+  for (const Trace& t : ts) {
+    const int n = t.c->df.h.nfft;
+    flo = std::min(flo, t.c->fbin);
+    fhi = std::max(fhi, t.c->fbin * (n / 2));
     for (int k = 1; k < n / 2; ++k) {
-      double re = ch->h[2 * k], im = ch->h[2 * k + 1];
+      double re = t.ch->h[2 * k], im = t.ch->h[2 * k + 1];
       if (conv_bin_empty(re, im)) continue;
       double d = conv_db(re, im);
       dmax = std::max(dmax, d);
       dmin = std::min(dmin, d);
     }
+  }
   if (dmax < dmin) dmax = dmin = 0;
   double top = std::ceil((dmax + 1) / 10) * 10;
   double bot = std::floor(dmin / 10) * 10;
   bot = std::min(std::max(bot, top - 100), top - 20);
-  Axis my{bot, top, kMagY0, kMagY1};
-  Axis py{-180, 180, kPhY0, kPhY1};
+  return {{std::log10(flo), std::log10(fhi), kX0, kX1}, {bot, top, kMagY0, kMagY1}, {-180, 180, kPhY0, kPhY1}};
+}
 
-  std::string title = conv_label(c.df.title);
-  if (title.empty()) title = c.source;
+// The title, the two boxes and their grids.
+void frame(const Axes& ax, const std::string& title) {
   text_centred(8192, 16383 - 350, title, kText);
+  const double top = ax.my.hi, bot = ax.my.lo;
+  box(ax.fx, kMagY0, kMagY1, "magnitude (dB)");
+  y_grid(ax.my, top - bot > 60 ? 20 : 10, "%.0f");
+  box(ax.fx, kPhY0, kPhY1, "phase (degrees)");
+  y_grid(ax.py, 90, "%.0f");
+}
 
-  box(fx, kMagY0, kMagY1, "magnitude (dB)");
-  y_grid(my, top - bot > 60 ? 20 : 10, "%.0f");
-  box(fx, kPhY0, kPhY1, "phase (degrees)");
-  y_grid(py, 90, "%.0f");
-
-  int lx = kX1;
-  for (auto it = chans.rbegin(); it != chans.rend(); ++it) {
-    std::string s = std::string("CH ") + (*it)->name;
-    lx -= static_cast<int>(s.size() + 2) * chw();
-    text(lx, kMagY1 + 150, s, curve_colour((*it)->name));
-  }
-
-  // One pass per curve, so that every line starts where its own curve left the beam.
-  for (const ConvChannel* ch : chans)
+// One pass per curve, so that every line starts where its own curve left the beam.
+void curves(const Axes& ax, const std::vector<Trace>& ts) {
+  for (const Trace& t : ts)
     for (int pass = 0; pass < 2; ++pass) {
-      SETCLR(curve_colour(ch->name), 0, 0);
+      SETCLR(t.colour, 0, 0);
       bool down = false;
       double last = 0;
+      const int n = t.c->df.h.nfft;
       for (int k = 1; k < n / 2; ++k) {
-        double re = ch->h[2 * k], im = ch->h[2 * k + 1];
+        double re = t.ch->h[2 * k], im = t.ch->h[2 * k + 1];
         if (conv_bin_empty(re, im)) {
           down = false;
           continue;
         }
-        int ix = fx.at(std::log10(k * c.fbin));
-        double v = pass == 0 ? std::clamp(conv_db(re, im), bot, top)
+        int ix = ax.fx.at(std::log10(k * t.c->fbin));
+        double v = pass == 0 ? std::clamp(conv_db(re, im), ax.my.lo, ax.my.hi)
                              : std::atan2(im, re) * 180.0 / 3.14159265358979323846;
-        int iy = pass == 0 ? my.at(v) : py.at(v);
+        int iy = pass == 0 ? ax.my.at(v) : ax.py.at(v);
         // On the phase a jump across +-180 degrees is a wrap, not a line to draw.
         if (down && (pass == 0 || std::fabs(v - last) < 180)) DRWABS(ix, iy);
         else MOVABS(ix, iy);
@@ -145,5 +150,55 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
         last = v;
       }
     }
+}
+
+}  // namespace
+
+pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& chans) {
+  reset_gterm_state();
+  gterm_open_frame(kPngWidth, kPngHeight);
+  std::vector<Trace> ts;
+  for (const ConvChannel* ch : chans) ts.push_back({&c, ch, curve_colour(ch->name)});
+  Axes ax = axes_of(ts);
+
+  std::string title = conv_label(c.df.title);
+  if (title.empty()) title = c.source;
+  frame(ax, title);
+
+  int lx = kX1;
+  for (auto it = chans.rbegin(); it != chans.rend(); ++it) {
+    std::string s = std::string("CH ") + (*it)->name;
+    lx -= static_cast<int>(s.size() + 2) * chw();
+    text(lx, kMagY1 + 150, s, curve_colour((*it)->name));
+  }
+  curves(ax, ts);
+  return pc::screen_image();
+}
+
+pc::Image conv_png_overlay(const std::vector<ConvCurve>& cs) {
+  reset_gterm_state();
+  gterm_open_frame(kPngWidth, kPngHeight);
+  std::vector<Trace> ts;
+  for (std::size_t i = 0; i < cs.size(); ++i) ts.push_back({cs[i].c, cs[i].ch, kOverlayColours[i % kOverlayMax]});
+  Axes ax = axes_of(ts);
+  frame(ax, std::to_string(cs.size()) + " measurements");
+
+  // The legend, in the band under the phase box: four rows, a second column
+  // from the fifth file on (its labels cut to the column), each entry a
+  // stroke of its colour and the label in it.
+  const int rows = kOverlayMax / 2, row_h = 210;
+  const int legend_iy = 16383 * (kPngHeight - kLegendTop) / kPngHeight - row_h;
+  const int col2 = 8192 + 200;
+  const std::size_t fit = cs.size() > static_cast<std::size_t>(rows)
+                              ? static_cast<std::size_t>((col2 - 200 - kX0) / chw() - 4)
+                              : std::string::npos;
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    int ix = i < static_cast<std::size_t>(rows) ? kX0 : col2;
+    int iy = legend_iy - static_cast<int>(i % rows) * row_h;
+    int colour = kOverlayColours[i % kOverlayMax];
+    for (int dy = 40; dy <= 100; dy += 20) line(ix, iy + dy, ix + 3 * chw(), iy + dy, colour);
+    text(ix + 4 * chw(), iy, cs[i].label.substr(0, fit), colour);
+  }
+  curves(ax, ts);
   return pc::screen_image();
 }

@@ -134,8 +134,8 @@ TEST(Tyxconv, FrdOfALowpassIsTheModelsResponse) {
 }
 
 // The impedance of the loudspeaker-like load behind 10 ohms, from a stereo
-// file in both forms: |Z| and arg Z of the model's load; the default
-// resistor of 1000 ohms scales |Z| by 100; the CSV has both channels and
+// file in both forms: |Z| and arg Z of the model's load; a resistor of
+// 1000 ohms given in its place scales |Z| by 100; the CSV has both channels and
 // agrees with itself as Python's csv module reads it; the picture both colours.
 TEST(Tyxconv, ZmaOfALoadIsTheModelsImpedance) {
   auto r = e2e::run(" ads<Esc>mf" + save("z", 'b') + save("za", 'a') + "<Esc>q",
@@ -154,7 +154,7 @@ TEST(Tyxconv, ZmaOfALoadIsTheModelsImpedance) {
       EXPECT_NEAR(x.v / std::abs(z), 1.0, 1e-3) << f;
       EXPECT_LT(deg_diff(x.deg, deg(z)), 0.1) << f;
     }
-    ASSERT_EQ(tyxconv(r.dir, std::string(name) + " --zma k.zma").status, 0);
+    ASSERT_EQ(tyxconv(r.dir, std::string(name) + " --zma k.zma --r 1000").status, 0);
     auto k = rows(r.file("k.zma"));
     ASSERT_EQ(k.size(), rs.size());
     EXPECT_NEAR(k[10].v / rs[10].v, 100.0, 1e-3);
@@ -275,7 +275,7 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
       {"short --frd out", 1, "short: not a data file (wrong format)"},
       {"text --csv out", 1, "text: not a data file"},
       {"mode9 --wav out", 1, "mode9: not a data file (a/d mode 9)"},
-      {"mono --zma out", 1, "mono: an impedance needs a stereo file; this one is a/d mode 1 (channel A)"},
+      {"mono --zma out --r 10", 1, "mono: an impedance needs a stereo file; this one is a/d mode 1 (channel A)"},
       {"mono --frd out --channel b", 1, "mono: no channel B in a/d mode 1 (channel A)"},
       {"mono --png out --channel b", 1, "no channel B"},
       {"mono --frd nodir/out", 1, "nodir/out: not written"},
