@@ -85,5 +85,5 @@ struct ConvCurve {
 };
 constexpr int kOverlayMax = 8;
 constexpr int kOverlayColours[kOverlayMax] = {14, 11, 12, 10, 13, 9, 6, 7};
-constexpr int kLegendTop = 748;
+constexpr int kLegendTop = 734;
 pc::Image conv_png_overlay(const std::vector<ConvCurve>& curves);

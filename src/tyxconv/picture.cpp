@@ -186,8 +186,10 @@ pc::Image conv_png_overlay(const std::vector<ConvCurve>& cs) {
   // The legend, in the band under the phase box: four rows, a second column
   // from the fifth file on (its labels cut to the column), each entry a
   // stroke of its colour and the label in it.
-  const int rows = kOverlayMax / 2, row_h = 210;
-  const int legend_iy = 16383 * (kPngHeight - kLegendTop) / kPngHeight - row_h;
+  // Screen units: 21 a pixel row; the first row's letters start 3 rows under
+  // kLegendTop, the rows 12 pixels apart, the last ending 20 above the bottom.
+  const int rows = kOverlayMax / 2, row_h = 12 * 21;
+  const int legend_iy = 770;
   const int col2 = 8192 + 200;
   const std::size_t fit = cs.size() > static_cast<std::size_t>(rows)
                               ? static_cast<std::size_t>((col2 - 200 - kX0) / chw() - 4)

@@ -7,15 +7,18 @@
 
 #include <cmath>
 #include <complex>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/plot_pixels.h"
 #include "e2e/run_tyrax.h"
 #include "e2e/scripts.h"
 #include "files/datafile.h"
+#include "pc/font.h"
 #include "pc/video.h"
 #include "tyxconv/convert.h"
 
@@ -228,6 +231,209 @@ TEST(Tyxconv, WavOfTheLoopIsItsImpulse) {
   e2e::cleanup(r);
 }
 
+// The loudspeaker-like load behind 10 ohms, measured in stereo at the longest
+// stereo record (nfft 8192, bins of 6.1 Hz, so the 40 Hz resonance is a few
+// bins wide) and saved: --ts gives back the model's parameters, as text and
+// as JSON read by Python's json module, the two agreeing.
+TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
+  auto r = e2e::run(" ads<Esc>afh<Esc>mf" + save("z", 'b') + "<Esc>q", device("zload=6,0.5,40,3,0.5;rseries=10"));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  Conv c = tyxconv(r.dir, "z --ts --r 10");
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "");
+  std::map<std::string, double> text;
+  std::istringstream in(c.out);
+  std::string l;
+  std::getline(in, l);
+  EXPECT_EQ(l, "loudspeaker parameters of z (series resistor 10 ohms)");
+  for (const char* name : {"Re", "Le", "fs", "Qms", "Qes", "Qts", "Res"}) {
+    std::string got;
+    ASSERT_TRUE(in >> got >> text[name]) << c.out;
+    EXPECT_EQ(got, name);
+    std::getline(in, l);  // the unit
+  }
+  std::getline(in, l);
+  EXPECT_EQ(l.rfind("fitted to 4095 bins from 6.1 to 24993.9 Hz; rms error ", 0), 0u) << l;
+
+  Conv j = tyxconv(r.dir, "z --ts --r 10 --json");
+  ASSERT_EQ(j.status, 0) << j.err;
+  std::ofstream(r.dir / "ts.json") << j.out;
+  std::istringstream py(shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxconv/read_outputs.py json '" +
+                              (r.dir / "ts.json").string() + "' 2>&1"));
+  std::map<std::string, std::string> js;
+  std::vector<std::string> keys;
+  for (std::string k, v; py >> k >> v;) {
+    keys.push_back(k);
+    js[k] = v;
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "series_resistor_ohm", "re_ohm", "le_mh", "fs_hz", "qms", "qes",
+                                            "qts", "res_ohm", "bins", "f_lo_hz", "f_hi_hz", "rms_error"}))
+      << j.out;
+  EXPECT_EQ(js["file"], "z");
+  EXPECT_EQ(js["bins"], "4095");
+  const struct {
+    const char* name;  // in the text
+    const char* key;   // in the JSON
+    double want, tol;  // relative
+  } want[] = {{"Re", "re_ohm", 6, 0.01},   {"fs", "fs_hz", 40, 0.01},    {"Qms", "qms", 3, 0.02},
+              {"Qes", "qes", 0.5, 0.02},   {"Qts", "qts", 3 * 0.5 / 3.5, 0.02}, {"Le", "le_mh", 0.5, 0.05},
+              {"Res", "res_ohm", 36, 0.02}};
+  for (const auto& w : want) {
+    SCOPED_TRACE(w.name);
+    double v = std::stod(js[w.key]);
+    EXPECT_NEAR(v / w.want, 1, w.tol);
+    EXPECT_NEAR(text[w.name], v, 5e-5);  // the text's four decimals
+  }
+  EXPECT_LT(std::stod(js["rms_error"]), 1e-4);
+  e2e::cleanup(r);
+}
+
+// Smoothing on files the program saved: the loop's flat response stays flat
+// to 1e-4 dB at every width; a lowpass smoothed to 1/3 octave is what numpy
+// makes of its unsmoothed rows, the phase as it was; CSV and PNG take it too.
+TEST(Tyxconv, SmoothedResponses) {
+  auto loop = e2e::run(" mf" + save("flat", 'b') + "<Esc>q", device(""));
+  ASSERT_EQ(loop.status, 0) << loop.dump();
+  ASSERT_EQ(tyxconv(loop.dir, "flat --frd raw.frd").status, 0);
+  const auto raw = rows(loop.file("raw.frd"));
+  ASSERT_EQ(raw.size(), 255u);
+  for (const char* n : {"1/1", "1/3", "1/6", "1/24", "1/48"}) {
+    SCOPED_TRACE(n);
+    Conv c = tyxconv(loop.dir, std::string("flat --frd s.frd --smooth ") + n);
+    ASSERT_EQ(c.status, 0) << c.err;
+    auto sm = rows(loop.file("s.frd"));
+    ASSERT_EQ(sm.size(), raw.size());
+    for (std::size_t i = 0; i < sm.size(); ++i) {
+      EXPECT_NEAR(sm[i].v, 20 * std::log10(kLoopGain), 1e-4) << sm[i].f;
+      EXPECT_EQ(sm[i].deg, raw[i].deg) << sm[i].f;
+    }
+  }
+  e2e::cleanup(loop);
+
+  auto r = e2e::run(" mf" + save("lp", 'b') + "<Esc>q", device("gain=0.5;lp=2000,0.707"));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  ASSERT_EQ(tyxconv(r.dir, "lp --frd raw.frd").status, 0);
+  ASSERT_EQ(tyxconv(r.dir, "lp --frd s.frd --smooth 1/3").status, 0);
+  auto sm = rows(r.file("s.frd"));
+  std::istringstream py(shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxconv/read_outputs.py smooth '" +
+                              (r.dir / "raw.frd").string() + "' 3 2>&1"));
+  auto want = rows(py.str());
+  ASSERT_EQ(sm.size(), want.size());
+  double worst = 0;
+  for (std::size_t i = 0; i < sm.size(); ++i) {
+    EXPECT_NEAR(sm[i].f, want[i].f, 1e-9);
+    EXPECT_EQ(sm[i].deg, want[i].deg);
+    worst = std::max(worst, std::fabs(sm[i].v - want[i].v));
+  }
+  EXPECT_LT(worst, 1e-3);
+  // Where the slope bends, a band's power mean lies above its centre's value.
+  EXPECT_GT(sm[60].v - rows(r.file("raw.frd"))[60].v, 0.01);
+
+  ASSERT_EQ(tyxconv(r.dir, "lp --csv s.csv --smooth 1/3").status, 0);
+  std::istringstream csv(shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxconv/read_outputs.py csv '" +
+                               (r.dir / "s.csv").string() + "' 2>&1"));
+  int cols = 0, nrows = 0;
+  std::string header;
+  double ddb = 1, ddeg = 1;
+  csv >> cols >> nrows >> header >> ddb >> ddeg;
+  EXPECT_EQ(nrows, 255);
+  EXPECT_LT(ddb, 1e-3);  // Re and Im carry the smoothed magnitude
+  EXPECT_LT(ddeg, 1e-3);
+  std::istringstream crow(r.file("s.csv"));
+  std::string line;
+  std::getline(crow, line);
+  for (std::size_t i = 0; i < 3 && std::getline(crow, line); ++i) {
+    double f, re, im, db, dg;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &f, &re, &im, &db, &dg), 5) << line;
+    EXPECT_NEAR(db, sm[i].v, 1e-4);
+    EXPECT_NEAR(dg, sm[i].deg, 1e-4);
+  }
+  EXPECT_EQ(tyxconv(r.dir, "lp --png s.png --smooth 1/6").status, 0);
+  pc::Image img;
+  EXPECT_TRUE(pc::read_png((r.dir / "s.png").string(), img));
+  e2e::cleanup(r);
+}
+
+// Where text of colour c spells s in the picture: the 8x8 cells of the font
+// exactly, lit where the glyph is, at some place in rows y0 ... y1; false
+// when it is nowhere.
+bool shows_text(const pc::Image& img, pc::Rgb c, const std::string& s, int y0, int y1) {
+  const int w = static_cast<int>(s.size()) * pc::kFontW;
+  for (int y = y0; y + pc::kFontH <= std::min(y1, img.height); ++y)
+    for (int x = 0; x + w <= img.width; ++x) {
+      bool same = true;
+      for (int i = 0; same && i < static_cast<int>(s.size()); ++i) {
+        const std::uint8_t* g = pc::glyph(static_cast<std::uint8_t>(s[i]));
+        for (int gy = 0; same && gy < pc::kFontH; ++gy)
+          for (int gx = 0; same && gx < pc::kFontW; ++gx)
+            same = ((g[gy] >> (7 - gx) & 1) != 0) == (img.at(x + i * pc::kFontW + gx, y + gy) == c);
+      }
+      if (same) return true;
+    }
+  return false;
+}
+
+// Three measurements on one picture: two lowpasses with labels at nfft 512
+// and a highpass without one at nfft 1024. Each curve in its own colour in
+// both boxes, on one frequency axis that starts at the longest record's
+// first bin (48.8 Hz), so the 512-point curves start a ninth of the width
+// in (at 97.7 Hz: log10 2 of the axis' log10 512); the legend under the
+// boxes spells each label, the file name for the one without, in its colour.
+TEST(Tyxconv, SeveralFilesOnOnePicture) {
+  auto r = e2e::run(" mf" + save("lp1", 'b') + "<Esc>q", device("gain=0.5;lp=1000,0.707", "lowpass 1 kHz"));
+  auto r2 = e2e::run(" mf" + save("lp2", 'b') + "<Esc>q", device("lp=2000,0.707", "lowpass 2 kHz"));
+  auto r3 = e2e::run(" afe<Esc>mf" + save("hp", 'a') + "<Esc>q", device("gain=2;hp=500,0.707"));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  ASSERT_EQ(r2.status, 0) << r2.dump();
+  ASSERT_EQ(r3.status, 0) << r3.dump();
+  fs::copy_file(r2.dir / "lp2", r.dir / "lp2");
+  fs::copy_file(r3.dir / "hp", r.dir / "hp");
+  Conv c = tyxconv(r.dir, "lp1 lp2 hp --png all.png");
+  ASSERT_EQ(c.status, 0) << c.err;
+  pc::Image img;
+  ASSERT_TRUE(pc::read_png((r.dir / "all.png").string(), img));
+  ASSERT_EQ(img.width, kPngWidth);
+  ASSERT_EQ(img.height, kPngHeight);
+  const pc::Rgb white = pc::kStdColors[15];
+  e2e::Box mag = e2e::frame(img, white);  // both boxes share the columns
+  ASSERT_GT(mag.x1 - mag.x0, 1000);
+  auto count = [&](pc::Rgb col, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += img.at(x, y) == col;
+    return n;
+  };
+  auto first_column = [&](pc::Rgb col, int y0, int y1) {
+    for (int x = 0; x < img.width; ++x)
+      if (count(col, x, x + 1, y0, y1) > 0) return x;
+    return -1;
+  };
+  const struct {
+    const char* label;
+    int colour;
+    bool long_record;
+  } files[] = {{"lowpass 1 kHz", kOverlayColours[0], false},
+               {"lowpass 2 kHz", kOverlayColours[1], false},
+               {"hp", kOverlayColours[2], true}};
+  const int ninth = static_cast<int>(std::lround((mag.x1 - mag.x0) * std::log10(2.0) / std::log10(512.0)));
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.label);
+    const pc::Rgb col = pc::kStdColors[f.colour];
+    EXPECT_GT(count(col, 0, img.width, 60, 380), 900);   // magnitude
+    EXPECT_GT(count(col, 0, img.width, 400, 720), 900);  // phase
+    EXPECT_GT(count(col, 0, img.width, kLegendTop, img.height), 40);
+    EXPECT_TRUE(shows_text(img, col, f.label, kLegendTop, img.height));
+    EXPECT_NEAR(first_column(col, 400, 720), mag.x0 + (f.long_record ? 0 : ninth), 2);
+  }
+  for (int other : {10, 13, 9, 6, 7}) EXPECT_EQ(count(pc::kStdColors[other], 0, img.width, 0, img.height), 0) << other;
+  EXPECT_TRUE(shows_text(img, white, "3 measurements", 0, 40));
+  // The legend stays in its band: nothing but it below the phase box's axis labels.
+  EXPECT_EQ(count(white, 0, img.width, kLegendTop, img.height), 0);
+  e2e::cleanup(r);
+  e2e::cleanup(r2);
+  e2e::cleanup(r3);
+}
+
 // A small data file of mode, nfft 64, made here (a lowpass-like slope).
 DataFile small(int mode) {
   DataFile df;
@@ -281,6 +487,29 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
       {"mono --frd nodir/out", 1, "nodir/out: not written"},
       {"mono --png nodir/out", 1, "nodir/out: not written"},
       {"mono --csv ./mono", 1, "./mono: is the input file; not written"},
+      // The series resistor is asked for, never assumed.
+      {"stereo --zma out", 2, "--zma wants --r OHMS, the series resistor"},
+      {"stereo --ts", 2, "--ts wants --r OHMS, the series resistor"},
+      {"mono --ts --r 10", 1, "mono: loudspeaker parameters need a stereo file; this one is a/d mode 1 (channel A)"},
+      {"stereo --ts --r 10", 1, "stereo: too few bins with a value to fit (0)"},  // A = B: no current
+      {"mono --frd out --json", 2, "--json goes with --ts"},
+      {"stereo --ts --r 10 --frd out", 2, "one output at a time"},
+      {"mono --frd out --smooth 1/0", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --frd out --smooth 1/49", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --frd out --smooth 1/3x", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --frd out --smooth 3", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --frd out --smooth 1/", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --frd out --smooth -1/3", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --frd out --smooth", 2, "--smooth wants 1/N, N from 1 to 48"},
+      {"mono --wav out --smooth 1/3", 2, "--smooth goes with --frd, --csv and --png"},
+      {"stereo --zma out --r 10 --smooth 1/3", 2, "--smooth goes with --frd, --csv and --png"},
+      {"mono stereo --frd out", 2, "several input files make only a picture (--png)"},
+      {"mono stereo --ts --r 10", 2, "several input files make only a picture (--png)"},
+      {"mono mono mono mono mono mono mono mono mono --png out", 2, "at most 8 input files on one picture"},
+      {"stereo mono --png out --channel b", 1, "mono: no channel B in a/d mode 1 (channel A)"},
+      {"mono missing --png out", 1, "missing: cannot be read as a file"},
+      {"mono short --png out", 1, "short: not a data file (wrong format)"},
+      {"stereo mono --png ./mono", 1, "./mono: is the input file; not written"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);
