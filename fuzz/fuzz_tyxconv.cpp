@@ -1,5 +1,5 @@
 // tyxconv's conversions on whatever the data-file reader takes: every form,
-// and every number in them finite.
+// smoothed and not, and the loudspeaker fit; every number in them finite.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "files/datafile.h"
 #include "tyxconv/convert.h"
+#include "tyxconv/tsfit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -21,7 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const ConvChannel*> all;
   for (const ConvChannel& ch : c.ch) all.push_back(&ch);
   std::string text = conv_frd(c, c.ch[0]) + conv_csv(c, all);
-  if (df.h.mode == 3) text += conv_zma(c, 10.0);
+  if (df.h.mode == 3) {
+    text += conv_zma(c, 10.0);
+    std::string why;
+    if (auto t = conv_ts(c, 10.0, why)) text += conv_ts_text(c, 10.0, *t) + conv_ts_json(c, 10.0, *t);
+  }
+  Conversion sm = c;
+  conv_smooth(sm, 1 + size % 48);
+  text += conv_frd(sm, sm.ch[0]) + conv_csv(sm, all.size() == 1 ? std::vector<const ConvChannel*>{&sm.ch[0]}
+                                                                 : std::vector<const ConvChannel*>{&sm.ch[0], &sm.ch[1]});
   // The numbers, not the comments (the label is any text) nor the CSV header.
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);)

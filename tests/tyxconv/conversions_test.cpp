@@ -21,6 +21,7 @@
 #include "pc/font.h"
 #include "pc/video.h"
 #include "tyxconv/convert.h"
+#include "tyxconv/tsfit.h"
 
 namespace {
 
@@ -288,6 +289,30 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
   e2e::cleanup(r);
 }
 
+// The README's example of --ts prints what the README shows it printing: its
+// sh block run as printed (tyrax under build/), then the tyxconv line of it.
+TEST(Tyxconv, ReadmeShowsWhatTsPrints) {
+  const std::string md = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
+  const std::size_t head = md.find("### Loudspeaker parameters");
+  ASSERT_NE(head, std::string::npos);
+  const std::size_t sh = md.find("```sh\n", head), sh_end = md.find("```\n", sh + 6);
+  const std::string mark = "prints\n\n```\n";
+  ASSERT_NE(md.find(mark, sh_end), std::string::npos);
+  const std::size_t shown = md.find(mark, sh_end) + mark.size(), shown_end = md.find("```\n", shown);
+  const std::string block = md.substr(sh + 6, sh_end - sh - 6);
+  const std::string want = md.substr(shown, shown_end - shown);
+  ASSERT_NE(block.find("build/tyxconv driver --ts --r 10\n"), std::string::npos) << block;
+  support::ScratchDir dir("tyxconv_readme");
+  fs::create_directory_symlink(fs::path(TYXCONV_BIN).parent_path(), dir / "build");
+  std::ofstream(dir / "example.sh") << block;
+  std::string run = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() +
+                    "' sh -e example.sh >/dev/null 2>&1 </dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  Conv c = tyxconv(dir.path(), "driver --ts --r 10");
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.out, want);
+}
+
 // Smoothing on files the program saved: the loop's flat response stays flat
 // to 1e-4 dB at every width; a lowpass smoothed to 1/3 octave is what numpy
 // makes of its unsmoothed rows, the phase as it was; CSV and PNG take it too.
@@ -532,7 +557,8 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
 // Prefixes of a data file, in both forms, and a few thousand files with
 // random bytes changed: the program refuses the short ones with status 1 and
 // writes nothing; whatever the reader takes converts to finite numbers in
-// every form (the ones it refuses never reach the conversions).
+// every form, smoothed as well, and in the loudspeaker fit where it finds
+// one (the ones it refuses never reach the conversions).
 TEST(Tyxconv, TruncatedAndMutatedFiles) {
   support::ScratchDir dir("tyxconv");
   const std::string bin = df_binary(small(3)), asc = df_ascii(small(3));
@@ -559,7 +585,15 @@ TEST(Tyxconv, TruncatedAndMutatedFiles) {
     Conversion c = conv_from(df, "x");
     std::vector<const ConvChannel*> all;
     for (const ConvChannel& ch : c.ch) all.push_back(&ch);
-    std::istringstream text(conv_frd(c, c.ch[0]) + conv_csv(c, all) + (df.h.mode == 3 ? conv_zma(c, 10) : ""));
+    std::string ts;
+    if (df.h.mode == 3) {
+      std::string why;
+      if (auto t = conv_ts(c, 10, why)) ts = conv_ts_text(c, 10, *t) + conv_ts_json(c, 10, *t);
+    }
+    Conversion sm = c;
+    conv_smooth(sm, 1 + i % 48);
+    std::istringstream text(conv_frd(c, c.ch[0]) + conv_csv(c, all) + (df.h.mode == 3 ? conv_zma(c, 10) : "") + ts +
+                            conv_frd(sm, sm.ch[0]));
     // The numbers, not the comments (the label is any text) nor the CSV header.
     for (std::string l; std::getline(text, l);)
       if (!l.empty() && l[0] != '*' && l[0] != 'f') {
