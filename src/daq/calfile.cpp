@@ -130,8 +130,9 @@ bool parse_calfile(std::string_view text, CalCurve& curve, std::string& err) {
     if (std::fabs(p.db) > kCalMaxDb) return fail(line, "the level is beyond +-200 dB");
     if (!c.points.empty()) {
       // A step of more than half a turn is a wrap of the file's phase.
-      double prev = c.points.back().deg;
-      p.deg -= 360.0 * std::round((p.deg - prev) / 360.0);
+      double d = p.deg - c.points.back().deg;
+      if (d > 180.0) p.deg -= 360.0 * std::ceil((d - 180.0) / 360.0);
+      else if (d < -180.0) p.deg -= 360.0 * std::floor((d + 180.0) / 360.0);
     }
     if (c.points.empty()) first_point = line;
     c.points.push_back(p);
