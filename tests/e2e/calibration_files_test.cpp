@@ -1,6 +1,7 @@
 // Calibration files (TYRAX_CAL_A, TYRAX_CAL_B) in the real program: the
 // device model's own lowpass written as a file divides out of Freq_rsp and
-// of what tyxconv exports from the saved file; a sensitivity line moves every
+// of what tyxconv exports from the saved file, and out of a sound server's
+// loopback on the JACK back end; a sensitivity line moves every
 // bin by its dB; the start notice names each file; bad files end the start
 // with status 2 naming the variable and the line; unset or empty variables
 // change nothing; and the README's sound-pressure example reads 94.0 dB for
@@ -14,6 +15,7 @@
 
 #include "daq/model.h"
 #include "e2e/run_tyrax.h"
+#include "jack_server.h"
 
 namespace {
 
@@ -137,6 +139,48 @@ TEST(CalibrationFiles, SensitivityShiftsEveryBin) {
   }
   e2e::cleanup(r0);
 }
+
+#ifdef TYRAX_HAVE_JACK
+// Through a sound server's loopback (tyrax:out into both inputs) the same
+// file divides the lowpass's response into the flat loop: every bin of the
+// calibrated run over the plain one is 1/H, within 0.01 dB and 0.1 degrees.
+TEST(CalibrationFiles, JackLoopbackDividedByTheFile) {
+  support::JackServer srv(50000);
+  ASSERT_TRUE(srv.ok()) << srv.log();
+  e2e::Options o;
+  o.env["TYRAX_ADC"] = "jack";
+  o.env["JACK_DEFAULT_SERVER"] = srv.name();
+  o.env["JACK_NO_START_SERVER"] = "1";
+  o.env["TYRAX_JACK_OUT"] = "";
+  o.env["TYRAX_JACK_IN_A"] = "tyrax:out";
+  o.env["TYRAX_JACK_IN_B"] = "tyrax:out";
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the JACK client library keeps a few blocks to the end
+  o.kill_after_ms = 120000;                  // a guard against a hang, not a measure of speed
+  Result plain = e2e::run(measure_and_save(""), o);
+  ASSERT_EQ(plain.status, 0) << plain.dump();
+  o.env["TYRAX_CAL_A"] = "lp.txt";
+  o.files["lp.txt"] = lowpass_file();
+  Result cal = e2e::run(measure_and_save(""), o);
+  ASSERT_EQ(cal.status, 0) << cal.dump();
+  EXPECT_EQ(cal.count_c("Channel A calibrated by TYRAX_CAL_A=lp.txt: 2001 points, 1 Hz to 100000 Hz."), 1) << cal.dump();
+  Dut dut;
+  std::string err;
+  ASSERT_TRUE(parse_dut(kLowpass, dut, err));
+  std::vector<Bin> a = exported(plain, "fr"), b = exported(cal, "fr");
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GE(a.size(), 255u);
+  double worst_db = 0, worst_deg = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::complex<double> r = b[i].h / a[i].h * dut.h(a[i].f);
+    worst_db = std::max(worst_db, std::fabs(db(r)));
+    worst_deg = std::max(worst_deg, std::fabs(deg(r)));
+  }
+  EXPECT_LT(worst_db, 0.01);
+  EXPECT_LT(worst_deg, 0.1);
+  e2e::cleanup(cal);
+  e2e::cleanup(plain);
+}
+#endif
 
 // A line per calibrated channel before the back end's own notice, on every
 // back end; the one key still answers the notice.
