@@ -1,9 +1,11 @@
 // The active acquisition back end, and its choice at program start.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/program_end.h"
 #include "daq/backend.h"
+#include "daq/calibrated.h"
 #ifdef TYRAX_HAVE_JACK
 #include "daq/jack.h"
 #endif
@@ -15,6 +17,7 @@ namespace {
 
 AcqBackend* active = nullptr;          // null: the simulated loop
 std::unique_ptr<DeviceModel> model;    // the model chosen at start
+std::unique_ptr<CalibratedBackend> calibrated;  // the chosen one behind the calibration files
 
 // The console shows PC character codes; values from the environment are UTF-8.
 [[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{pc::utf8_to_cp437(msg), 2}; }
@@ -25,6 +28,10 @@ AcqBackend& acq_backend() { return active ? *active : simulated_loop(); }
 void set_acq_backend(AcqBackend* b) { active = b; }
 
 void choose_acq_backend() {
+  // The calibration files are read before any back end is set up, so that a
+  // bad one ends the start with nothing opened.
+  std::optional<CalChannel> cal_a = cal_channel("TYRAX_CAL_A");
+  std::optional<CalChannel> cal_b = cal_channel("TYRAX_CAL_B");
   std::string adc = pc::env("TYRAX_ADC").value_or("");
   if (adc.empty() || adc == "loop") {
     set_acq_backend(nullptr);
@@ -43,5 +50,9 @@ void choose_acq_backend() {
 #endif
   } else {
     config_error("TYRAX_ADC must be loop, model or jack, not " + adc);
+  }
+  if (cal_a || cal_b) {
+    calibrated = std::make_unique<CalibratedBackend>(acq_backend(), std::move(cal_a), std::move(cal_b));
+    set_acq_backend(calibrated.get());
   }
 }

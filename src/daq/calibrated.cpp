@@ -1,0 +1,96 @@
+// The calibrated back end: records of the wrapped back end divided by the
+// channels' correction curves, on each record's own frequency grid.
+#include "daq/calibrated.h"
+
+#include <cstdio>
+
+#include "common/modes.h"
+#include "common/program_end.h"
+#include "pc/console.h"
+#include "pc/system.h"
+
+namespace {
+
+bool cal_length_ok(int n) { return n >= 2 && n <= (1 << 20) && (n & (n - 1)) == 0; }
+
+std::string cal_g(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+}  // namespace
+
+std::string cal_notice(char ch, const CalChannel& c) {
+  std::string s = std::string("Channel ") + ch + " calibrated by " + c.var + "=" + c.path + ": " +
+                  std::to_string(c.curve.points.size()) + " points, " + cal_g(c.curve.points.front().f) +
+                  " Hz to " + cal_g(c.curve.points.back().f) + " Hz";
+  if (c.curve.has_sensitivity) s += ", sensitivity " + cal_g(c.curve.sensitivity) + " dB";
+  return s + ".";
+}
+
+std::optional<CalChannel> cal_channel(const std::string& var) {
+  std::string path = pc::env(var.c_str()).value_or("");
+  if (path.empty()) return std::nullopt;
+  CalChannel c{var, path, {}};
+  std::string err;
+  // The console shows PC character codes; the file's name is UTF-8.
+  if (!read_calfile(var, path, c.curve, err)) throw ProgramEnd{pc::utf8_to_cp437(err), 2};
+  return c;
+}
+
+CalibratedBackend::CalibratedBackend(AcqBackend& inner, std::optional<CalChannel> a,
+                                     std::optional<CalChannel> b)
+    : inner_(inner) {
+  if (a) a_ = Channel{std::move(*a), 0, 0, {}};
+  if (b) b_ = Channel{std::move(*b), 0, 0, {}};
+}
+
+void CalibratedBackend::start(std::int16_t& ierr) {
+  if (a_) pc::console_line(pc::utf8_to_cp437(cal_notice('A', a_->cal)));
+  if (b_) pc::console_line(pc::utf8_to_cp437(cal_notice('B', b_->cal)));
+  inner_.notices = notices;
+  inner_.start(ierr);
+}
+
+void CalibratedBackend::calibrate(std::optional<Channel>& c, float* x, int n, double df) {
+  if (!c || !x) return;
+  if (c->n != n || c->df != df) {  // the same length and clock reuse their divisors
+    c->div = cal_divisors(c->cal.curve, n, df);
+    c->n = n;
+    c->df = df;
+  }
+  work_.resize(static_cast<std::size_t>(n) + 2);
+  cal_apply(x, n, c->div, work_.data());
+}
+
+void CalibratedBackend::play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb,
+                                    int n, std::int16_t& ierr, int iadflag) {
+  inner_.notices = notices;
+  if (!cal_length_ok(n) || iclk <= 0) {
+    ierr = kAcqFailed;
+    return;
+  }
+  inner_.play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+  if (ierr >= kAcqFailed) return;  // nothing new in the records: they stay as they were
+  const double df = 1.0e6 / (static_cast<double>(n) * iclk);
+  const AdMode mode = static_cast<AdMode>(iadflag);
+  if (is_admode(iadflag) && has_a(mode)) calibrate(a_, xa, n, df);
+  if (is_admode(iadflag) && records_b(mode)) calibrate(b_, xb, n, df);
+}
+
+void CalibratedBackend::play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                                         std::int16_t& ierr) {
+  inner_.notices = notices;
+  once_error_.clear();
+  if (!cal_length_ok(n) || !(rate > 0)) {
+    once_error_ = "a calibrated take wants a power-of-two length up to 2^20 and a rate above 0";
+    ierr = kAcqFailed;
+    return;
+  }
+  inner_.play_record_once(out, n, rate, xa, xb, ierr);
+  if (ierr >= kAcqFailed) return;
+  const double df = rate / n;
+  calibrate(a_, xa, n, df);
+  calibrate(b_, xb, n, df);
+}
