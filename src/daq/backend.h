@@ -74,6 +74,7 @@ AcqBackend& simulated_loop();         // the loop, the default back end
 void set_acq_backend(AcqBackend* b);  // nullptr: the simulated loop again
 
 // Program start: the back end named by TYRAX_ADC (loop when unset or empty,
-// model with the device of TYRAX_DUT, jack) becomes the active one. A bad
-// value of either variable ends the program: ProgramEnd, status 2.
+// model with the device of TYRAX_DUT, jack) becomes the active one, behind
+// the calibration of TYRAX_CAL_A / TYRAX_CAL_B when either names a file. A
+// bad value of any of them ends the program: ProgramEnd, status 2.
 void choose_acq_backend();
