@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "daq/syncavg.h"
 #include "dsp/fft.h"
 #include "jack_server.h"
+#include "pipewire_server.h"
 #include "measure/stimulus.h"
 #include "pc/keyboard.h"
 #include "pc/session.h"
@@ -548,44 +550,91 @@ double worst_miss(const std::vector<float>& played, const std::vector<float>& go
   return worst;
 }
 
-// A single take (tyxsweep's) through the loopback, with no start(): every
-// sample back where it was played, within the float rounding of the
-// full-scale scaling at the server's rate, and within 1e-3 of the peak
-// through the resampler both ways (there one sample late would miss by
-// half the peak). A take longer than the rings can hold (2^18) streams
-// through them. The server's own clock shows it took its signal and at most
-// 0.3 s more.
-TEST_F(JackBackendTest, SingleTakeIsTheLoopsAnswer) {
-  ::setenv("TYRAX_VFS", "2.5", 1);
-  ASSERT_NO_FATAL_FAILURE(start(48000));
-  EXPECT_EQ(be_->native_rate(), 48000.0);
-  EXPECT_EQ(be_->full_scale(), 2.5);
-  struct Case {
-    int n;
-    double rate;
-    bool with_b;
-  } cases[] = {{2, 48000, true},       {4096, 48000, true},  {1 << 18, 48000, false},
-               {8192, 50000, true},    {4096, 44100, false}, {1 << 14, 96000, true}};
+// Single takes through a loopback made in the graph (both inputs fed from
+// tyrax:out, or A only), at a server rate of fs: every sample back where it
+// was played, within the float rounding of the full-scale scaling at the
+// server's rate, and within 1e-3 of the peak through the resampler both
+// ways (there one sample late would miss by half the peak). The server's
+// own clock shows that each took its signal and at most 0.3 s more.
+struct TakeCase {
+  int n;
+  double rate;
+  bool with_b;
+};
+void expect_takes(AcqBackend& be, double fs, double peak, const std::vector<TakeCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE("n " + std::to_string(c.n) + " at " + std::to_string(c.rate));
-    const bool same = c.rate == 48000;
-    auto out = same ? take_signal(c.n, 2.4) : take_signal(c.n, 2.4, c.rate, 0.35 * std::min(c.rate, 48000.0));
+    const bool same = c.rate == fs;
+    auto out = same ? take_signal(c.n, peak) : take_signal(c.n, peak, c.rate, 0.35 * std::min(c.rate, fs));
     std::vector<float> xa(c.n + 1, -99.0f), xb(c.n + 1, -99.0f);
     std::int16_t ierr = 1;
-    be_->play_record_once(out.data(), c.n, c.rate, xa.data(), c.with_b ? xb.data() : nullptr, ierr);
-    ASSERT_EQ(ierr, kAcqOk) << be_->once_error();
-    EXPECT_EQ(be_->once_error(), "");
-    const double bound = same ? 2.4 * 2e-7 : 2.4 * 1e-3;
+    be.play_record_once(out.data(), c.n, c.rate, xa.data(), c.with_b ? xb.data() : nullptr, ierr);
+    ASSERT_EQ(ierr, kAcqOk) << be.once_error();
+    EXPECT_EQ(be.once_error(), "");
+    const double bound = same ? peak * 2e-7 : peak * 1e-3;
     EXPECT_LE(worst_miss(out, xa), bound);
     if (c.with_b) {
       EXPECT_LE(worst_miss(out, xb), bound);
     }
     EXPECT_EQ(xa[c.n], -99.0f);  // nothing written past the take
     EXPECT_EQ(xb[c.with_b ? c.n : 0], -99.0f);
-    const long frames = once_take_frames(*be_);
-    EXPECT_GT(frames, c.n * 48000.0 / c.rate);
-    EXPECT_LE(frames, c.n * 48000.0 / c.rate + 0.3 * 48000) << frames << " frames";
+    const long frames = once_take_frames(be);
+    EXPECT_GT(frames, c.n * fs / c.rate);
+    EXPECT_LE(frames, c.n * fs / c.rate + 0.3 * fs) << frames << " frames";
   }
+}
+
+// On jackd, with no start(): lengths from 2 to one longer than the rings
+// hold (2^18: it streams through them), at the server's rate and at rates
+// above and below it; TYRAX_VFS is the full scale.
+TEST_F(JackBackendTest, SingleTakeIsTheLoopsAnswer) {
+  ::setenv("TYRAX_VFS", "2.5", 1);
+  ASSERT_NO_FATAL_FAILURE(start(48000));
+  EXPECT_EQ(be_->native_rate(), 48000.0);
+  EXPECT_EQ(be_->full_scale(), 2.5);
+  expect_takes(*be_, 48000, 2.4,
+               {{2, 48000, true}, {4096, 48000, true}, {1 << 18, 48000, false}, {8192, 50000, true},
+                {4096, 44100, false}, {1 << 14, 96000, true}});
+}
+
+// The same on PipeWire's JACK (its loop in the graph a quantum later than
+// jackd's): this test program again, under pw-jack, runs the takes in
+// JackOnPipeWire.TakesInTheChild beside busy cores.
+TEST(JackOnPipeWire, SingleTakeIsTheLoopsAnswer) {
+  support::BusyCores busy(support::BusyCores::last_cores(2));
+  support::PipeWireServer pw;
+  ASSERT_TRUE(pw.ok()) << "pipewire did not start:\n" << pw.log();
+  const std::string log = pw.runtime_dir() + "/child.log";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_RUNTIME_DIR", pw.runtime_dir().c_str(), 1);
+    ::setenv("TYRAX_PW_CHILD", "1", 1);
+    ::setenv("PIPEWIRE_QUANTUM", "256/48000", 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the JACK client library keeps a few blocks to the end
+    if (std::FILE* f = std::freopen(log.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
+    ::execl("/usr/bin/pw-jack", "pw-jack", self.c_str(), "--gtest_filter=JackOnPipeWire.TakesInTheChild",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  const std::string said = support::read_text(log);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  EXPECT_NE(said.find("[       OK ] JackOnPipeWire.TakesInTheChild"), std::string::npos) << said;
+  EXPECT_EQ(said.find("SKIPPED"), std::string::npos) << said;
+}
+
+TEST(JackOnPipeWire, TakesInTheChild) {
+  if (!std::getenv("TYRAX_PW_CHILD")) GTEST_SKIP() << "run under pw-jack by JackOnPipeWire.SingleTakeIsTheLoopsAnswer";
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+  ::setenv("TYRAX_JACK_OUT", "", 1);
+  ::setenv("TYRAX_JACK_IN_A", "tyrax:out", 1);
+  ::setenv("TYRAX_JACK_IN_B", "tyrax:out", 1);
+  auto be = make_jack_backend();
+  ASSERT_EQ(be->native_rate(), 48000.0);
+  expect_takes(*be, 48000, 9.0, {{4096, 48000, true}, {1 << 16, 48000, false}, {4096, 44100, true}, {8192, 50000, false}});
 }
 
 // What a single take refuses, with its reason and the buffers left alone:
