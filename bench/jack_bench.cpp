@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "../tests/jack_server.h"
@@ -75,6 +76,41 @@ BENCHMARK(BM_JackRecord)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// The same record as a caller makes it that does its own work between
+// measurements (a redraw): each one started at another point of the
+// server's cycle, a fraction (i/9) of a period after the last ended, so
+// that the wait for the next cycle is seen at every phase; `mean_rec` and
+// `best_rec` over the records' time alone. Arguments: server rate.
+void BM_JackRecordSpaced(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0)), n = 512, navg = 1;
+  Bench b(rate);
+  if (!b.be) {
+    state.SkipWithError("jackd did not start");
+    return;
+  }
+  std::vector<std::int16_t> out(n);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>((i * 7919) % 65535 - 32767);
+  std::vector<float> xa(n + 2), xb(n + 2);
+  const double records = (navg + 1) * n / 50000.0, period = 256.0 / rate;
+  double best = 1e9, sum = 0;
+  int i = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(period * (i++ % 9) / 9.0));
+    std::int16_t ierr = 1;
+    auto t0 = std::chrono::steady_clock::now();
+    b.be->play_record(navg, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(t);
+    best = std::min(best, t);
+    sum += t;
+    if (ierr != 0) state.SkipWithError("the record failed");
+  }
+  state.counters["best_rec"] = best / records;
+  state.counters["mean_rec"] = sum / i / records;
+}
+
+BENCHMARK(BM_JackRecordSpaced)->Arg(50000)->Arg(48000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(18);
 
 // Arguments: server rate, log2 of n, the take's rate.
 void BM_JackOnce(benchmark::State& state) {
