@@ -8,8 +8,9 @@
 // the time of the records alone (the settling one and navg): what the
 // round trip, the first cycle and the back end's own work cost on top.
 // A single take (tyxsweep's), of 2^12 to 2^20 samples at the server's rate
-// and resampled: `wall` its time over the signal's, `over_ms` what it took
-// beyond the signal, `frames_over` the same on the server's frame clock.
+// and resampled: `wall` its best time over the signal's, `over_ms` what it
+// took beyond the signal, `frames_over` the same on the server's frame
+// clock (an xrun retakes the whole take and shows in the other run only).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -145,7 +146,7 @@ BENCHMARK(BM_JackOnce)
     ->ArgsProduct({{48000}, {12, 16, 20}, {48000, 44100}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(2);
 
 }  // namespace
 #endif
