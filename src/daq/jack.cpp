@@ -45,6 +45,7 @@ constexpr double kSilentSeconds = 0.1;         // no callback for this long: the
 constexpr long kSliceMs = 50;                  // the longest sleep between two pumps of the front end
 constexpr double kPumpSeconds = 0.02;          // the front end pumped this often while cycles come
 constexpr int kNoticeAfter = 3;                // takes spoiled before the person is told why it lasts
+constexpr unsigned kQuiet = 2;                 // cycles after a single take for an xrun's late notice
 const char* const kGoneLine = " The sound server is gone; the data are kept.";
 
 using Steady = std::chrono::steady_clock;
@@ -70,6 +71,14 @@ std::vector<std::string> split_commas(const std::string& s) {
 
 [[noreturn]] void config_error(const std::string& msg) { throw ProgramEnd{pc::utf8_to_cp437(msg), 2}; }
 
+// How far the resampler's filter reaches either side of a sample, in
+// samples at rate `at`, for a conversion between rates fi and fo: its
+// response falls below float rounding (the sum of what lies beyond is under
+// 1e-9) within some 150 samples of the lower rate; 192 are kept.
+long resample_reach(double fi, double fo, double at) {
+  return static_cast<long>(std::ceil(192.0 * at / std::min(fi, fo)));
+}
+
 // Resamples a whole stream from rate fi to fo; the filter's delay is taken
 // out, so sample i of the result lies at time i/fo as sample i*fi/fo of the input.
 std::vector<float> resample(const std::vector<float>& x, double fi, double fo, std::size_t olen) {
@@ -80,6 +89,56 @@ std::vector<float> resample(const std::vector<float>& x, double fi, double fo, s
   if (e) y.clear();
   return y;
 }
+
+// The same conversion for a stream that comes in pieces (a take longer than
+// the rings): fed as the samples come, its output appended; timed as
+// resample()'s, the delay taken out.
+class Resampler {
+ public:
+  Resampler(double fi, double fo) : ratio_(fo / fi) {
+    soxr_quality_spec_t q = soxr_quality_spec(SOXR_VHQ, 0);
+    soxr_error_t e = nullptr;
+    s_ = soxr_create(fi, fo, 1, &e, nullptr, &q, nullptr);
+    if (e) s_ = nullptr;
+  }
+  ~Resampler() {
+    if (s_) soxr_delete(s_);
+  }
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+  bool ok() const { return s_ != nullptr; }
+
+  // Feeds len samples and appends what comes out to y.
+  bool feed(const float* x, std::size_t len, std::vector<float>& y) {
+    while (len > 0) {
+      const std::size_t at = y.size(), room = static_cast<std::size_t>(len * ratio_) + 1024;
+      y.resize(at + room);
+      std::size_t idone = 0, odone = 0;
+      soxr_error_t e = soxr_process(s_, x, len, &idone, y.data() + at, room, &odone);
+      y.resize(at + odone);
+      if (e || (idone == 0 && odone == 0)) return false;
+      x += idone;
+      len -= idone;
+    }
+    return true;
+  }
+  // The end of the stream: the filter's last samples.
+  bool flush(std::vector<float>& y) {
+    for (;;) {
+      const std::size_t at = y.size(), room = 4096;
+      y.resize(at + room);
+      std::size_t odone = 0;
+      soxr_error_t e = soxr_process(s_, nullptr, 0, nullptr, y.data() + at, room, &odone);
+      y.resize(at + odone);
+      if (e) return false;
+      if (odone == 0) return true;
+    }
+  }
+
+ private:
+  double ratio_;
+  soxr_t s_ = nullptr;
+};
 
 class JackBackend : public AcqBackend {
  public:
@@ -200,6 +259,73 @@ class JackBackend : public AcqBackend {
   bool silent() const { return silent_; }
   bool gone() const { return gone_.load(); }
 
+  // One take of a long signal: silence while the back end settles, the
+  // signal once, the inputs recorded from the first sample played, the
+  // round trip cut off. A take an xrun touched is taken again whole.
+  void play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                        std::int16_t& ierr) override {
+    once_error_.clear();
+    if (n < 2 || n > (1 << 20) || (n & (n - 1)) != 0) {
+      ierr = refuse("the take's length must be a power of two from 2 to 1048576, not " + std::to_string(n));
+      return;
+    }
+    if (!(rate >= 1000.0 && rate <= 768000.0)) {
+      char msg[96];
+      std::snprintf(msg, sizeof msg, "the take's rate must be 1000 to 768000 Hz, not %g", rate);
+      ierr = refuse(msg);
+      return;
+    }
+    for (int j = 0; j < n; ++j)
+      if (!(std::fabs(out[j]) <= vfs_)) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "sample %d of the take, %g V, is beyond the full scale of %g V (TYRAX_VFS)", j,
+                      static_cast<double>(out[j]), vfs_);
+        ierr = refuse(msg);
+        return;
+      }
+    std::vector<float> sa(n), sb(xb ? n : 0);
+    troubled_ = false;
+    shown_.clear();
+    if (!gone_.load()) jack_recompute_total_latencies(client_);
+    for (int spoiled = 0;;) {
+      Take t = take_once(out, n, rate, sa.data(), xb ? sb.data() : nullptr);
+      if (t == Take::ok) {
+        std::copy(sa.begin(), sa.end(), xa);
+        if (xb) std::copy(sb.begin(), sb.end(), xb);
+        ierr = kAcqOk;
+        return;
+      }
+      if (t == Take::abandoned) {
+        once_error_ = "the take was abandoned (Escape)";
+        ierr = kAcqAbandoned;
+        return;
+      }
+      if (t == Take::gone) {
+        once_error_ = "the JACK server is gone";
+        ierr = kAcqGone;
+        return;
+      }
+      if (t == Take::failed) {
+        ierr = refuse(once_error_);
+        return;
+      }
+      troubled_ = true;
+      if (++spoiled >= kNoticeAfter) busy("xruns, retaking; Esc stops");
+      if (pc::escape_pressed()) {
+        once_error_ = "the take was abandoned (Escape)";
+        ierr = kAcqAbandoned;
+        return;
+      }
+    }
+  }
+  std::string once_error() override { return once_error_; }
+  double native_rate() override { return jack_get_sample_rate(client_); }
+  double full_scale() override { return vfs_; }
+
+  // The server's frames from the start of the last good take's first cycle
+  // to the end of its last.
+  long take_frames() const { return static_cast<long>(last_frame_.load() - first_frame_.load()); }
+
  private:
   enum class Take { ok, xrun, failed, abandoned, gone };
   enum class Wait { cycle, escape, gone };
@@ -301,19 +427,16 @@ class JackBackend : public AcqBackend {
     if (gone_.load()) return Take::gone;
     // A take left by a break or Escape may still be stopping: the rings are
     // ours only once the callback is idle.
-    while (state_.load() != kIdle) {
-      state_.store(kStopping);
-      if (Wait w = wait(); w != Wait::cycle) return taken(w);
-    }
+    halt();
     const double fs = jack_get_sample_rate(client_), fp = 1.0e6 / iclk, ratio = fp / fs;
     const bool same = static_cast<long long>(jack_get_sample_rate(client_)) * iclk == 1000000LL;
     const long period = jack_get_buffer_size(client_);
     const long lag_a = lag(in_a_, src_a_), lag_b = lag(in_b_, src_b_);
     const long lag_max = std::max(lag_a, lag_b);
-    // The resampling filter reaches about 256 samples either side at this
-    // quality: that much of a stream's start and end is not yet the steady
-    // periodic signal, on the way out and on the way back.
-    const long margin = same ? 0 : 640;
+    // The resampling filter's reach: that much of a stream's start is not
+    // yet the steady periodic signal on the way out, and as much again on
+    // the way back, where the end of the last record needs as much beyond it.
+    const long reach = same ? 0 : resample_reach(fp, fs, fs), margin = 2 * reach;
     const double settle = static_cast<double>(period + lag_max + margin);  // server samples
     const int k = settle_periods(n / ratio, settle);
     // What one xrun spoils, in server samples: a few cycles before it (its
@@ -324,7 +447,7 @@ class JackBackend : public AcqBackend {
 
     // The stream as played, at the program's clock, and at the server's.
     const double cnt = 10.0 / 32767.0 / vfs_;
-    const std::size_t tail = same ? 0 : static_cast<std::size_t>(std::ceil(margin * ratio));
+    const std::size_t tail = same ? 0 : static_cast<std::size_t>(std::ceil(reach * ratio)) + 1;
     const std::size_t np = static_cast<std::size_t>(limit) * n + tail;
     std::vector<float> play(np);
     for (std::size_t i = 0; i < np; ++i) play[i] = static_cast<float>(out[i % n] * cnt);
@@ -381,9 +504,7 @@ class JackBackend : public AcqBackend {
       need = static_cast<std::size_t>(std::ceil((starts.back() + n + tail) / ratio)) + lag_max;
       if (got >= std::min(need, nin)) break;
     }
-    state_.store(kStopping);
-    while (state_.load() != kIdle)
-      if (Wait w = wait(); w != Wait::cycle) return taken(w);
+    halt();
     if (faults_.load() != faults0) return Take::xrun;
     if (static_cast<int>(spoiled.size()) > kRetakes || static_cast<int>(starts.size()) < navg) return Take::failed;
 
@@ -398,6 +519,148 @@ class JackBackend : public AcqBackend {
     if (has_a(mode)) channel(rec_a, lag_a, xa);
     if (xb && records_b(mode)) channel(rec_b, lag_b, xb);
     return Take::ok;
+  }
+
+  // Stops the callback without waiting for the server's next cycle: once it
+  // is seen outside its cycle with the stop set, every later cycle sees the
+  // stop, and the rings are the program's. The callback runs in our own
+  // process and never waits inside, so this waits microseconds at most
+  // (the server gone or stalled included).
+  void halt() {
+    if (state_.load() == kIdle) return;
+    state_.store(kStopping);
+    while (in_cycle_.load()) {
+      timespec ts{0, 20000};
+      nanosleep(&ts, nullptr);
+    }
+    state_.store(kIdle);
+  }
+
+  std::int16_t refuse(const std::string& why) {
+    once_error_ = why;
+    return kAcqFailed;
+  }
+
+  // One take of play_record_once: the signal (volts) at `rate` after a lead
+  // of silence, as long as a record's settling (a server period and the
+  // round trip, and the resampler's reach both ways); the inputs recorded
+  // until the last sample has come back through the filter. The streams go
+  // through the rings a piece at a time, resampled as they go.
+  Take take_once(const float* out, int n, double rate, float* xa, float* xb) {
+    if (gone_.load()) return Take::gone;
+    halt();
+    const double fs = jack_get_sample_rate(client_), ratio = rate / fs;
+    const bool same = rate == fs;
+    const long period = jack_get_buffer_size(client_);
+    const long lag_a = lag(in_a_, src_a_), lag_b = lag(in_b_, src_b_), lag_max = std::max(lag_a, lag_b);
+    const long reach = same ? 0 : resample_reach(rate, fs, fs);  // server samples
+    // In samples at `rate`: the silence before the signal and after it.
+    const std::size_t lead = static_cast<std::size_t>(std::ceil((period + lag_max + 2 * reach) * ratio));
+    const std::size_t tail = same ? 0 : static_cast<std::size_t>(std::ceil(reach * ratio)) + 1;
+    const std::size_t np = lead + n + tail;
+    const std::size_t ns = same ? np : static_cast<std::size_t>(std::ceil(np / ratio));  // server samples played
+    const std::size_t nin = ns + lag_max;
+    const float inv = static_cast<float>(1.0 / vfs_);
+
+    // The stream as played, made ahead of the rings by what they hold.
+    std::vector<float> play;
+    std::unique_ptr<Resampler> up, back_a, back_b;
+    std::size_t fed = 0;  // samples at `rate` given to the outgoing resampler
+    if (same) {
+      play.assign(ns, 0.0f);
+      for (int j = 0; j < n; ++j) play[lead + j] = out[j] * inv;
+    } else {
+      up = std::make_unique<Resampler>(rate, fs);
+      back_a = std::make_unique<Resampler>(fs, rate);
+      if (xb) back_b = std::make_unique<Resampler>(fs, rate);
+      if (!up->ok() || !back_a->ok() || (xb && !back_b->ok())) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "the resampler cannot convert between %g Hz and the server's %g Hz", rate, fs);
+        once_error_ = msg;
+        return Take::failed;
+      }
+      play.reserve(ns + 4096);
+    }
+    std::vector<float> chunk;
+    auto make = [&](std::size_t want) {  // the played stream made up to `want` samples
+      while (!same && play.size() < std::min(want, ns) && fed < np) {
+        const std::size_t m = std::min<std::size_t>(np - fed, 8192);
+        chunk.assign(m, 0.0f);
+        for (std::size_t i = 0; i < m; ++i) {
+          const std::size_t at = fed + i;
+          if (at >= lead && at < lead + n) chunk[i] = out[at - lead] * inv;
+        }
+        if (!up->feed(chunk.data(), m, play)) return false;
+        fed += m;
+        if (fed == np && !up->flush(play)) return false;
+      }
+      if (!same && play.size() >= ns) play.resize(ns);
+      if (!same && fed == np && play.size() < ns) play.resize(ns, 0.0f);
+      return true;
+    };
+    std::vector<float> rec_a(nin), rec_b(nin), back_ya, back_yb;
+    std::size_t back_fed = 0;  // recorded samples (past the round trip) given to the way back
+    auto bring_back = [&](std::size_t got) {  // the way back, as far as both channels have come
+      if (same) return true;
+      const std::size_t avail = std::min(got > static_cast<std::size_t>(lag_max) ? got - lag_max : 0, ns);
+      if (avail <= back_fed) return true;
+      const std::size_t m = avail - back_fed;
+      bool ok = back_a->feed(rec_a.data() + lag_a + back_fed, m, back_ya);
+      if (back_b) ok = ok && back_b->feed(rec_b.data() + lag_b + back_fed, m, back_yb);
+      back_fed = avail;
+      return ok;
+    };
+
+    jack_ringbuffer_reset(rb_out_);
+    jack_ringbuffer_reset(rb_a_);
+    jack_ringbuffer_reset(rb_b_);
+    while (sem_trywait(&wake_) == 0) {
+    }
+    out_total_.store(ns);
+    in_total_.store(nin);
+    marks_.store(0);
+    const unsigned faults0 = faults_.load();
+    if (!make(kRingFrames)) return resampler_failed();
+    std::size_t written = push(play, 0), got = 0;
+    state_.store(kArmed);
+    struct Stop {
+      std::atomic<int>& st;
+      ~Stop() {
+        if (st.load() != kIdle) st.store(kStopping);
+      }
+    } stop{state_};
+    // An xrun's notice may come a few cycles after it: the take ends that
+    // many cycles after its last sample came back.
+    long after = -1;
+    for (;;) {
+      if (Wait w = wait(); w != Wait::cycle) return taken(w);
+      if (!make(written + jack_ringbuffer_write_space(rb_out_) / sizeof(float))) return resampler_failed();
+      written = push(play, written);
+      got = pull(rec_a, rec_b, got);
+      if (!bring_back(got)) return resampler_failed();
+      if (faults_.load() != faults0 || marks_.load() != 0) break;
+      if (got >= nin && ++after >= static_cast<long>(kQuiet)) break;
+    }
+    halt();
+    if (faults_.load() != faults0 || marks_.load() != 0) return Take::xrun;
+
+    if (same) {
+      for (int j = 0; j < n; ++j) xa[j] = static_cast<float>(rec_a[lag_a + lead + j] * vfs_);
+      if (xb)
+        for (int j = 0; j < n; ++j) xb[j] = static_cast<float>(rec_b[lag_b + lead + j] * vfs_);
+      return Take::ok;
+    }
+    if (!back_a->flush(back_ya) || (back_b && !back_b->flush(back_yb))) return resampler_failed();
+    if (back_ya.size() < lead + n || (back_b && back_yb.size() < lead + n)) return resampler_failed();
+    for (int j = 0; j < n; ++j) xa[j] = static_cast<float>(back_ya[lead + j] * vfs_);
+    if (xb)
+      for (int j = 0; j < n; ++j) xb[j] = static_cast<float>(back_yb[lead + j] * vfs_);
+    return Take::ok;
+  }
+
+  Take resampler_failed() {
+    once_error_ = "the resampler failed during the take";
+    return Take::failed;
   }
 
   // Sleeps until the next server cycle, pumping the front end meanwhile (a
@@ -462,6 +725,12 @@ class JackBackend : public AcqBackend {
   }
 
   void process(jack_nframes_t nframes) {
+    // In the cycle before the state is looked at (halt() relies on that order).
+    in_cycle_.store(true);
+    struct Leave {
+      std::atomic<bool>& f;
+      ~Leave() { f.store(false); }
+    } leave{in_cycle_};
     auto* o = static_cast<float*>(jack_port_get_buffer(out_, nframes));
     auto* a = static_cast<const float*>(jack_port_get_buffer(in_a_, nframes));
     auto* b = static_cast<const float*>(jack_port_get_buffer(in_b_, nframes));
@@ -470,8 +739,8 @@ class JackBackend : public AcqBackend {
     if (st == kArmed) {
       played_ = 0;
       recorded_.store(0);
-      state_.store(kRunning);
-      st = kRunning;
+      first_frame_.store(jack_last_frame_time(client_));
+      if (state_.compare_exchange_strong(st, kRunning)) st = kRunning;
     }
     std::size_t done = 0;
     if (st == kRunning) {
@@ -493,8 +762,9 @@ class JackBackend : public AcqBackend {
       done = jack_ringbuffer_read(rb_out_, reinterpret_cast<char*>(o), want * sizeof(float)) / sizeof(float);
       if (done < want) faults_.fetch_add(1);  // the program thread fell behind
       played_ += done;
+      last_frame_.store(jack_last_frame_time(client_) + nframes);
     } else if (st == kStopping) {
-      state_.store(kIdle);
+      state_.compare_exchange_strong(st, kIdle);
     }
     for (std::size_t i = done; i < nframes; ++i) o[i] = 0.0f;
     if (wanted) sem_post(&wake_);
@@ -540,17 +810,22 @@ class JackBackend : public AcqBackend {
   std::string src_a_, src_b_;      // what the inputs are fed from
   sem_t wake_{};                   // posted once per server cycle, and on xrun and shutdown
   std::atomic<int> state_{kIdle};
+  std::atomic<bool> in_cycle_{false};  // the callback is inside a cycle
   std::atomic<std::size_t> out_total_{0}, in_total_{0};  // samples of this take
   std::size_t played_ = 0;                              // the callback's own count
   std::atomic<std::size_t> recorded_{0};                // input samples of this take so far
   std::atomic<int> marks_{0};                           // xruns of this take
   std::atomic<std::size_t> mark_at_[kMarks];            // where they hit (kPending until known)
   std::atomic<unsigned> faults_{0};
+  // The server's frame clock at the start of a take's first cycle and at
+  // the end of its latest.
+  std::atomic<jack_nframes_t> first_frame_{0}, last_frame_{0};
   std::atomic<bool> gone_{false};
   int warned_iclk_ = 0;  // the clock the rate warning was given for
   bool troubled_ = false;  // this measurement met retakes or a stalled server: Escape is looked for
   bool silent_ = false;    // gone by silence, not by the server's shutdown notice
   std::string shown_;      // the busy notice's reason shown in this measurement
+  std::string once_error_;  // why the last single take failed
   Steady::time_point pumped_{};  // the front end's last pump
   GraphLoop graph_loop_;  // the graph's own loop as last probed (period 0: not yet)
 };
@@ -561,7 +836,7 @@ class JackBackend : public AcqBackend {
 // on whether or not there is one.
 class JackLink : public AcqBackend {
  public:
-  JackLink() : live_(std::make_unique<JackBackend>()) {}
+  JackLink() : live_(std::make_unique<JackBackend>()) { keep(); }
   ~JackLink() override { drop(); }
 
   void start(std::int16_t& ierr) override {
@@ -586,17 +861,45 @@ class JackLink : public AcqBackend {
     if (ierr == kAcqGone) drop();
   }
 
+  // A single take needs no start(): the client is there from the program's
+  // start, or connected again here after its server went.
+  void play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                        std::int16_t& ierr) override {
+    if (!live()) {
+      error_ = "no JACK server is running";
+      ierr = kAcqGone;
+      return;
+    }
+    live_->notices = notices;
+    live_->play_record_once(out, n, rate, xa, xb, ierr);
+    error_ = live_->once_error();
+    frames_ = live_->take_frames();
+    if (ierr == kAcqGone) drop();
+  }
+  std::string once_error() override { return error_; }
+  // The last server's, while there is none.
+  double native_rate() override { return live() ? rate_ = live_->native_rate() : rate_; }
+  double full_scale() override { return vfs_; }
+
+  long take_frames() const { return frames_; }
+
  private:
   // The client, connected again when the last one lost its server.
   bool live() {
     if (!live_) {
       try {
         live_ = std::make_unique<JackBackend>();
+        keep();
       } catch (const ProgramEnd&) {
         return false;
       }
     }
     return true;
+  }
+
+  void keep() {
+    rate_ = live_->native_rate();
+    vfs_ = live_->full_scale();
   }
 
   // A client whose server went is left open: closing it would wait on that
@@ -614,6 +917,9 @@ class JackLink : public AcqBackend {
   }
 
   std::unique_ptr<JackBackend> live_;
+  double rate_ = 0, vfs_ = 10;  // the client's, kept for when there is none
+  std::string error_;           // why the last single take failed
+  long frames_ = 0;             // the server's frames the last single take lasted
 };
 
 std::unique_ptr<AcqBackend> backend;
@@ -626,3 +932,8 @@ AcqBackend& open_jack_backend() {
 }
 
 std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackLink>(); }
+
+long once_take_frames(AcqBackend& be) {
+  auto* link = dynamic_cast<JackLink*>(&be);
+  return link ? link->take_frames() : -1;
+}

@@ -15,3 +15,7 @@
 AcqBackend& open_jack_backend();
 // A client of its own (the tests': one per server they start).
 std::unique_ptr<AcqBackend> make_jack_backend();
+// The frames of the server's clock from the start of the last good single
+// take (play_record_once) of a JACK back end to its end: its first cycle
+// to its last. -1 for any other back end.
+long once_take_frames(AcqBackend& be);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "daq/syncavg.h"
 #include "dsp/fft.h"
 #include "jack_server.h"
+#include "pipewire_server.h"
 #include "measure/stimulus.h"
 #include "pc/keyboard.h"
 #include "pc/session.h"
@@ -513,6 +515,216 @@ TEST_F(JackBackendTest, BreakIsSeenDuringTheRecord) {
   EXPECT_TRUE(untouched(xa) && untouched(xb));
   ASSERT_EQ(measure(1024, 2, xa, xb), kAcqOk);
   EXPECT_EQ(misses(1024, xa, xb), 0);
+}
+
+// A signal of volts for a single take: noise of the given peak (every
+// sample different), or, for a take through the resampler, a sum of sines
+// below `fmax` of `rate` that rises and falls over 256 samples: it passes
+// the resampler's band untouched, and one sample late it would differ from
+// itself by more than half its peak.
+std::vector<float> take_signal(int n, double peak, double rate = 0, double fmax = 0) {
+  std::vector<float> v(n);
+  std::uint32_t seed = 12345u + static_cast<std::uint32_t>(n);
+  if (rate == 0) {
+    for (int j = 0; j < n; ++j) {
+      seed = seed * 1664525u + 1013904223u;
+      v[j] = static_cast<float>(peak * ((seed >> 8) / 8388608.0 - 1.0));
+    }
+    return v;
+  }
+  const double pi = 3.14159265358979323846;
+  const int tones = 7, ramp = 256;
+  for (int j = 0; j < n; ++j) {
+    double x = 0;
+    for (int t = 1; t <= tones; ++t) x += std::sin(2 * pi * fmax * t / tones * j / rate + t * t);
+    double w = std::min({1.0, (j + 0.5) / ramp, (n - j - 0.5) / ramp});
+    v[j] = static_cast<float>(peak / tones * x * w * w);
+  }
+  return v;
+}
+
+// The largest difference of a recorded take from the signal played.
+double worst_miss(const std::vector<float>& played, const std::vector<float>& got) {
+  double worst = 0;
+  for (std::size_t j = 0; j < played.size(); ++j) worst = std::max(worst, std::fabs(double(got[j]) - played[j]));
+  return worst;
+}
+
+// Single takes through a loopback made in the graph (both inputs fed from
+// tyrax:out, or A only), at a server rate of fs: every sample back where it
+// was played, within the float rounding of the full-scale scaling at the
+// server's rate, and within 1e-3 of the peak through the resampler both
+// ways (there one sample late would miss by half the peak). The server's
+// own clock shows that each took its signal and at most 0.3 s more.
+struct TakeCase {
+  int n;
+  double rate;
+  bool with_b;
+};
+void expect_takes(AcqBackend& be, double fs, double peak, const std::vector<TakeCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n " + std::to_string(c.n) + " at " + std::to_string(c.rate));
+    const bool same = c.rate == fs;
+    auto out = same ? take_signal(c.n, peak) : take_signal(c.n, peak, c.rate, 0.35 * std::min(c.rate, fs));
+    std::vector<float> xa(c.n + 1, -99.0f), xb(c.n + 1, -99.0f);
+    std::int16_t ierr = 1;
+    be.play_record_once(out.data(), c.n, c.rate, xa.data(), c.with_b ? xb.data() : nullptr, ierr);
+    ASSERT_EQ(ierr, kAcqOk) << be.once_error();
+    EXPECT_EQ(be.once_error(), "");
+    const double bound = same ? peak * 2e-7 : peak * 1e-3;
+    EXPECT_LE(worst_miss(out, xa), bound);
+    if (c.with_b) {
+      EXPECT_LE(worst_miss(out, xb), bound);
+    }
+    EXPECT_EQ(xa[c.n], -99.0f);  // nothing written past the take
+    EXPECT_EQ(xb[c.with_b ? c.n : 0], -99.0f);
+    const long frames = once_take_frames(be);
+    EXPECT_GT(frames, c.n * fs / c.rate);
+    EXPECT_LE(frames, c.n * fs / c.rate + 0.3 * fs) << frames << " frames";
+  }
+}
+
+// On jackd, with no start(): lengths from 2 to one longer than the rings
+// hold (2^18: it streams through them), at the server's rate and at rates
+// above and below it; TYRAX_VFS is the full scale.
+TEST_F(JackBackendTest, SingleTakeIsTheLoopsAnswer) {
+  ::setenv("TYRAX_VFS", "2.5", 1);
+  ASSERT_NO_FATAL_FAILURE(start(48000));
+  EXPECT_EQ(be_->native_rate(), 48000.0);
+  EXPECT_EQ(be_->full_scale(), 2.5);
+  expect_takes(*be_, 48000, 2.4,
+               {{2, 48000, true}, {4096, 48000, true}, {1 << 18, 48000, false}, {8192, 50000, true},
+                {4096, 44100, false}, {1 << 14, 96000, true}});
+}
+
+// The same on PipeWire's JACK (its loop in the graph a quantum later than
+// jackd's): this test program again, under pw-jack, runs the takes in
+// JackOnPipeWire.TakesInTheChild beside busy cores.
+TEST(JackOnPipeWire, SingleTakeIsTheLoopsAnswer) {
+  support::BusyCores busy(support::BusyCores::last_cores(2));
+  support::PipeWireServer pw;
+  ASSERT_TRUE(pw.ok()) << "pipewire did not start:\n" << pw.log();
+  const std::string log = pw.runtime_dir() + "/child.log";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_RUNTIME_DIR", pw.runtime_dir().c_str(), 1);
+    ::setenv("TYRAX_PW_CHILD", "1", 1);
+    ::setenv("PIPEWIRE_QUANTUM", "256/48000", 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the JACK client library keeps a few blocks to the end
+    if (std::FILE* f = std::freopen(log.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
+    ::execl("/usr/bin/pw-jack", "pw-jack", self.c_str(), "--gtest_filter=JackOnPipeWire.TakesInTheChild",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  const std::string said = support::read_text(log);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  EXPECT_NE(said.find("[       OK ] JackOnPipeWire.TakesInTheChild"), std::string::npos) << said;
+  EXPECT_EQ(said.find("SKIPPED"), std::string::npos) << said;
+}
+
+TEST(JackOnPipeWire, TakesInTheChild) {
+  if (!std::getenv("TYRAX_PW_CHILD")) GTEST_SKIP() << "run under pw-jack by JackOnPipeWire.SingleTakeIsTheLoopsAnswer";
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+  ::setenv("TYRAX_JACK_OUT", "", 1);
+  ::setenv("TYRAX_JACK_IN_A", "tyrax:out", 1);
+  ::setenv("TYRAX_JACK_IN_B", "tyrax:out", 1);
+  auto be = make_jack_backend();
+  ASSERT_EQ(be->native_rate(), 48000.0);
+  expect_takes(*be, 48000, 9.0, {{4096, 48000, true}, {1 << 16, 48000, false}, {4096, 44100, true}, {8192, 50000, false}});
+}
+
+// What a single take refuses, with its reason and the buffers left alone:
+// a length that is no power of two from 2 to 2^20, a rate out of reach,
+// a sample beyond full scale (10 V).
+TEST_F(JackBackendTest, SingleTakeRefusesWhatItCannotPlay) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  struct Case {
+    int n;
+    double rate;
+    float sample;
+    const char* why;
+  } cases[] = {
+      {1000, 50000, 1, "the take's length must be a power of two from 2 to 1048576, not 1000"},
+      {1, 50000, 1, "the take's length must be a power of two from 2 to 1048576, not 1"},
+      {1 << 21, 50000, 1, "the take's length must be a power of two from 2 to 1048576, not 2097152"},
+      {64, 0, 1, "the take's rate must be 1000 to 768000 Hz, not 0"},
+      {64, NAN, 1, "the take's rate must be 1000 to 768000 Hz, not nan"},
+      {64, 50000, 10.5f, "sample 63 of the take, 10.5 V, is beyond the full scale of 10 V (TYRAX_VFS)"},
+      {64, 50000, NAN, "sample 63 of the take, nan V, is beyond the full scale of 10 V (TYRAX_VFS)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<float> out(64, 1.0f), xa(64, -99.0f);
+    out[63] = c.sample;
+    std::int16_t ierr = 1;
+    be_->play_record_once(out.data(), c.n, c.rate, xa.data(), nullptr, ierr);
+    EXPECT_EQ(ierr, kAcqFailed);
+    EXPECT_EQ(be_->once_error(), c.why);
+    EXPECT_TRUE(untouched(xa));
+  }
+  std::vector<float> out = take_signal(64, 9.0), xa(64);
+  std::int16_t ierr = 1;
+  be_->play_record_once(out.data(), 64, 50000, xa.data(), nullptr, ierr);
+  ASSERT_EQ(ierr, kAcqOk) << be_->once_error();
+  EXPECT_LE(worst_miss(out, xa), 9.0 * 2e-7);
+}
+
+// An xrun in the middle of a single take: the whole take again, and it
+// comes back whole; xruns throughout: retaken, the person told why after a
+// few, until Escape. The server gone: kAcqGone and why; started again, the
+// next take finds it.
+TEST_F(JackBackendTest, SingleTakeRetakesAndSurvivesTheServer) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  const std::string name = srv_->name();
+  auto stall = std::make_unique<Staller>(40);  // gone before its server
+  Staller& st = *stall;
+  ASSERT_NE(st.c, nullptr);
+  const int n = 1 << 15;
+  auto out = take_signal(n, 9.0);
+  std::vector<float> xa(n, -99.0f), xb(n, -99.0f);
+  st.at.store(n / 2);  // the stall half-way through the signal
+  std::int16_t ierr = 1;
+  be_->play_record_once(out.data(), n, 50000, xa.data(), xb.data(), ierr);
+  ASSERT_EQ(ierr, kAcqOk) << be_->once_error() << "; " << st.xruns.load() << " xruns";
+  EXPECT_GE(st.xruns.load(), 1) << "the stall made no xrun: nothing was tested";
+  EXPECT_GT(st.played.load(), n + n / 4) << "the take was not taken again";
+  EXPECT_LE(worst_miss(out, xa), 9.0 * 2e-7);
+  EXPECT_LE(worst_miss(out, xb), 9.0 * 2e-7);
+
+  st.every.store(true);
+  Told told;
+  told.listen(*be_);
+  std::fill(xa.begin(), xa.end(), -99.0f);
+  {
+    KeySession keys("<Idle 500><Esc>");
+    ierr = 1;
+    be_->play_record_once(out.data(), 4096, 50000, xa.data(), nullptr, ierr);
+    EXPECT_EQ(ierr, kAcqAbandoned);
+  }
+  EXPECT_TRUE(untouched(xa));
+  EXPECT_EQ(std::count(told.busy.begin(), told.busy.end(), "xruns, retaking; Esc stops"), 1);
+  stall.reset();
+
+  srv_.reset();
+  ierr = 1;
+  be_->play_record_once(out.data(), 4096, 50000, xa.data(), nullptr, ierr);
+  EXPECT_EQ(ierr, kAcqGone);
+  EXPECT_EQ(be_->once_error(), "the JACK server is gone");
+  EXPECT_TRUE(untouched(xa));
+  be_->play_record_once(out.data(), 4096, 50000, xa.data(), nullptr, ierr);
+  EXPECT_EQ(ierr, kAcqGone);
+  EXPECT_EQ(be_->once_error(), "no JACK server is running");
+  EXPECT_EQ(be_->native_rate(), 50000.0);  // the last server's
+  srv_ = std::make_unique<support::JackServer>(50000, 256, name);
+  ASSERT_TRUE(srv_->ok()) << srv_->log();
+  be_->play_record_once(out.data(), 4096, 50000, xa.data(), nullptr, ierr);
+  ASSERT_EQ(ierr, kAcqOk) << be_->once_error();
+  out.resize(4096);
+  EXPECT_LE(worst_miss(out, xa), 9.0 * 2e-7);
 }
 
 // No server under that name: the program's end with status 1 and what to do,
