@@ -743,17 +743,34 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0
 // ---------------------------------------------------------------------------
 // Path choice and the two routines.
 
-static bool fft_force_portable = false;
+static FftPath fft_chosen = FftPath::best;
+
+bool fft_has_path(FftPath p) {
+#if FFT_HAVE_WIDE
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (p == FftPath::avx2) return avx2;
+  if (p == FftPath::avx512) return false;
+#else
+  if (p == FftPath::avx2 || p == FftPath::avx512) return false;
+#endif
+  return true;
+}
+
+// The path the calls take now.
+static FftPath fft_path_now() {
+  static const FftPath best = fft_has_path(FftPath::avx512) ? FftPath::avx512
+                              : fft_has_path(FftPath::avx2) ? FftPath::avx2
+                                                            : FftPath::portable;
+  return fft_chosen == FftPath::best ? best : fft_chosen;
+}
 
 // The wide path where the processor has AVX2 and N >= 16.
-static bool fft_wide_for(int m) {
-#if FFT_HAVE_WIDE
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && !fft_force_portable && m >= 5;
-#else
-  (void)m;
-  return false;
-#endif
+static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
+
+FftPath fft_use_path(FftPath p) {
+  FftPath was = fft_chosen;
+  if (fft_has_path(p)) fft_chosen = p;
+  return was;
 }
 
 static int fft_log2_of(int n) {
@@ -763,9 +780,7 @@ static int fft_log2_of(int n) {
 }
 
 bool fft_portable(bool on) {
-  bool was = fft_force_portable;
-  fft_force_portable = on;
-  return was;
+  return fft_use_path(on ? FftPath::portable : FftPath::best) == FftPath::portable;
 }
 
 void FAST(float* b, int n) {
