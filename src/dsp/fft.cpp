@@ -133,7 +133,7 @@ struct FftPlan {
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
   std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
-  std::vector<float> hw4;          // wide: the same, k = 1, 5, ..., in quads
+  std::vector<float> hw4;          // wide: the same, k = 1..N/2-1, each once (c, s)
 };
 
 // Portable twiddle pair W0, W1 = e^(i a0), e^(i a1): (c0, c0, c1, c1), (-s0, s0, -s1, s1).
@@ -143,19 +143,12 @@ static void fft_put_pair(std::vector<float>& t, double a0, double a1) {
   t.insert(t.end(), {c0, c0, c1, c1, -s0, s0, -s1, s1});
 }
 
-// Wide twiddle quad W0..W3 = e^(i a(0..3)): (c, c) x 4 then (s, s) x 4. The
-// angles are computed by the same expressions as the portable pairs', so both
-// paths multiply by the same single-precision values.
-template <class F>
-static void fft_put_quad(std::vector<float>& t, F angle) {
-  float c[4], s[4];
-  for (int q = 0; q < 4; ++q) {
-    double a = angle(q);
-    c[q] = static_cast<float>(std::cos(a));
-    s[q] = static_cast<float>(std::sin(a));
-  }
-  for (int q = 0; q < 4; ++q) t.insert(t.end(), {c[q], c[q]});
-  for (int q = 0; q < 4; ++q) t.insert(t.end(), {s[q], s[q]});
+// Wide twiddle W = e^(i a), once, as (c, s); the vector kernels spread c and
+// s over the lanes as they load them. The angles are computed by the same
+// expressions as the portable pairs', so all paths multiply by the same
+// single-precision values.
+static void fft_put_one(std::vector<float>& t, double a) {
+  t.insert(t.end(), {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
 }
 
 static std::uint32_t fft_bitrev(std::uint32_t i, int bits) {
@@ -211,26 +204,27 @@ static void fft_make_portable(FftPlan& p, int m) {
   fft_put_split_pairs(p, m);
 }
 
-// Wide tables, for N >= 16: the radix-2 stage W_N^j and the radix-4 stages
-// W_L^j, W_L^2j, W_L^3j in quads of j; the tile pairs (m, rev m) of the
-// 4 x 4 tiles as offsets m << 2; the split twiddles W^k in quads, k = 1, 5,
-// ..., and in pairs for the bins the quads leave.
+// Wide tables (AVX2 and AVX-512 alike), for N >= 16: the radix-2 stage
+// W_N^j, j = 0..N/2-1; each radix-4 stage as three runs W_L^j, W_L^2j,
+// W_L^3j, j = 0..L/4-1; the tile pairs (m, rev m) of the 4 x 4 tiles as
+// offsets m << 2; the split twiddles W^k, k = 1..N/2-1, and in portable
+// pairs for the bins the vector loops leave.
 static void fft_make_wide(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2, lg = m - 1;
   const double tau = 2.0 * M_PI;
   int L = N;
   if (lg % 2 == 1) {
     p.tw_at[lg] = static_cast<int>(p.tw.size());
-    for (int j = 0; j < N / 2; j += 4) fft_put_quad(p.tw, [&](int q) { return -tau * (j + q) / N; });
+    for (int j = 0; j < N / 2; ++j) fft_put_one(p.tw, -tau * j / N);
     L = N / 2;
   }
   for (int lgL = (lg % 2 == 1) ? lg - 1 : lg; L >= 16; L /= 4, lgL -= 2) {
     p.tw_at[lgL] = static_cast<int>(p.tw.size());
-    for (int j = 0; j < L / 4; j += 4)
-      for (int e = 1; e <= 3; ++e) fft_put_quad(p.tw, [&](int q) { return -tau * e * (j + q) / L; });
+    for (int e = 1; e <= 3; ++e)
+      for (int j = 0; j < L / 4; ++j) fft_put_one(p.tw, -tau * e * j / L);
   }
   fft_put_tiles(p);
-  for (int k = 1; k + 3 < N / 2; k += 4) fft_put_quad(p.hw4, [&](int q) { return -tau * (k + q) / n; });
+  for (int k = 1; k < N / 2; ++k) fft_put_one(p.hw4, -tau * k / n);
   fft_put_split_pairs(p, m);
 }
 
@@ -473,13 +467,13 @@ FFT_WIDE static inline __m256 fft_w_conj(__m256 x) {
   const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
   return _mm256_xor_ps(x, odd);
 }
-// x times w, or (Inv) times conj w, with w held as (c, c) x 4 at t, (s, s) x 4
-// at t + 8: (xr c - xi s, xi c + xr s), or (xr c + xi s, xi c - xr s), the
-// products rounded apart as in fft_cmul.
+// x times w, or (Inv) times conj w, with the four w held as (c, s) at t:
+// (xr c - xi s, xi c + xr s), or (xr c + xi s, xi c - xr s), the products
+// rounded apart as in fft_cmul.
 template <bool Inv>
 FFT_WIDE static inline __m256 fft_w_cmul(__m256 x, const float* t) {
-  __m256 u = _mm256_mul_ps(fft_w_swap(x), _mm256_loadu_ps(t + 8));
-  __m256 v = _mm256_mul_ps(x, _mm256_loadu_ps(t));
+  __m256 u = _mm256_mul_ps(fft_w_swap(x), _mm256_movehdup_ps(_mm256_loadu_ps(t)));
+  __m256 v = _mm256_mul_ps(x, _mm256_moveldup_ps(_mm256_loadu_ps(t)));
   if (Inv) return _mm256_add_ps(v, fft_w_conj(u));
   return _mm256_addsub_ps(v, u);
 }
@@ -499,7 +493,7 @@ FFT_WIDE static inline __m256 fft_w_reverse(__m256 x) {
 template <bool Inv>
 FFT_WIDE static void fft_w_r2(float* z, int N, const float* w) {
   const int h = N / 2;
-  for (int j = 0; j < h; j += 4, w += 16) {
+  for (int j = 0; j < h; j += 4, w += 8) {
     __m256 a = _mm256_loadu_ps(z + 2 * j), b = _mm256_loadu_ps(z + 2 * (j + h));
     _mm256_storeu_ps(z + 2 * j, _mm256_add_ps(a, b));
     _mm256_storeu_ps(z + 2 * (j + h), fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w));
@@ -517,15 +511,15 @@ FFT_WIDE static void fft_w_r4(float* z, int len, int L, const float* w) {
     float* p1 = p0 + 2 * s;
     float* p2 = p1 + 2 * s;
     float* p3 = p2 + 2 * s;
-    for (int j = 0; j < s; j += 4, wj += 48) {
+    for (int j = 0; j < s; j += 4, wj += 8) {
       __m256 x0 = _mm256_loadu_ps(p0 + 2 * j), x1 = _mm256_loadu_ps(p1 + 2 * j);
       __m256 x2 = _mm256_loadu_ps(p2 + 2 * j), x3 = _mm256_loadu_ps(p3 + 2 * j);
       __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
       __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
       _mm256_storeu_ps(p0 + 2 * j, _mm256_add_ps(a, b));
-      _mm256_storeu_ps(p1 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16));
+      _mm256_storeu_ps(p1 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 2 * s));
       _mm256_storeu_ps(p2 + 2 * j, fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj));
-      _mm256_storeu_ps(p3 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32));
+      _mm256_storeu_ps(p3 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 4 * s));
     }
   }
 }
@@ -573,7 +567,7 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
   for (int j = 0; j < 4; ++j) {  // fft_w_r2: z_j and z_j+16, four values a vector
     __m256 a = v[j], b = v[j + 4];
     v[j] = _mm256_add_ps(a, b);
-    v[j + 4] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w + 16 * j);
+    v[j + 4] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w + 8 * j);
   }
   const float* wj = p.tw.data() + p.tw_at[4];
 #pragma GCC unroll 2
@@ -582,9 +576,9 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
     __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
     __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
     v[q] = _mm256_add_ps(a, b);
-    v[q + 1] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16);
+    v[q + 1] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 8);
     v[q + 2] = fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj);
-    v[q + 3] = fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32);
+    v[q + 3] = fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 16);
   }
   // Two tiles, each its own partner: rows at values m + 8a, m = 0, 4.
 #pragma GCC unroll 2
@@ -649,7 +643,7 @@ FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
   const int N = p.N;
   const float* hw = p.hw4.data();
   int k = 1;
-  for (; k + 3 < N / 2; k += 4, hw += 16)
+  for (; k + 3 < N / 2; k += 4, hw += 8)
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
   return k;
@@ -675,7 +669,7 @@ FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
   const float* hw = p.hw4.data();
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
-    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 16 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
+    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 8 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
   return 13;
 }
 
@@ -696,7 +690,7 @@ FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
   const float* hw = p.hw4.data();
   const __m256 vs = _mm256_set1_ps(sc);
   int k = 1;
-  for (; k + 3 < N / 2; k += 4, hw += 16) {
+  for (; k + 3 < N / 2; k += 4, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
     __m256 Uo, Vo;
@@ -724,7 +718,7 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0
   __m256 Uo[3], v[8];
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i)
-    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 16 * i, vs,
+    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 8 * i, vs,
                     Uo[i], v[7 - i]);
   float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
   __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
