@@ -39,7 +39,12 @@
 // The wide path needs SSE2 for the portable one too: the two give the same
 // bits only when both round every step to single precision.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused source
+// of their masked forms, which -Wmaybe-uninitialized reports once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define FFT_HAVE_WIDE 1
 #define FFT_WIDE __attribute__((target("avx2")))
 #else
@@ -594,6 +599,9 @@ FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const _
   for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
 }
 
+template <bool Inv>
+FFT_WIDE static void fft_w_tiles(float* z, const FftPlan& p);
+
 // Complex FFT of the N >= 16 values z, in place, natural order (as fft_cfft4).
 template <bool Inv>
 FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
@@ -609,7 +617,12 @@ FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   for (int base = 0; base < N && L >= 16; base += L)
     for (int l = L, lgl = lgL; l >= 16; l /= 4, lgl -= 2)
       fft_w_r4<Inv>(z + 2 * base, L, l, p.tw.data() + p.tw_at[lgl]);
-  // Last stage and bit reversal, tile pair by tile pair.
+  fft_w_tiles<Inv>(z, p);
+}
+
+// Last stage and bit reversal, tile pair by tile pair.
+template <bool Inv>
+FFT_WIDE static void fft_w_tiles(float* z, const FftPlan& p) {
   const int hi = p.lg - 2;
   const std::uint32_t* r = p.rev.data();
   const std::size_t nr = p.rev.size();
@@ -637,12 +650,11 @@ FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw
   _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
 }
 
-// Split quads (k..k+3) with (N-k..N-k-3), k = 1, 5, ...; returns the first
-// bin left.
-FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
+// Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on; returns the
+// first bin left.
+FFT_WIDE static int fft_split8(float* b, const FftPlan& p, int k) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
-  int k = 1;
+  const float* hw = p.hw4.data() + 2 * (k - 1);
   for (; k + 3 < N / 2; k += 4, hw += 8)
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
@@ -685,11 +697,10 @@ FFT_WIDE static inline void fft_w_join_quad(__m256 U, __m256 V, const float* hw,
   Vo = _mm256_mul_ps(fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))), vs);
 }
 
-FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
+FFT_WIDE static int fft_join8(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hw4.data() + 2 * (k - 1);
   const __m256 vs = _mm256_set1_ps(sc);
-  int k = 1;
   for (; k + 3 < N / 2; k += 4, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
@@ -732,6 +743,195 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
 }
 
+// ---------------------------------------------------------------------------
+// AVX-512 kernels: __m512 holds eight complex values, and each value goes
+// through the same operations in the same order as on the other paths. The
+// odd radix-2 stage runs together with the first radix-4 stage (radix 8),
+// and the radix-4 stages two at a time on sixteen vectors held in registers
+// (radix 16), so the array is read and written half as often. The stage of
+// blocks of 16 (quarters of four values) and the last stage with the bit
+// reversal run on the AVX2 kernels.
+#define FFT_W512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw")))
+
+// Wide path: the stages of blocks up to this many complex values (32 KB) run
+// block by block.
+constexpr int kBlock512 = 4096;
+
+FFT_W512 static inline __m512 fft_z_swap(__m512 x) { return _mm512_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)); }
+FFT_W512 static inline __m512 fft_z_odd() { return _mm512_castsi512_ps(_mm512_set1_epi64(INT64_MIN)); }
+FFT_W512 static inline __m512 fft_z_even() { return _mm512_castsi512_ps(_mm512_set1_epi64(0x80000000ll)); }
+FFT_W512 static inline __m512 fft_z_conj(__m512 x) { return _mm512_xor_ps(x, fft_z_odd()); }
+// x times w, or (Inv) times conj w, eight w held as (c, s) at t, as
+// fft_w_cmul; without an add-subtract, the product to subtract is negated
+// first (v - u and v + (-u) round alike).
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_cmul(__m512 x, const float* t) {
+  __m512 u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(_mm512_loadu_ps(t)));
+  __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(_mm512_loadu_ps(t)));
+  return _mm512_add_ps(v, _mm512_xor_ps(u, Inv ? fft_z_odd() : fft_z_even()));
+}
+// x times -i, or (Inv) times +i
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_mul_mi(__m512 x) {
+  return _mm512_xor_ps(fft_z_swap(x), Inv ? fft_z_even() : fft_z_odd());
+}
+// values (0..7) -> (7..0)
+FFT_W512 static inline __m512 fft_z_reverse(__m512 x) {
+  const __m512i r = _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm512_castpd_ps(_mm512_permutexvar_pd(r, _mm512_castps_pd(x)));
+}
+
+// One radix-2^2 butterfly of fft_w_r4 on x0..x3, with the twiddles W^j,
+// W^2j, W^3j at t1, t2, t3.
+template <bool Inv>
+FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const float* t1,
+                                        const float* t2, const float* t3) {
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
+  x0 = _mm512_add_ps(a, b);
+  x1 = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), t2);
+  x2 = fft_z_cmul<Inv>(_mm512_add_ps(c, d), t1);
+  x3 = fft_z_cmul<Inv>(_mm512_sub_ps(c, d), t3);
+}
+
+// Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
+// w is the stage's table (W^j, W^2j, W^3j, j = 0..L/4-1).
+template <bool Inv>
+FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
+  const int s = L / 4;
+  for (int base = 0; base < len; base += L) {
+    float* q = z + 2 * base;
+    for (int j = 0; j < s; j += 8) {
+      float* p0 = q + 2 * j;
+      __m512 x0 = _mm512_loadu_ps(p0), x1 = _mm512_loadu_ps(p0 + 2 * s);
+      __m512 x2 = _mm512_loadu_ps(p0 + 4 * s), x3 = _mm512_loadu_ps(p0 + 6 * s);
+      fft_z_bfly4<Inv>(x0, x1, x2, x3, w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j);
+      _mm512_storeu_ps(p0, x0);
+      _mm512_storeu_ps(p0 + 2 * s, x1);
+      _mm512_storeu_ps(p0 + 4 * s, x2);
+      _mm512_storeu_ps(p0 + 6 * s, x3);
+    }
+  }
+}
+
+// Two radix-2^2 stages, blocks of L >= 128 and of L/4, in one pass over
+// z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
+// are closed under both. The first stage takes them four at a time along k
+// (twiddles of position j + r L/16, table wa), the second along r within
+// quarter k (position j, table wb).
+template <bool Inv>
+FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
+  const int s = L / 4, s2 = L / 16;
+  for (int base = 0; base < len; base += L) {
+    for (int j = 0; j < s2; j += 8) {
+      float* q = z + 2 * (base + j);
+      __m512 v[16];  // v[4 r + k]: value j + r s2 + k s
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) v[i] = _mm512_loadu_ps(q + 2 * ((i >> 2) * s2 + (i & 3) * s));
+#pragma GCC unroll 4
+      for (int r = 0; r < 4; ++r) {
+        const int jj = j + r * s2;
+        fft_z_bfly4<Inv>(v[4 * r], v[4 * r + 1], v[4 * r + 2], v[4 * r + 3], wa + 2 * jj, wa + 2 * s + 2 * jj,
+                         wa + 4 * s + 2 * jj);
+      }
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k)
+        fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) _mm512_storeu_ps(q + 2 * ((i >> 2) * s2 + (i & 3) * s), v[i]);
+    }
+  }
+}
+
+// The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
+// stage on the two halves (table w4) in one pass: the eight values
+// j + k N/8 (k = 0..7) are closed under both.
+template <bool Inv>
+FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
+  const int s = N / 8;
+  for (int j = 0; j < s; j += 8) {
+    float* q = z + 2 * j;
+    __m512 v[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) v[k] = _mm512_loadu_ps(q + 2 * k * s);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      __m512 a = v[k], b = v[k + 4];
+      v[k] = _mm512_add_ps(a, b);
+      v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
+    }
+    const float *t1 = w4 + 2 * j, *t2 = t1 + 2 * s, *t3 = t1 + 4 * s;
+    fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t1, t2, t3);
+    fft_z_bfly4<Inv>(v[4], v[5], v[6], v[7], t1, t2, t3);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) _mm512_storeu_ps(q + 2 * k * s, v[k]);
+  }
+}
+
+// The stages of blocks L (a power of four) down to 16 on z[0..len).
+template <bool Inv>
+FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
+  const float* tw = p.tw.data();
+  for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
+  if (L == 64) fft_z_r4<Inv>(z, len, 64, tw + p.tw_at[6]);
+  if (L >= 16) fft_w_r4<Inv>(z, len, 16, tw + p.tw_at[4]);
+}
+
+// Complex FFT of the N >= 64 values z, in place, natural order (as fft_cfft4).
+template <bool Inv>
+FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
+  const int N = p.N;
+  int L = N, lgL = p.lg;
+  const float* tw = p.tw.data();
+  if (lgL % 2 == 1) {
+    fft_z_r8<Inv>(z, N, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 1]);
+    L /= 8;
+    lgL -= 3;
+  }
+  for (; L > kBlock512; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, N, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
+  // The smaller stages one block at a time, while it stays in cache.
+  for (int base = 0; base < N; base += L) fft_z_stages<Inv>(z + 2 * base, L, L, lgL, p);
+  fft_w_tiles<Inv>(z, p);
+}
+
+// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ..., as fft_w_split_quad;
+// returns the first bin left.
+FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
+  const int N = p.N;
+  const float* hw = p.hw4.data();
+  const __m512 half = _mm512_set1_ps(0.5f);
+  int k = 1;
+  for (; k + 7 < N / 2; k += 8, hw += 16) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 7);
+    __m512 U = _mm512_loadu_ps(u), Vc = fft_z_conj(fft_z_reverse(_mm512_loadu_ps(v)));
+    __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
+    __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
+    _mm512_storeu_ps(u, _mm512_add_ps(E, T));
+    _mm512_storeu_ps(v, fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))));
+  }
+  return k;
+}
+
+// Inverse join of octets, as fft_w_join_quad; returns the first bin left.
+FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
+  const int N = p.N;
+  const float* hw = p.hw4.data();
+  const __m512 vs = _mm512_set1_ps(sc);
+  int k = 1;
+  for (; k + 7 < N / 2; k += 8, hw += 16) {
+    float* u = b + 2 * k;
+    float* v = b + 2 * (N - k - 7);
+    __m512 U = _mm512_loadu_ps(u), Vc = fft_z_conj(fft_z_reverse(_mm512_loadu_ps(v)));
+    __m512 E = _mm512_add_ps(U, Vc);
+    __m512 T = fft_z_mul_mi<true>(fft_z_cmul<true>(_mm512_sub_ps(U, Vc), hw));
+    _mm512_storeu_ps(u, _mm512_mul_ps(_mm512_add_ps(E, T), vs));
+    _mm512_storeu_ps(v, _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs));
+  }
+  return k;
+}
+
+
 #endif  // FFT_HAVE_WIDE
 
 // ---------------------------------------------------------------------------
@@ -742,8 +942,10 @@ static FftPath fft_chosen = FftPath::best;
 bool fft_has_path(FftPath p) {
 #if FFT_HAVE_WIDE
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
   if (p == FftPath::avx2) return avx2;
-  if (p == FftPath::avx512) return false;
+  if (p == FftPath::avx512) return avx512;
 #else
   if (p == FftPath::avx2 || p == FftPath::avx512) return false;
 #endif
@@ -758,8 +960,10 @@ static FftPath fft_path_now() {
   return fft_chosen == FftPath::best ? best : fft_chosen;
 }
 
-// The wide path where the processor has AVX2 and N >= 16.
+// The wide path where the processor has AVX2 and N >= 16; its AVX-512
+// kernels from N = 64 on.
 static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
+static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 7; }
 
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
@@ -784,11 +988,14 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (wide && n == 64) {
+  if (fft_512_for(m)) {
+    fft_cfft16<false>(b, p);
+    k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
+  } else if (wide && n == 64) {
     k = fft_split4(b, p, fft_w_fast64(b, p));
   } else if (wide) {
     fft_cfft8<false>(b, p);
-    k = fft_split4(b, p, fft_split8(b, p));
+    k = fft_split4(b, p, fft_split8(b, p, 1));
   } else
 #endif
   {
@@ -814,13 +1021,20 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
+  if (fft_512_for(m)) {
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, fft_join16(b, p, sc), sc), sc), sc);
+    b[0] = (x0 + xn) * sc;
+    b[1] = (x0 - xn) * sc;
+    fft_cfft16<true>(b, p);
+    return;
+  }
   if (wide && n == 64) {
     fft_join_tail(b, p, fft_join4(b, p, 13, sc), sc);
     fft_w_fsst64(b, p, sc, x0, xn);
     return;
   }
   if (wide) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, sc), sc), sc);
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, 1, sc), sc), sc);
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft8<true>(b, p);
