@@ -25,6 +25,7 @@
 // The pass formulation in fft_passes.cpp computes the same transform.
 #include "dsp/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,9 +41,10 @@
 // bits only when both round every step to single precision.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // GCC 12's AVX-512 intrinsics pass an undefined vector as the unused source
-// of their masked forms, which -Wmaybe-uninitialized reports once inlined.
+// of their masked forms, which -W(maybe-)uninitialized reports once inlined.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #define FFT_HAVE_WIDE 1
@@ -868,13 +870,95 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
   }
 }
 
-// The stages of blocks L (a power of four) down to 16 on z[0..len).
+// The stage of blocks of 16 has the same twiddles W^j, W^2j, W^3j (j = 0..3)
+// in every block: spread once, as (c, c) and (s, s), over both halves of a
+// vector, each half serving one block.
+struct Z16Tw {
+  __m512 c1, s1, c2, s2, c3, s3;
+};
+FFT_W512 static inline __m512 fft_z_both(const float* t) {
+  __m256 h = _mm256_loadu_ps(t);
+  return _mm512_insertf32x8(_mm512_castps256_ps512(h), h, 1);
+}
+FFT_W512 static inline Z16Tw fft_z_tw16(const float* w) {
+  __m512 w1 = fft_z_both(w), w2 = fft_z_both(w + 8), w3 = fft_z_both(w + 16);
+  return {_mm512_moveldup_ps(w1), _mm512_movehdup_ps(w1), _mm512_moveldup_ps(w2),
+          _mm512_movehdup_ps(w2), _mm512_moveldup_ps(w3), _mm512_movehdup_ps(w3)};
+}
+// x times w (or conj w), w given as (c, c) and (s, s): fft_z_cmul's steps.
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
+  __m512 u = _mm512_mul_ps(fft_z_swap(x), s);
+  __m512 v = _mm512_mul_ps(x, c);
+  return _mm512_add_ps(v, _mm512_xor_ps(u, Inv ? fft_z_odd() : fft_z_even()));
+}
+
+// The stage of blocks of 16 on two blocks, values 0..7 and 8..15 of the
+// first in A0, B0, of the second in A1, B1 (quarters x0 x1 | x2 x3): the sums
+// and differences A +- B hold a b and c (x1 - x3) of both halves at once;
+// regrouped so that one vector holds a quarter of both blocks, the rest is
+// fft_w_r4's butterfly at full width.
+template <bool Inv>
+FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const Z16Tw& t) {
+  __m512 P0 = _mm512_add_ps(A0, B0), M0 = _mm512_sub_ps(A0, B0);
+  __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
+  __m512 c = _mm512_shuffle_f32x4(M0, M1, lo), d = fft_z_mul_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, hi));
+  __m512 o0 = _mm512_add_ps(a, b);
+  __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  __m512 o2 = fft_z_cmul_cs<Inv>(_mm512_add_ps(c, d), t.c1, t.s1);
+  __m512 o3 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(c, d), t.c3, t.s3);
+  // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
+  A0 = _mm512_shuffle_f32x4(o0, o1, lo);
+  B0 = _mm512_shuffle_f32x4(o2, o3, lo);
+  A1 = _mm512_shuffle_f32x4(o0, o1, hi);
+  B1 = _mm512_shuffle_f32x4(o2, o3, hi);
+}
+
+// The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
+template <bool Inv>
+FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
+  const Z16Tw t = fft_z_tw16(w);
+  for (int base = 0; base < len; base += 32) {
+    float* q = z + 2 * base;
+    __m512 A0 = _mm512_loadu_ps(q), B0 = _mm512_loadu_ps(q + 16);
+    __m512 A1 = _mm512_loadu_ps(q + 32), B1 = _mm512_loadu_ps(q + 48);
+    fft_z_pair16<Inv>(A0, B0, A1, B1, t);
+    _mm512_storeu_ps(q, A0);
+    _mm512_storeu_ps(q + 16, B0);
+    _mm512_storeu_ps(q + 32, A1);
+    _mm512_storeu_ps(q + 48, B1);
+  }
+}
+
+// The stages of blocks of 64 (table w64) and of 16 (table w16) on each block
+// of 64 in z[0..len), its eight vectors held in registers.
+template <bool Inv>
+FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const float* w16) {
+  const Z16Tw t = fft_z_tw16(w16);
+  for (int base = 0; base < len; base += 64) {
+    float* q = z + 2 * base;
+    __m512 v[8];  // quarter k of the block in v[2k], v[2k + 1]
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) v[i] = _mm512_loadu_ps(q + 16 * i);
+    fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], w64, w64 + 32, w64 + 64);            // j = 0..7
+    fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], w64 + 16, w64 + 48, w64 + 80);       // j = 8..15
+    fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
+    fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) _mm512_storeu_ps(q + 16 * i, v[i]);
+  }
+}
+
+// The stages of blocks L (a power of four) down to 16 on z[0..len), len a
+// multiple of L and of 64.
 template <bool Inv>
 FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
   const float* tw = p.tw.data();
   for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
-  if (L == 64) fft_z_r4<Inv>(z, len, 64, tw + p.tw_at[6]);
-  if (L >= 16) fft_w_r4<Inv>(z, len, 16, tw + p.tw_at[4]);
+  if (L == 64) fft_z_r4_64_16<Inv>(z, len, tw + p.tw_at[6], tw + p.tw_at[4]);
+  if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
 }
 
 // Complex FFT of the N >= 64 values z, in place, natural order (as fft_cfft4).
@@ -890,7 +974,8 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   }
   for (; L > kBlock512; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, N, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
   // The smaller stages one block at a time, while it stays in cache.
-  for (int base = 0; base < N; base += L) fft_z_stages<Inv>(z + 2 * base, L, L, lgL, p);
+  const int len = std::min(N, std::max(L, 256));
+  for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
   fft_w_tiles<Inv>(z, p);
 }
 
