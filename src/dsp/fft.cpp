@@ -961,6 +961,73 @@ FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPl
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
 }
 
+// fft_w_tile_rows on two tiles at once, one in each half of the vectors.
+template <bool Inv>
+FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m512 q3, __m512 out[4]) {
+  __m512d r0 = _mm512_castps_pd(q0), r2 = _mm512_castps_pd(q1);
+  __m512d r1 = _mm512_castps_pd(q2), r3 = _mm512_castps_pd(q3);
+  __m512d t0 = _mm512_unpacklo_pd(r0, r1), t1 = _mm512_unpackhi_pd(r0, r1);
+  __m512d t2 = _mm512_unpacklo_pd(r2, r3), t3 = _mm512_unpackhi_pd(r2, r3);
+  const __m512i lo = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), hi = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+  __m512 x0 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, lo, t2));  // b = 0
+  __m512 x1 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, lo, t3));  // b = 1
+  __m512 x2 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2));  // b = 2
+  __m512 x3 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3));  // b = 3
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
+  out[0] = _mm512_add_ps(a, b);
+  out[1] = _mm512_add_ps(c, d);
+  out[2] = _mm512_sub_ps(a, b);
+  out[3] = _mm512_sub_ps(c, d);
+}
+
+FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_loadu_ps(lo)), _mm256_loadu_ps(hi), 1);
+}
+
+// Last stage and bit reversal (as fft_w_tiles), two tile pairs at a time
+// where the list has tiles t and t + 1 (t even) one after the other: their
+// rows are side by side in memory, their partners' rows N/8 values apart.
+// The rest one pair at a time, as fft_w_tiles.
+template <bool Inv>
+FFT_W512 static void fft_z_tiles(float* z, const FftPlan& p) {
+  const int hi = p.lg - 2;
+  const std::uint32_t far = static_cast<std::uint32_t>(p.N / 8);
+  const std::uint32_t* r = p.rev.data();
+  const std::size_t nr = p.rev.size();
+  auto row = [&](std::uint32_t a, std::uint32_t m) { return z + 2 * ((a << hi) | m); };
+  std::size_t k = 0;
+  while (k < nr) {
+    const std::uint32_t m = r[k], rm = r[k + 1];
+    if ((m & 4) == 0 && k + 2 < nr && r[k + 2] == m + 4) {
+      // tiles m, m + 4 and their partners rm, rm + far (a tile its own
+      // partner is then written twice, with the same values)
+      __m512 u[4], v[4];
+      fft_z_tile_rows<Inv>(_mm512_loadu_ps(row(0, m)), _mm512_loadu_ps(row(1, m)), _mm512_loadu_ps(row(2, m)),
+                           _mm512_loadu_ps(row(3, m)), u);
+      fft_z_tile_rows<Inv>(fft_z_load2(row(0, rm), row(0, rm + far)), fft_z_load2(row(1, rm), row(1, rm + far)),
+                           fft_z_load2(row(2, rm), row(2, rm + far)), fft_z_load2(row(3, rm), row(3, rm + far)), v);
+      for (std::uint32_t q = 0; q < 4; ++q) {
+        _mm256_storeu_ps(row(q, rm), _mm512_castps512_ps256(u[q]));
+        _mm256_storeu_ps(row(q, rm + far), _mm512_extractf32x8_ps(u[q], 1));
+      }
+      for (std::uint32_t q = 0; q < 4; ++q) _mm512_storeu_ps(row(q, m), v[q]);
+      k += 4;
+    } else {
+      __m256 u[4], v[4];
+      fft_w_tile<Inv>(z, m, hi, u);
+      if (m == rm) {
+        fft_w_put(z, m, hi, u);
+      } else {
+        fft_w_tile<Inv>(z, rm, hi, v);
+        fft_w_put(z, rm, hi, u);
+        fft_w_put(z, m, hi, v);
+      }
+      k += 2;
+    }
+  }
+}
+
 // Complex FFT of the N >= 64 values z, in place, natural order (as fft_cfft4).
 template <bool Inv>
 FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
@@ -976,7 +1043,7 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   // The smaller stages one block at a time, while it stays in cache.
   const int len = std::min(N, std::max(L, 256));
   for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
-  fft_w_tiles<Inv>(z, p);
+  fft_z_tiles<Inv>(z, p);
 }
 
 // Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ..., as fft_w_split_quad;
