@@ -10,13 +10,17 @@
 // and code path (in double precision, rounded to single); no data work array.
 //
 // From N = 16 on, the last radix-4 stage runs inside the tiled bit reversal.
-// Two code paths compute the same thing, bit for bit:
+// Three code paths compute the same thing, bit for bit:
 //  - portable: vectors of two complex values (SSE2, or plain C++ elsewhere);
 //  - wide: vectors of four complex values with AVX2, chosen at run time when
 //    the processor has it (n >= 32); its stages below kBlock values run block
 //    by block while the block is in the first-level cache, and at n = 64 the
-//    stages and the split or join quads run on values held in registers.
-// Each output value goes through the same roundings on both: the same
+//    stages and the split or join quads run on values held in registers;
+//  - AVX-512 (n >= 128, where the processor has it): vectors of eight
+//    complex values, stages fused in pairs on values held in registers so
+//    the array is read and written about half as often.
+// The wide paths share one table per length, each twiddle stored once.
+// Each output value goes through the same roundings on all: the same
 // twiddles, the same operations in the same order, every product rounded
 // before it is added (no fused multiply-add; the FFT sources are built with
 // -ffp-contract=off). The order in which independent values are computed
