@@ -16,7 +16,7 @@
 //    the processor has it (n >= 32); its stages below kBlock values run block
 //    by block while the block is in the first-level cache, and at n = 64 the
 //    stages and the split or join quads run on values held in registers;
-//  - AVX-512 (n >= 128, where the processor has it): vectors of eight
+//  - AVX-512 (n >= 64, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
 //    the array is read and written about half as often.
 // The wide paths share one table per length, each twiddle stored once.
@@ -939,17 +939,22 @@ FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
 // The stages of blocks of 64 (table w64) and of 16 (table w16) on each block
 // of 64 in z[0..len), its eight vectors held in registers.
 template <bool Inv>
+FFT_W512 static inline void fft_z_block64(__m512 v[8], const float* w64, const Z16Tw& t) {
+  // quarter k of the block in v[2k], v[2k + 1]
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], w64, w64 + 32, w64 + 64);       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], w64 + 16, w64 + 48, w64 + 80);  // j = 8..15
+  fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
+  fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
+}
+template <bool Inv>
 FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const float* w16) {
   const Z16Tw t = fft_z_tw16(w16);
   for (int base = 0; base < len; base += 64) {
     float* q = z + 2 * base;
-    __m512 v[8];  // quarter k of the block in v[2k], v[2k + 1]
+    __m512 v[8];
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) v[i] = _mm512_loadu_ps(q + 16 * i);
-    fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], w64, w64 + 32, w64 + 64);            // j = 0..7
-    fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], w64 + 16, w64 + 48, w64 + 80);       // j = 8..15
-    fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
-    fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
+    fft_z_block64<Inv>(v, w64, t);
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) _mm512_storeu_ps(q + 16 * i, v[i]);
   }
@@ -1050,41 +1055,132 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   fft_z_tiles<Inv>(z, p);
 }
 
-// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ..., as fft_w_split_quad;
-// returns the first bin left.
+// One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
+// give X at u and v.
+FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
+  const __m512 half = _mm512_set1_ps(0.5f);
+  __m512 Vc = fft_z_conj(fft_z_reverse(V));
+  __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
+  __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
+  _mm512_storeu_ps(u, _mm512_add_ps(E, T));
+  _mm512_storeu_ps(v, fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))));
+}
+
+// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ...; returns the first
+// bin left.
 FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
   const int N = p.N;
   const float* hw = p.hw4.data();
-  const __m512 half = _mm512_set1_ps(0.5f);
   int k = 1;
-  for (; k + 7 < N / 2; k += 8, hw += 16) {
-    float* u = b + 2 * k;
-    float* v = b + 2 * (N - k - 7);
-    __m512 U = _mm512_loadu_ps(u), Vc = fft_z_conj(fft_z_reverse(_mm512_loadu_ps(v)));
-    __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
-    __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
-    _mm512_storeu_ps(u, _mm512_add_ps(E, T));
-    _mm512_storeu_ps(v, fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))));
-  }
+  for (; k + 7 < N / 2; k += 8, hw += 16)
+    fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
+                    b + 2 * (N - k - 7));
   return k;
 }
 
-// Inverse join of octets, as fft_w_join_quad; returns the first bin left.
+// Inverse join of one octet (as fft_w_join_quad): Z_k..k+7 as Uo and
+// Z_N-k-7..N-k as Vo.
+FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, __m512 vs, __m512& Uo, __m512& Vo) {
+  __m512 Vc = fft_z_conj(fft_z_reverse(V));
+  __m512 E = _mm512_add_ps(U, Vc);
+  __m512 T = fft_z_mul_mi<true>(fft_z_cmul<true>(_mm512_sub_ps(U, Vc), hw));
+  Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
+  Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
+}
+
+// Inverse join of octets; returns the first bin left.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
   const float* hw = p.hw4.data();
   const __m512 vs = _mm512_set1_ps(sc);
   int k = 1;
   for (; k + 7 < N / 2; k += 8, hw += 16) {
-    float* u = b + 2 * k;
-    float* v = b + 2 * (N - k - 7);
-    __m512 U = _mm512_loadu_ps(u), Vc = fft_z_conj(fft_z_reverse(_mm512_loadu_ps(v)));
-    __m512 E = _mm512_add_ps(U, Vc);
-    __m512 T = fft_z_mul_mi<true>(fft_z_cmul<true>(_mm512_sub_ps(U, Vc), hw));
-    _mm512_storeu_ps(u, _mm512_mul_ps(_mm512_add_ps(E, T), vs));
-    _mm512_storeu_ps(v, _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs));
+    __m512 Uo, Vo;
+    fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
+    _mm512_storeu_ps(b + 2 * k, Uo);
+    _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
   }
   return k;
+}
+
+// n = 64 and 128 (N = 32, 64) in registers, as fft_w_fast64: the complex
+// transform on the nv = N/8 vectors, then the split octets from them.
+// N = 32: the radix-2 stage, the stage of 16, and the two tiles, each its own
+// partner, whose rows are the four vectors. N = 64: the stages of 64 and 16,
+// and the four tiles (partners 0-0, 1-2, 3-3), rows a in v[2a], v[2a + 1].
+template <bool Inv>
+FFT_W512 static inline void fft_z_small_regs(__m512 v[8], const FftPlan& p) {
+  const float* tw = p.tw.data();
+  const Z16Tw t = fft_z_tw16(tw + p.tw_at[4]);
+  __m512 u[4], w[4];
+  if (p.N == 32) {
+    const float* w2 = tw + p.tw_at[5];
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j) {
+      __m512 a = v[j], b = v[j + 2];
+      v[j] = _mm512_add_ps(a, b);
+      v[j + 2] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 16 * j);
+    }
+    fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
+    fft_z_tile_rows<Inv>(v[0], v[1], v[2], v[3], u);
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) v[q] = u[q];
+    return;
+  }
+  fft_z_block64<Inv>(v, tw + p.tw_at[6], t);
+  fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
+  fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+    v[2 * q] = _mm512_shuffle_f32x4(u[q], w[q], lo);
+    v[2 * q + 1] = _mm512_shuffle_f32x4(u[q], w[q], hi);
+  }
+}
+
+// Values 1..7 of a and 0 of b: Z_8i+1..8i+8 from the vectors i, i + 1.
+FFT_W512 static inline __m512 fft_z_next1(__m512 a, __m512 b) {
+  return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 1));
+}
+// Value 7 of a and 0..6 of b.
+FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
+  return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 7));
+}
+
+// FAST's transform and split octets for n = 64, 128; returns the first bin left.
+FFT_W512 static int fft_z_fast_small(float* b, const FftPlan& p) {
+  const int N = p.N, nv = N / 8, noct = nv == 4 ? 1 : 3;
+  __m512 v[8];
+  for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  fft_z_small_regs<false>(v, p);
+  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+  const float* hw = p.hw4.data();
+  for (int i = 0; i < noct; ++i)  // Z_8i+1..8i+8 and Z_N-8i-8..N-8i-1
+    fft_z_split_oct(fft_z_next1(v[i], v[i + 1]), v[nv - 1 - i], hw + 16 * i, b + 2 * (8 * i + 1),
+                    b + 2 * (N - 8 * i - 8));
+  return 8 * noct + 1;
+}
+
+// FSST for n = 64, 128 once the bins the octets leave are joined in b: the
+// join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in registers.
+FFT_W512 static void fft_z_fsst_small(float* b, const FftPlan& p, float sc, float x0, float xn) {
+  const int N = p.N, nv = N / 8, noct = nv == 4 ? 1 : 3;
+  const float* hw = p.hw4.data();
+  const __m512 vs = _mm512_set1_ps(sc);
+  __m512 Uo[3], v[8];
+  for (int i = 0; i < noct; ++i)
+    fft_z_join_oct(_mm512_loadu_ps(b + 2 * (8 * i + 1)), _mm512_loadu_ps(b + 2 * (N - 8 * i - 8)), hw + 16 * i, vs,
+                   Uo[i], v[nv - 1 - i]);
+  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
+  __m512 z0 = _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
+  v[0] = fft_z_prev7(z0, Uo[0]);
+  for (int i = 1; i < noct; ++i) v[i] = fft_z_prev7(Uo[i - 1], Uo[i]);
+  // Z_8 noct + 1.. from b, Z_8 noct from the last octet
+  __m512d last = _mm512_permutexvar_pd(_mm512_set1_epi64(7), _mm512_castps_pd(Uo[noct - 1]));
+  v[noct] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(_mm512_loadu_ps(b + 16 * noct)), last));
+  for (int i = noct + 1; i < nv - noct; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  fft_z_small_regs<true>(v, p);
+  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
 }
 
 
@@ -1117,9 +1213,9 @@ static FftPath fft_path_now() {
 }
 
 // The wide path where the processor has AVX2 and N >= 16; its AVX-512
-// kernels from N = 64 on.
+// kernels from N = 32 on.
 static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
-static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 7; }
+static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 6; }
 
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
@@ -1144,7 +1240,9 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m)) {
+  if (fft_512_for(m) && m <= 7) {
+    k = fft_split4(b, p, fft_split8(b, p, fft_z_fast_small(b, p)));
+  } else if (fft_512_for(m)) {
     fft_cfft16<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
   } else if (wide && n == 64) {
@@ -1177,6 +1275,12 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
+  if (fft_512_for(m) && m <= 7) {
+    const int k0 = n == 64 ? 9 : 25;
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, k0, sc), sc), sc);
+    fft_z_fsst_small(b, p, sc, x0, xn);
+    return;
+  }
   if (fft_512_for(m)) {
     fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, fft_join16(b, p, sc), sc), sc), sc);
     b[0] = (x0 + xn) * sc;
