@@ -16,7 +16,7 @@
 //    the processor has it (n >= 32); its stages below kBlock values run block
 //    by block while the block is in the first-level cache, and at n = 64 the
 //    stages and the split or join quads run on values held in registers;
-//  - AVX-512 (n >= 64, where the processor has it): vectors of eight
+//  - AVX-512 (n >= 128, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
 //    the array is read and written about half as often.
 // The wide paths share one table per length, each twiddle stored once.
@@ -880,10 +880,7 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
 struct Z16Tw {
   __m512 c1, s1, c2, s2, c3, s3;
 };
-FFT_W512 static inline __m512 fft_z_both(const float* t) {
-  __m256 h = _mm256_loadu_ps(t);
-  return _mm512_insertf32x8(_mm512_castps256_ps512(h), h, 1);
-}
+FFT_W512 static inline __m512 fft_z_both(const float* t) { return _mm512_broadcast_f32x8(_mm256_loadu_ps(t)); }
 FFT_W512 static inline Z16Tw fft_z_tw16(const float* w) {
   __m512 w1 = fft_z_both(w), w2 = fft_z_both(w + 8), w3 = fft_z_both(w + 16);
   return {_mm512_moveldup_ps(w1), _mm512_movehdup_ps(w1), _mm512_moveldup_ps(w2),
@@ -1103,30 +1100,16 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   return k;
 }
 
-// n = 64 and 128 (N = 32, 64) in registers, as fft_w_fast64: the complex
-// transform on the nv = N/8 vectors, then the split octets from them.
-// N = 32: the radix-2 stage, the stage of 16, and the two tiles, each its own
-// partner, whose rows are the four vectors. N = 64: the stages of 64 and 16,
-// and the four tiles (partners 0-0, 1-2, 3-3), rows a in v[2a], v[2a + 1].
+// n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
+// AVX2 kernels stay: at that length the chain of lane-crossing shuffles
+// costs more than the narrower vectors): the stages of 64 and 16 and the
+// four tiles (partners 0-0, 1-2, 3-3, rows a in v[2a], v[2a + 1]) on the
+// eight vectors, then the split or join octets from them.
 template <bool Inv>
-FFT_W512 static inline void fft_z_small_regs(__m512 v[8], const FftPlan& p) {
+FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   const float* tw = p.tw.data();
   const Z16Tw t = fft_z_tw16(tw + p.tw_at[4]);
   __m512 u[4], w[4];
-  if (p.N == 32) {
-    const float* w2 = tw + p.tw_at[5];
-#pragma GCC unroll 2
-    for (int j = 0; j < 2; ++j) {
-      __m512 a = v[j], b = v[j + 2];
-      v[j] = _mm512_add_ps(a, b);
-      v[j + 2] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 16 * j);
-    }
-    fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
-    fft_z_tile_rows<Inv>(v[0], v[1], v[2], v[3], u);
-#pragma GCC unroll 4
-    for (int q = 0; q < 4; ++q) v[q] = u[q];
-    return;
-  }
   fft_z_block64<Inv>(v, tw + p.tw_at[6], t);
   fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
   fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
@@ -1147,12 +1130,14 @@ FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
   return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 7));
 }
 
-// FAST's transform and split octets for n = 64, 128; returns the first bin left.
-FFT_W512 static int fft_z_fast_small(float* b, const FftPlan& p) {
-  const int N = p.N, nv = N / 8, noct = nv == 4 ? 1 : 3;
+// FAST's transform and split octets for n = 128; returns the first bin left.
+FFT_W512 static int fft_z_fast128(float* b, const FftPlan& p) {
+  const int N = 64, nv = 8, noct = 3;
   __m512 v[8];
+#pragma GCC unroll 8
   for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_small_regs<false>(v, p);
+  fft_z_regs128<false>(v, p);
+#pragma GCC unroll 8
   for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
   const float* hw = p.hw4.data();
   for (int i = 0; i < noct; ++i)  // Z_8i+1..8i+8 and Z_N-8i-8..N-8i-1
@@ -1161,10 +1146,10 @@ FFT_W512 static int fft_z_fast_small(float* b, const FftPlan& p) {
   return 8 * noct + 1;
 }
 
-// FSST for n = 64, 128 once the bins the octets leave are joined in b: the
+// FSST for n = 128 once the bins the octets leave are joined in b: the
 // join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in registers.
-FFT_W512 static void fft_z_fsst_small(float* b, const FftPlan& p, float sc, float x0, float xn) {
-  const int N = p.N, nv = N / 8, noct = nv == 4 ? 1 : 3;
+FFT_W512 static void fft_z_fsst128(float* b, const FftPlan& p, float sc, float x0, float xn) {
+  const int N = 64, nv = 8, noct = 3;
   const float* hw = p.hw4.data();
   const __m512 vs = _mm512_set1_ps(sc);
   __m512 Uo[3], v[8];
@@ -1179,7 +1164,8 @@ FFT_W512 static void fft_z_fsst_small(float* b, const FftPlan& p, float sc, floa
   __m512d last = _mm512_permutexvar_pd(_mm512_set1_epi64(7), _mm512_castps_pd(Uo[noct - 1]));
   v[noct] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(_mm512_loadu_ps(b + 16 * noct)), last));
   for (int i = noct + 1; i < nv - noct; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_small_regs<true>(v, p);
+  fft_z_regs128<true>(v, p);
+#pragma GCC unroll 8
   for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
 }
 
@@ -1213,9 +1199,9 @@ static FftPath fft_path_now() {
 }
 
 // The wide path where the processor has AVX2 and N >= 16; its AVX-512
-// kernels from N = 32 on.
+// kernels from N = 64 on.
 static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
-static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 6; }
+static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 7; }
 
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
@@ -1240,8 +1226,8 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && m <= 7) {
-    k = fft_split4(b, p, fft_split8(b, p, fft_z_fast_small(b, p)));
+  if (fft_512_for(m) && n == 128) {
+    k = fft_split4(b, p, fft_split8(b, p, fft_z_fast128(b, p)));
   } else if (fft_512_for(m)) {
     fft_cfft16<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
@@ -1275,10 +1261,9 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && m <= 7) {
-    const int k0 = n == 64 ? 9 : 25;
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, k0, sc), sc), sc);
-    fft_z_fsst_small(b, p, sc, x0, xn);
+  if (fft_512_for(m) && n == 128) {
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, 25, sc), sc), sc);
+    fft_z_fsst128(b, p, sc, x0, xn);
     return;
   }
   if (fft_512_for(m)) {
