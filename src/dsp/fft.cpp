@@ -142,6 +142,8 @@ struct FftPlan {
   std::vector<float> tw;           // the stages' twiddles, largest block first
   int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
+  std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
+  std::vector<std::uint32_t> rev1; // AVX-512: the tile pairs rev2 leaves
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
   std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
   std::vector<float> hw4;          // wide: the same, k = 1..N/2-1, each once (c, s)
@@ -235,6 +237,26 @@ static void fft_make_wide(FftPlan& p, int m) {
       for (int j = 0; j < L / 4; ++j) fft_put_one(p.tw, -tau * e * j / L);
   }
   fft_put_tiles(p);
+  if (lg >= 6) {
+    // Tiles t, t + 1 (t even) lie side by side, their partners rev t and
+    // rev t + 2^(mid-1) apart: the AVX-512 kernel takes such two tile pairs
+    // at a time. Each pair belongs to two such groups; taken greedily, all
+    // but a few pairs find a group.
+    const int mid = lg - 4;
+    const std::uint32_t T = 1u << mid;
+    std::vector<char> used(T, 0);  // by the pair's smaller tile
+    auto key = [&](std::uint32_t t) { return std::min(t, fft_bitrev(t, mid)); };
+    for (std::uint32_t e = 0; e < T; e += 2) {
+      std::uint32_t a = key(e), b = key(e + 1);
+      if (used[a] || used[b]) continue;
+      used[a] = used[b] = 1;
+      p.rev2.insert(p.rev2.end(), {e << 2, fft_bitrev(e, mid) << 2});
+    }
+    for (std::uint32_t t = 0; t < T; ++t) {
+      std::uint32_t r = fft_bitrev(t, mid);
+      if (t <= r && !used[t]) p.rev1.insert(p.rev1.end(), {t << 2, r << 2});
+    }
+  }
   for (int k = 1; k < N / 2; ++k) fft_put_one(p.hw4, -tau * k / n);
   fft_put_split_pairs(p, m);
 }
@@ -992,44 +1014,41 @@ FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
 }
 
 // Last stage and bit reversal (as fft_w_tiles), two tile pairs at a time
-// where the list has tiles t and t + 1 (t even) one after the other: their
-// rows are side by side in memory, their partners' rows N/8 values apart.
-// The rest one pair at a time, as fft_w_tiles.
+// (rev2): tiles t, t + 1, whose rows are side by side in memory, and their
+// partners, whose rows are N/8 values apart. The rest one pair at a time
+// (rev1), as fft_w_tiles.
 template <bool Inv>
 FFT_W512 static void fft_z_tiles(float* z, const FftPlan& p) {
   const int hi = p.lg - 2;
   const std::uint32_t far = static_cast<std::uint32_t>(p.N / 8);
-  const std::uint32_t* r = p.rev.data();
-  const std::size_t nr = p.rev.size();
   auto row = [&](std::uint32_t a, std::uint32_t m) { return z + 2 * ((a << hi) | m); };
-  std::size_t k = 0;
-  while (k < nr) {
+  const std::uint32_t* r = p.rev2.data();
+  for (std::size_t k = 0; k < p.rev2.size(); k += 2) {
     const std::uint32_t m = r[k], rm = r[k + 1];
-    if ((m & 4) == 0 && k + 2 < nr && r[k + 2] == m + 4) {
-      // tiles m, m + 4 and their partners rm, rm + far (a tile its own
-      // partner is then written twice, with the same values)
-      __m512 u[4], v[4];
-      fft_z_tile_rows<Inv>(_mm512_loadu_ps(row(0, m)), _mm512_loadu_ps(row(1, m)), _mm512_loadu_ps(row(2, m)),
-                           _mm512_loadu_ps(row(3, m)), u);
-      fft_z_tile_rows<Inv>(fft_z_load2(row(0, rm), row(0, rm + far)), fft_z_load2(row(1, rm), row(1, rm + far)),
-                           fft_z_load2(row(2, rm), row(2, rm + far)), fft_z_load2(row(3, rm), row(3, rm + far)), v);
-      for (std::uint32_t q = 0; q < 4; ++q) {
-        _mm256_storeu_ps(row(q, rm), _mm512_castps512_ps256(u[q]));
-        _mm256_storeu_ps(row(q, rm + far), _mm512_extractf32x8_ps(u[q], 1));
-      }
-      for (std::uint32_t q = 0; q < 4; ++q) _mm512_storeu_ps(row(q, m), v[q]);
-      k += 4;
+    // tiles m, m + 4 and their partners rm, rm + far (a tile its own
+    // partner is then written twice, with the same values)
+    __m512 u[4], v[4];
+    fft_z_tile_rows<Inv>(_mm512_loadu_ps(row(0, m)), _mm512_loadu_ps(row(1, m)), _mm512_loadu_ps(row(2, m)),
+                         _mm512_loadu_ps(row(3, m)), u);
+    fft_z_tile_rows<Inv>(fft_z_load2(row(0, rm), row(0, rm + far)), fft_z_load2(row(1, rm), row(1, rm + far)),
+                         fft_z_load2(row(2, rm), row(2, rm + far)), fft_z_load2(row(3, rm), row(3, rm + far)), v);
+    for (std::uint32_t q = 0; q < 4; ++q) {
+      _mm256_storeu_ps(row(q, rm), _mm512_castps512_ps256(u[q]));
+      _mm256_storeu_ps(row(q, rm + far), _mm512_extractf32x8_ps(u[q], 1));
+    }
+    for (std::uint32_t q = 0; q < 4; ++q) _mm512_storeu_ps(row(q, m), v[q]);
+  }
+  r = p.rev1.data();
+  for (std::size_t k = 0; k < p.rev1.size(); k += 2) {
+    const std::uint32_t m = r[k], rm = r[k + 1];
+    __m256 u[4], v[4];
+    fft_w_tile<Inv>(z, m, hi, u);
+    if (m == rm) {
+      fft_w_put(z, m, hi, u);
     } else {
-      __m256 u[4], v[4];
-      fft_w_tile<Inv>(z, m, hi, u);
-      if (m == rm) {
-        fft_w_put(z, m, hi, u);
-      } else {
-        fft_w_tile<Inv>(z, rm, hi, v);
-        fft_w_put(z, rm, hi, u);
-        fft_w_put(z, m, hi, v);
-      }
-      k += 2;
+      fft_w_tile<Inv>(z, rm, hi, v);
+      fft_w_put(z, rm, hi, u);
+      fft_w_put(z, m, hi, v);
     }
   }
 }
