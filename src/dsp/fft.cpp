@@ -1149,45 +1149,96 @@ FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
   return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 7));
 }
 
-// FAST's transform and split octets for n = 128; returns the first bin left.
-FFT_W512 static int fft_z_fast128(float* b, const FftPlan& p) {
-  const int N = 64, nv = 8, noct = 3;
-  __m512 v[8];
-#pragma GCC unroll 8
+// n = 256 (N = 128) in registers: the radix-2 and first radix-4 stages
+// (fft_z_r8, the values j + 16k in v[j/8 + 2k]), the stage of 16 on the
+// eight blocks (v[4i..4i+3] two of them), and the eight tiles: rows a in
+// v[4a..4a+3], vector 4a + j holding tiles 2j | 2j + 1, whose partners
+// (rev over three bits) are 0 4 2 6 1 5 3 7.
+template <bool Inv>
+FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
+  const float* tw = p.tw.data();
+  const float *w2 = tw + p.tw_at[7], *w4 = tw + p.tw_at[6];
+#pragma GCC unroll 2
+  for (int jj = 0; jj < 2; ++jj) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      __m512 a = v[jj + 2 * k], b = v[jj + 2 * k + 8];
+      v[jj + 2 * k] = _mm512_add_ps(a, b);
+      v[jj + 2 * k + 8] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (8 * jj + 16 * k));
+    }
+    const float *t1 = w4 + 16 * jj, *t2 = t1 + 32, *t3 = t1 + 64;
+    fft_z_bfly4<Inv>(v[jj], v[jj + 2], v[jj + 4], v[jj + 6], t1, t2, t3);
+    fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t1, t2, t3);
+  }
+  const Z16Tw t = fft_z_tw16(tw + p.tw_at[4]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
+  __m512 u[4][4];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) fft_z_tile_rows<Inv>(v[j], v[4 + j], v[8 + j], v[12 + j], u[j]);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {  // to tiles 0 | 1, 2 | 3, 4 | 5, 6 | 7
+    v[4 * q] = _mm512_shuffle_f32x4(u[0][q], u[2][q], lo);
+    v[4 * q + 1] = _mm512_shuffle_f32x4(u[1][q], u[3][q], lo);
+    v[4 * q + 2] = _mm512_shuffle_f32x4(u[0][q], u[2][q], hi);
+    v[4 * q + 3] = _mm512_shuffle_f32x4(u[1][q], u[3][q], hi);
+  }
+}
+
+template <int N, bool Inv>
+FFT_W512 static inline void fft_z_regs(__m512 v[], const FftPlan& p) {
+  if constexpr (N == 64)
+    fft_z_regs128<Inv>(v, p);
+  else
+    fft_z_regs256<Inv>(v, p);
+}
+
+// FAST's transform and split octets for n = 2N = 128, 256, on values held in
+// registers; returns the first bin left.
+template <int N>
+FFT_W512 static int fft_z_fast_regs(float* b, const FftPlan& p) {
+  constexpr int nv = N / 8, noct = nv / 2 - 1;
+  __m512 v[nv];
+#pragma GCC unroll 16
   for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_regs128<false>(v, p);
-#pragma GCC unroll 8
+  fft_z_regs<N, false>(v, p);
+#pragma GCC unroll 16
   for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
   const float* hw = p.hw4.data();
+#pragma GCC unroll 8
   for (int i = 0; i < noct; ++i)  // Z_8i+1..8i+8 and Z_N-8i-8..N-8i-1
     fft_z_split_oct(fft_z_next1(v[i], v[i + 1]), v[nv - 1 - i], hw + 16 * i, b + 2 * (8 * i + 1),
                     b + 2 * (N - 8 * i - 8));
   return 8 * noct + 1;
 }
 
-// FSST for n = 128 once the bins the octets leave are joined in b: the
-// join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in registers.
-FFT_W512 static void fft_z_fsst128(float* b, const FftPlan& p, float sc, float x0, float xn) {
-  const int N = 64, nv = 8, noct = 3;
+// FSST for n = 2N = 128, 256 once the bins the octets leave are joined in b:
+// the join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in
+// registers.
+template <int N>
+FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc, float x0, float xn) {
+  constexpr int nv = N / 8, noct = nv / 2 - 1;
   const float* hw = p.hw4.data();
   const __m512 vs = _mm512_set1_ps(sc);
-  __m512 Uo[3], v[8];
+  __m512 Uo[noct], v[nv];
+#pragma GCC unroll 8
   for (int i = 0; i < noct; ++i)
     fft_z_join_oct(_mm512_loadu_ps(b + 2 * (8 * i + 1)), _mm512_loadu_ps(b + 2 * (N - 8 * i - 8)), hw + 16 * i, vs,
                    Uo[i], v[nv - 1 - i]);
   float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
   __m512 z0 = _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
   v[0] = fft_z_prev7(z0, Uo[0]);
+#pragma GCC unroll 8
   for (int i = 1; i < noct; ++i) v[i] = fft_z_prev7(Uo[i - 1], Uo[i]);
   // Z_8 noct + 1.. from b, Z_8 noct from the last octet
   __m512d last = _mm512_permutexvar_pd(_mm512_set1_epi64(7), _mm512_castps_pd(Uo[noct - 1]));
   v[noct] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(_mm512_loadu_ps(b + 16 * noct)), last));
   for (int i = noct + 1; i < nv - noct; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_regs128<true>(v, p);
-#pragma GCC unroll 8
+  fft_z_regs<N, true>(v, p);
+#pragma GCC unroll 16
   for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
 }
-
 
 #endif  // FFT_HAVE_WIDE
 
@@ -1245,8 +1296,8 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && n == 128) {
-    k = fft_split4(b, p, fft_split8(b, p, fft_z_fast128(b, p)));
+  if (fft_512_for(m) && n <= 256) {
+    k = fft_split4(b, p, fft_split8(b, p, n == 128 ? fft_z_fast_regs<64>(b, p) : fft_z_fast_regs<128>(b, p)));
   } else if (fft_512_for(m)) {
     fft_cfft16<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
@@ -1280,9 +1331,12 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && n == 128) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, 25, sc), sc), sc);
-    fft_z_fsst128(b, p, sc, x0, xn);
+  if (fft_512_for(m) && n <= 256) {
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, n / 4 - 7, sc), sc), sc);
+    if (n == 128)
+      fft_z_fsst_regs<64>(b, p, sc, x0, xn);
+    else
+      fft_z_fsst_regs<128>(b, p, sc, x0, xn);
     return;
   }
   if (fft_512_for(m)) {
