@@ -852,21 +852,28 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
   const int s = L / 4, s2 = L / 16;
   for (int base = 0; base < len; base += L) {
     for (int j = 0; j < s2; j += 8) {
-      float* q = z + 2 * (base + j);
-      __m512 v[16];  // v[4 r + k]: value j + r s2 + k s
-#pragma GCC unroll 16
-      for (int i = 0; i < 16; ++i) v[i] = _mm512_loadu_ps(q + 2 * ((i >> 2) * s2 + (i & 3) * s));
+      // value j + r s2 + k s at q[k] + r d (d = 2 s2 floats): few address
+      // registers, so that the sixteen vectors keep theirs
+      float* q[4];
+      for (int k = 0; k < 4; ++k) q[k] = z + 2 * (base + j + k * s);
+      const std::ptrdiff_t d = 2 * s2;
+      __m512 v[16];  // v[4 r + k]
 #pragma GCC unroll 4
       for (int r = 0; r < 4; ++r) {
         const int jj = j + r * s2;
-        fft_z_bfly4<Inv>(v[4 * r], v[4 * r + 1], v[4 * r + 2], v[4 * r + 3], wa + 2 * jj, wa + 2 * s + 2 * jj,
-                         wa + 4 * s + 2 * jj);
+        __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
+        __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
+        fft_z_bfly4<Inv>(x0, x1, x2, x3, wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj);
+        v[4 * r] = x0;
+        v[4 * r + 1] = x1;
+        v[4 * r + 2] = x2;
+        v[4 * r + 3] = x3;
       }
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k)
+      for (int k = 0; k < 4; ++k) {
         fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
-#pragma GCC unroll 16
-      for (int i = 0; i < 16; ++i) _mm512_storeu_ps(q + 2 * ((i >> 2) * s2 + (i & 3) * s), v[i]);
+        for (int r = 0; r < 4; ++r) _mm512_storeu_ps(q[k] + r * d, v[4 * r + k]);
+      }
     }
   }
 }
