@@ -809,17 +809,41 @@ FFT_W512 static inline __m512 fft_z_reverse(__m512 x) {
   return _mm512_castpd_ps(_mm512_permutexvar_pd(r, _mm512_castps_pd(x)));
 }
 
-// One radix-2^2 butterfly of fft_w_r4 on x0..x3, with the twiddles W^j,
-// W^2j, W^3j at t1, t2, t3.
+// The three twiddles W^j, W^2j, W^3j of a radix-2^2 butterfly as (c, c) and
+// (s, s) with the sign of the product to subtract already on s: then x w =
+// x c + swap(x) s, one multiplication fewer to sign where a twiddle serves
+// several butterflies ((-a) b rounds as -(a b), so the bits are fft_z_cmul's).
+struct ZTw3 {
+  __m512 c1, s1, c2, s2, c3, s3;
+};
 template <bool Inv>
-FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const float* t1,
-                                        const float* t2, const float* t3) {
+FFT_W512 static inline __m512 fft_z_signed_s(__m512 w) {
+  return _mm512_xor_ps(_mm512_movehdup_ps(w), Inv ? fft_z_odd() : fft_z_even());
+}
+template <bool Inv>
+FFT_W512 static inline ZTw3 fft_z_tw3(__m512 w1, __m512 w2, __m512 w3) {
+  return {_mm512_moveldup_ps(w1), fft_z_signed_s<Inv>(w1), _mm512_moveldup_ps(w2),
+          fft_z_signed_s<Inv>(w2), _mm512_moveldup_ps(w3), fft_z_signed_s<Inv>(w3)};
+}
+template <bool Inv>
+FFT_W512 static inline ZTw3 fft_z_tw3(const float* t1, const float* t2, const float* t3) {
+  return fft_z_tw3<Inv>(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
+}
+FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
+  __m512 u = _mm512_mul_ps(fft_z_swap(x), s);
+  __m512 v = _mm512_mul_ps(x, c);
+  return _mm512_add_ps(v, u);
+}
+
+// One radix-2^2 butterfly of fft_w_r4 on x0..x3.
+template <bool Inv>
+FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const ZTw3& t) {
   __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
   __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
   x0 = _mm512_add_ps(a, b);
-  x1 = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), t2);
-  x2 = fft_z_cmul<Inv>(_mm512_add_ps(c, d), t1);
-  x3 = fft_z_cmul<Inv>(_mm512_sub_ps(c, d), t3);
+  x1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
+  x2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
+  x3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
 }
 
 // Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
@@ -833,7 +857,7 @@ FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
       float* p0 = q + 2 * j;
       __m512 x0 = _mm512_loadu_ps(p0), x1 = _mm512_loadu_ps(p0 + 2 * s);
       __m512 x2 = _mm512_loadu_ps(p0 + 4 * s), x3 = _mm512_loadu_ps(p0 + 6 * s);
-      fft_z_bfly4<Inv>(x0, x1, x2, x3, w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j);
+      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
       _mm512_storeu_ps(p0, x0);
       _mm512_storeu_ps(p0 + 2 * s, x1);
       _mm512_storeu_ps(p0 + 4 * s, x2);
@@ -863,15 +887,16 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
         const int jj = j + r * s2;
         __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
         __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
-        fft_z_bfly4<Inv>(x0, x1, x2, x3, wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj);
+        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj));
         v[4 * r] = x0;
         v[4 * r + 1] = x1;
         v[4 * r + 2] = x2;
         v[4 * r + 3] = x3;
       }
+      const ZTw3 tb = fft_z_tw3<Inv>(wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
-        fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
+        fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], tb);
         for (int r = 0; r < 4; ++r) _mm512_storeu_ps(q[k] + r * d, v[4 * r + k]);
       }
     }
@@ -895,32 +920,21 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
       v[k] = _mm512_add_ps(a, b);
       v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
     }
-    const float *t1 = w4 + 2 * j, *t2 = t1 + 2 * s, *t3 = t1 + 4 * s;
-    fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t1, t2, t3);
-    fft_z_bfly4<Inv>(v[4], v[5], v[6], v[7], t1, t2, t3);
+    const ZTw3 t = fft_z_tw3<Inv>(w4 + 2 * j, w4 + 2 * s + 2 * j, w4 + 4 * s + 2 * j);
+    fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
+    fft_z_bfly4<Inv>(v[4], v[5], v[6], v[7], t);
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) _mm512_storeu_ps(q + 2 * k * s, v[k]);
   }
 }
 
 // The stage of blocks of 16 has the same twiddles W^j, W^2j, W^3j (j = 0..3)
-// in every block: spread once, as (c, c) and (s, s), over both halves of a
-// vector, each half serving one block.
-struct Z16Tw {
-  __m512 c1, s1, c2, s2, c3, s3;
-};
-FFT_W512 static inline __m512 fft_z_both(const float* t) { return _mm512_broadcast_f32x8(_mm256_loadu_ps(t)); }
-FFT_W512 static inline Z16Tw fft_z_tw16(const float* w) {
-  __m512 w1 = fft_z_both(w), w2 = fft_z_both(w + 8), w3 = fft_z_both(w + 16);
-  return {_mm512_moveldup_ps(w1), _mm512_movehdup_ps(w1), _mm512_moveldup_ps(w2),
-          _mm512_movehdup_ps(w2), _mm512_moveldup_ps(w3), _mm512_movehdup_ps(w3)};
-}
-// x times w (or conj w), w given as (c, c) and (s, s): fft_z_cmul's steps.
+// in every block: spread once over both halves of a vector, each half
+// serving one block.
 template <bool Inv>
-FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
-  __m512 u = _mm512_mul_ps(fft_z_swap(x), s);
-  __m512 v = _mm512_mul_ps(x, c);
-  return _mm512_add_ps(v, _mm512_xor_ps(u, Inv ? fft_z_odd() : fft_z_even()));
+FFT_W512 static inline ZTw3 fft_z_tw16(const float* w) {
+  return fft_z_tw3<Inv>(_mm512_broadcast_f32x8(_mm256_loadu_ps(w)), _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 8)),
+                        _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 16)));
 }
 
 // The stage of blocks of 16 on two blocks, values 0..7 and 8..15 of the
@@ -929,16 +943,16 @@ FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
 // regrouped so that one vector holds a quarter of both blocks, the rest is
 // fft_w_r4's butterfly at full width.
 template <bool Inv>
-FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const Z16Tw& t) {
+FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const ZTw3& t) {
   __m512 P0 = _mm512_add_ps(A0, B0), M0 = _mm512_sub_ps(A0, B0);
   __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
   __m512 c = _mm512_shuffle_f32x4(M0, M1, lo), d = fft_z_mul_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, hi));
   __m512 o0 = _mm512_add_ps(a, b);
-  __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
-  __m512 o2 = fft_z_cmul_cs<Inv>(_mm512_add_ps(c, d), t.c1, t.s1);
-  __m512 o3 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(c, d), t.c3, t.s3);
+  __m512 o1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
+  __m512 o2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
+  __m512 o3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
   // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
   A0 = _mm512_shuffle_f32x4(o0, o1, lo);
   B0 = _mm512_shuffle_f32x4(o2, o3, lo);
@@ -949,7 +963,7 @@ FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m
 // The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
 template <bool Inv>
 FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
-  const Z16Tw t = fft_z_tw16(w);
+  const ZTw3 t = fft_z_tw16<Inv>(w);
   for (int base = 0; base < len; base += 32) {
     float* q = z + 2 * base;
     __m512 A0 = _mm512_loadu_ps(q), B0 = _mm512_loadu_ps(q + 16);
@@ -965,16 +979,16 @@ FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
 // The stages of blocks of 64 (table w64) and of 16 (table w16) on each block
 // of 64 in z[0..len), its eight vectors held in registers.
 template <bool Inv>
-FFT_W512 static inline void fft_z_block64(__m512 v[8], const float* w64, const Z16Tw& t) {
+FFT_W512 static inline void fft_z_block64(__m512 v[8], const float* w64, const ZTw3& t) {
   // quarter k of the block in v[2k], v[2k + 1]
-  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], w64, w64 + 32, w64 + 64);       // j = 0..7
-  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], w64 + 16, w64 + 48, w64 + 80);  // j = 8..15
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3<Inv>(w64, w64 + 32, w64 + 64));       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3<Inv>(w64 + 16, w64 + 48, w64 + 80));  // j = 8..15
   fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
   fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
 }
 template <bool Inv>
 FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const float* w16) {
-  const Z16Tw t = fft_z_tw16(w16);
+  const ZTw3 t = fft_z_tw16<Inv>(w16);
   for (int base = 0; base < len; base += 64) {
     float* q = z + 2 * base;
     __m512 v[8];
@@ -1134,7 +1148,7 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   const float* tw = p.tw.data();
-  const Z16Tw t = fft_z_tw16(tw + p.tw_at[4]);
+  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
   __m512 u[4], w[4];
   fft_z_block64<Inv>(v, tw + p.tw_at[6], t);
   fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
@@ -1173,11 +1187,11 @@ FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
       v[jj + 2 * k] = _mm512_add_ps(a, b);
       v[jj + 2 * k + 8] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (8 * jj + 16 * k));
     }
-    const float *t1 = w4 + 16 * jj, *t2 = t1 + 32, *t3 = t1 + 64;
-    fft_z_bfly4<Inv>(v[jj], v[jj + 2], v[jj + 4], v[jj + 6], t1, t2, t3);
-    fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t1, t2, t3);
+    const ZTw3 t4 = fft_z_tw3<Inv>(w4 + 16 * jj, w4 + 16 * jj + 32, w4 + 16 * jj + 64);
+    fft_z_bfly4<Inv>(v[jj], v[jj + 2], v[jj + 4], v[jj + 6], t4);
+    fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t4);
   }
-  const Z16Tw t = fft_z_tw16(tw + p.tw_at[4]);
+  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
   __m512 u[4][4];
