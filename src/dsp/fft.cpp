@@ -30,6 +30,7 @@
 #include "dsp/fft.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1301,9 +1302,8 @@ FftPath fft_use_path(FftPath p) {
 }
 
 static int fft_log2_of(int n) {
-  for (int m = 1; m <= kMaxLog2; ++m)
-    if ((1 << m) == n) return m;
-  return 0;
+  if (n < 2 || n > (1 << kMaxLog2) || (n & (n - 1)) != 0) return 0;
+  return std::countr_zero(static_cast<unsigned>(n));
 }
 
 bool fft_portable(bool on) {
