@@ -585,9 +585,12 @@ FFT_WIDE static inline void fft_w_tile_rows(__m256 q0, __m256 q1, __m256 q2, __m
 }
 
 template <bool Inv>
+// Row a of the tile at m (< 2^hi) is at z + 2 m + a rs, rs = 2^(hi+1) floats.
 FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
-  fft_w_tile_rows<Inv>(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)), _mm256_loadu_ps(z + 2 * ((1u << hi) | m)),
-                       _mm256_loadu_ps(z + 2 * ((2u << hi) | m)), _mm256_loadu_ps(z + 2 * ((3u << hi) | m)), out);
+  const float* q = z + 2 * std::size_t(m);
+  const std::size_t rs = std::size_t(2) << hi;
+  fft_w_tile_rows<Inv>(_mm256_loadu_ps(q), _mm256_loadu_ps(q + rs), _mm256_loadu_ps(q + 2 * rs),
+                       _mm256_loadu_ps(q + 3 * rs), out);
 }
 
 // N = 32 (n = 64): the same three stages as fft_cfft8 (radix 2, radix 2^2 on
@@ -625,7 +628,9 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
 }
 
 FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const __m256 v[4]) {
-  for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
+  float* q = z + 2 * std::size_t(m);
+  const std::size_t rs = std::size_t(2) << hi;
+  for (std::size_t a = 0; a < 4; ++a) _mm256_storeu_ps(q + a * rs, v[a]);
 }
 
 template <bool Inv>
@@ -1043,22 +1048,25 @@ template <bool Inv>
 FFT_W512 static void fft_z_tiles(float* z, const FftPlan& p) {
   const int hi = p.lg - 2;
   const std::uint32_t far = static_cast<std::uint32_t>(p.N / 8);
-  auto row = [&](std::uint32_t a, std::uint32_t m) { return z + 2 * ((a << hi) | m); };
+  // row a of the tile at m (< 2^hi) at z + 2 m + a rs
+  const std::size_t rs = std::size_t(2) << hi;
   const std::uint32_t* r = p.rev2.data();
   for (std::size_t k = 0; k < p.rev2.size(); k += 2) {
-    const std::uint32_t m = r[k], rm = r[k + 1];
     // tiles m, m + 4 and their partners rm, rm + far (a tile its own
     // partner is then written twice, with the same values)
+    float* qm = z + 2 * std::size_t(r[k]);
+    float* qr = z + 2 * std::size_t(r[k + 1]);
+    float* qf = qr + 2 * std::size_t(far);
     __m512 u[4], v[4];
-    fft_z_tile_rows<Inv>(_mm512_loadu_ps(row(0, m)), _mm512_loadu_ps(row(1, m)), _mm512_loadu_ps(row(2, m)),
-                         _mm512_loadu_ps(row(3, m)), u);
-    fft_z_tile_rows<Inv>(fft_z_load2(row(0, rm), row(0, rm + far)), fft_z_load2(row(1, rm), row(1, rm + far)),
-                         fft_z_load2(row(2, rm), row(2, rm + far)), fft_z_load2(row(3, rm), row(3, rm + far)), v);
-    for (std::uint32_t q = 0; q < 4; ++q) {
-      _mm256_storeu_ps(row(q, rm), _mm512_castps512_ps256(u[q]));
-      _mm256_storeu_ps(row(q, rm + far), _mm512_extractf32x8_ps(u[q], 1));
+    fft_z_tile_rows<Inv>(_mm512_loadu_ps(qm), _mm512_loadu_ps(qm + rs), _mm512_loadu_ps(qm + 2 * rs),
+                         _mm512_loadu_ps(qm + 3 * rs), u);
+    fft_z_tile_rows<Inv>(fft_z_load2(qr, qf), fft_z_load2(qr + rs, qf + rs), fft_z_load2(qr + 2 * rs, qf + 2 * rs),
+                         fft_z_load2(qr + 3 * rs, qf + 3 * rs), v);
+    for (std::size_t a = 0; a < 4; ++a) {
+      _mm256_storeu_ps(qr + a * rs, _mm512_castps512_ps256(u[a]));
+      _mm256_storeu_ps(qf + a * rs, _mm512_extractf32x8_ps(u[a], 1));
     }
-    for (std::uint32_t q = 0; q < 4; ++q) _mm512_storeu_ps(row(q, m), v[q]);
+    for (std::size_t a = 0; a < 4; ++a) _mm512_storeu_ps(qm + a * rs, v[a]);
   }
   r = p.rev1.data();
   for (std::size_t k = 0; k < p.rev1.size(); k += 2) {
