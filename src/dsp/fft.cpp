@@ -10,13 +10,17 @@
 // and code path (in double precision, rounded to single); no data work array.
 //
 // From N = 16 on, the last radix-4 stage runs inside the tiled bit reversal.
-// Two code paths compute the same thing, bit for bit:
+// Three code paths compute the same thing, bit for bit:
 //  - portable: vectors of two complex values (SSE2, or plain C++ elsewhere);
 //  - wide: vectors of four complex values with AVX2, chosen at run time when
 //    the processor has it (n >= 32); its stages below kBlock values run block
 //    by block while the block is in the first-level cache, and at n = 64 the
-//    stages and the split or join quads run on values held in registers.
-// Each output value goes through the same roundings on both: the same
+//    stages and the split or join quads run on values held in registers;
+//  - AVX-512 (n >= 128, where the processor has it): vectors of eight
+//    complex values, stages fused in pairs on values held in registers so
+//    the array is read and written about half as often.
+// The wide paths share one table per length, each twiddle stored once.
+// Each output value goes through the same roundings on all: the same
 // twiddles, the same operations in the same order, every product rounded
 // before it is added (no fused multiply-add; the FFT sources are built with
 // -ffp-contract=off). The order in which independent values are computed
@@ -25,6 +29,8 @@
 // The pass formulation in fft_passes.cpp computes the same transform.
 #include "dsp/fft.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,7 +45,13 @@
 // The wide path needs SSE2 for the portable one too: the two give the same
 // bits only when both round every step to single precision.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused source
+// of their masked forms, which -W(maybe-)uninitialized reports once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define FFT_HAVE_WIDE 1
 #define FFT_WIDE __attribute__((target("avx2")))
 #else
@@ -131,9 +143,11 @@ struct FftPlan {
   std::vector<float> tw;           // the stages' twiddles, largest block first
   int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
+  std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
+  std::vector<std::uint32_t> rev1; // AVX-512: the tile pairs rev2 leaves
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
   std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
-  std::vector<float> hw4;          // wide: the same, k = 1, 5, ..., in quads
+  std::vector<float> hw4;          // wide: the same, k = 1..N/2-1, each once (c, s)
 };
 
 // Portable twiddle pair W0, W1 = e^(i a0), e^(i a1): (c0, c0, c1, c1), (-s0, s0, -s1, s1).
@@ -143,19 +157,12 @@ static void fft_put_pair(std::vector<float>& t, double a0, double a1) {
   t.insert(t.end(), {c0, c0, c1, c1, -s0, s0, -s1, s1});
 }
 
-// Wide twiddle quad W0..W3 = e^(i a(0..3)): (c, c) x 4 then (s, s) x 4. The
-// angles are computed by the same expressions as the portable pairs', so both
-// paths multiply by the same single-precision values.
-template <class F>
-static void fft_put_quad(std::vector<float>& t, F angle) {
-  float c[4], s[4];
-  for (int q = 0; q < 4; ++q) {
-    double a = angle(q);
-    c[q] = static_cast<float>(std::cos(a));
-    s[q] = static_cast<float>(std::sin(a));
-  }
-  for (int q = 0; q < 4; ++q) t.insert(t.end(), {c[q], c[q]});
-  for (int q = 0; q < 4; ++q) t.insert(t.end(), {s[q], s[q]});
+// Wide twiddle W = e^(i a), once, as (c, s); the vector kernels spread c and
+// s over the lanes as they load them. The angles are computed by the same
+// expressions as the portable pairs', so all paths multiply by the same
+// single-precision values.
+static void fft_put_one(std::vector<float>& t, double a) {
+  t.insert(t.end(), {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
 }
 
 static std::uint32_t fft_bitrev(std::uint32_t i, int bits) {
@@ -211,26 +218,47 @@ static void fft_make_portable(FftPlan& p, int m) {
   fft_put_split_pairs(p, m);
 }
 
-// Wide tables, for N >= 16: the radix-2 stage W_N^j and the radix-4 stages
-// W_L^j, W_L^2j, W_L^3j in quads of j; the tile pairs (m, rev m) of the
-// 4 x 4 tiles as offsets m << 2; the split twiddles W^k in quads, k = 1, 5,
-// ..., and in pairs for the bins the quads leave.
+// Wide tables (AVX2 and AVX-512 alike), for N >= 16: the radix-2 stage
+// W_N^j, j = 0..N/2-1; each radix-4 stage as three runs W_L^j, W_L^2j,
+// W_L^3j, j = 0..L/4-1; the tile pairs (m, rev m) of the 4 x 4 tiles as
+// offsets m << 2; the split twiddles W^k, k = 1..N/2-1, and in portable
+// pairs for the bins the vector loops leave.
 static void fft_make_wide(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2, lg = m - 1;
   const double tau = 2.0 * M_PI;
   int L = N;
   if (lg % 2 == 1) {
     p.tw_at[lg] = static_cast<int>(p.tw.size());
-    for (int j = 0; j < N / 2; j += 4) fft_put_quad(p.tw, [&](int q) { return -tau * (j + q) / N; });
+    for (int j = 0; j < N / 2; ++j) fft_put_one(p.tw, -tau * j / N);
     L = N / 2;
   }
   for (int lgL = (lg % 2 == 1) ? lg - 1 : lg; L >= 16; L /= 4, lgL -= 2) {
     p.tw_at[lgL] = static_cast<int>(p.tw.size());
-    for (int j = 0; j < L / 4; j += 4)
-      for (int e = 1; e <= 3; ++e) fft_put_quad(p.tw, [&](int q) { return -tau * e * (j + q) / L; });
+    for (int e = 1; e <= 3; ++e)
+      for (int j = 0; j < L / 4; ++j) fft_put_one(p.tw, -tau * e * j / L);
   }
   fft_put_tiles(p);
-  for (int k = 1; k + 3 < N / 2; k += 4) fft_put_quad(p.hw4, [&](int q) { return -tau * (k + q) / n; });
+  if (lg >= 6) {
+    // Tiles t, t + 1 (t even) lie side by side, their partners rev t and
+    // rev t + 2^(mid-1) apart: the AVX-512 kernel takes such two tile pairs
+    // at a time. Each pair belongs to two such groups; taken greedily, all
+    // but a few pairs find a group.
+    const int mid = lg - 4;
+    const std::uint32_t T = 1u << mid;
+    std::vector<char> used(T, 0);  // by the pair's smaller tile
+    auto key = [&](std::uint32_t t) { return std::min(t, fft_bitrev(t, mid)); };
+    for (std::uint32_t e = 0; e < T; e += 2) {
+      std::uint32_t a = key(e), b = key(e + 1);
+      if (used[a] || used[b]) continue;
+      used[a] = used[b] = 1;
+      p.rev2.insert(p.rev2.end(), {e << 2, fft_bitrev(e, mid) << 2});
+    }
+    for (std::uint32_t t = 0; t < T; ++t) {
+      std::uint32_t r = fft_bitrev(t, mid);
+      if (t <= r && !used[t]) p.rev1.insert(p.rev1.end(), {t << 2, r << 2});
+    }
+  }
+  for (int k = 1; k < N / 2; ++k) fft_put_one(p.hw4, -tau * k / n);
   fft_put_split_pairs(p, m);
 }
 
@@ -473,13 +501,13 @@ FFT_WIDE static inline __m256 fft_w_conj(__m256 x) {
   const __m256 odd = _mm256_castsi256_ps(_mm256_set_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0));
   return _mm256_xor_ps(x, odd);
 }
-// x times w, or (Inv) times conj w, with w held as (c, c) x 4 at t, (s, s) x 4
-// at t + 8: (xr c - xi s, xi c + xr s), or (xr c + xi s, xi c - xr s), the
-// products rounded apart as in fft_cmul.
+// x times w, or (Inv) times conj w, with the four w held as (c, s) at t:
+// (xr c - xi s, xi c + xr s), or (xr c + xi s, xi c - xr s), the products
+// rounded apart as in fft_cmul.
 template <bool Inv>
 FFT_WIDE static inline __m256 fft_w_cmul(__m256 x, const float* t) {
-  __m256 u = _mm256_mul_ps(fft_w_swap(x), _mm256_loadu_ps(t + 8));
-  __m256 v = _mm256_mul_ps(x, _mm256_loadu_ps(t));
+  __m256 u = _mm256_mul_ps(fft_w_swap(x), _mm256_movehdup_ps(_mm256_loadu_ps(t)));
+  __m256 v = _mm256_mul_ps(x, _mm256_moveldup_ps(_mm256_loadu_ps(t)));
   if (Inv) return _mm256_add_ps(v, fft_w_conj(u));
   return _mm256_addsub_ps(v, u);
 }
@@ -499,7 +527,7 @@ FFT_WIDE static inline __m256 fft_w_reverse(__m256 x) {
 template <bool Inv>
 FFT_WIDE static void fft_w_r2(float* z, int N, const float* w) {
   const int h = N / 2;
-  for (int j = 0; j < h; j += 4, w += 16) {
+  for (int j = 0; j < h; j += 4, w += 8) {
     __m256 a = _mm256_loadu_ps(z + 2 * j), b = _mm256_loadu_ps(z + 2 * (j + h));
     _mm256_storeu_ps(z + 2 * j, _mm256_add_ps(a, b));
     _mm256_storeu_ps(z + 2 * (j + h), fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w));
@@ -517,15 +545,15 @@ FFT_WIDE static void fft_w_r4(float* z, int len, int L, const float* w) {
     float* p1 = p0 + 2 * s;
     float* p2 = p1 + 2 * s;
     float* p3 = p2 + 2 * s;
-    for (int j = 0; j < s; j += 4, wj += 48) {
+    for (int j = 0; j < s; j += 4, wj += 8) {
       __m256 x0 = _mm256_loadu_ps(p0 + 2 * j), x1 = _mm256_loadu_ps(p1 + 2 * j);
       __m256 x2 = _mm256_loadu_ps(p2 + 2 * j), x3 = _mm256_loadu_ps(p3 + 2 * j);
       __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
       __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
       _mm256_storeu_ps(p0 + 2 * j, _mm256_add_ps(a, b));
-      _mm256_storeu_ps(p1 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16));
+      _mm256_storeu_ps(p1 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 2 * s));
       _mm256_storeu_ps(p2 + 2 * j, fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj));
-      _mm256_storeu_ps(p3 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32));
+      _mm256_storeu_ps(p3 + 2 * j, fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 4 * s));
     }
   }
 }
@@ -557,9 +585,12 @@ FFT_WIDE static inline void fft_w_tile_rows(__m256 q0, __m256 q1, __m256 q2, __m
 }
 
 template <bool Inv>
+// Row a of the tile at m (< 2^hi) is at z + 2 m + a rs, rs = 2^(hi+1) floats.
 FFT_WIDE static inline void fft_w_tile(const float* z, std::uint32_t m, int hi, __m256 out[4]) {
-  fft_w_tile_rows<Inv>(_mm256_loadu_ps(z + 2 * ((0u << hi) | m)), _mm256_loadu_ps(z + 2 * ((1u << hi) | m)),
-                       _mm256_loadu_ps(z + 2 * ((2u << hi) | m)), _mm256_loadu_ps(z + 2 * ((3u << hi) | m)), out);
+  const float* q = z + 2 * std::size_t(m);
+  const std::size_t rs = std::size_t(2) << hi;
+  fft_w_tile_rows<Inv>(_mm256_loadu_ps(q), _mm256_loadu_ps(q + rs), _mm256_loadu_ps(q + 2 * rs),
+                       _mm256_loadu_ps(q + 3 * rs), out);
 }
 
 // N = 32 (n = 64): the same three stages as fft_cfft8 (radix 2, radix 2^2 on
@@ -573,7 +604,7 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
   for (int j = 0; j < 4; ++j) {  // fft_w_r2: z_j and z_j+16, four values a vector
     __m256 a = v[j], b = v[j + 4];
     v[j] = _mm256_add_ps(a, b);
-    v[j + 4] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w + 16 * j);
+    v[j + 4] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), w + 8 * j);
   }
   const float* wj = p.tw.data() + p.tw_at[4];
 #pragma GCC unroll 2
@@ -582,9 +613,9 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
     __m256 a = _mm256_add_ps(x0, x2), b = _mm256_add_ps(x1, x3);
     __m256 c = _mm256_sub_ps(x0, x2), d = fft_w_mul_mi<Inv>(_mm256_sub_ps(x1, x3));
     v[q] = _mm256_add_ps(a, b);
-    v[q + 1] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 16);
+    v[q + 1] = fft_w_cmul<Inv>(_mm256_sub_ps(a, b), wj + 8);
     v[q + 2] = fft_w_cmul<Inv>(_mm256_add_ps(c, d), wj);
-    v[q + 3] = fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 32);
+    v[q + 3] = fft_w_cmul<Inv>(_mm256_sub_ps(c, d), wj + 16);
   }
   // Two tiles, each its own partner: rows at values m + 8a, m = 0, 4.
 #pragma GCC unroll 2
@@ -597,8 +628,13 @@ FFT_WIDE static inline void fft_w_cfft32_regs(__m256 v[8], const FftPlan& p) {
 }
 
 FFT_WIDE static inline void fft_w_put(float* z, std::uint32_t m, int hi, const __m256 v[4]) {
-  for (std::uint32_t q = 0; q < 4; ++q) _mm256_storeu_ps(z + 2 * ((q << hi) | m), v[q]);
+  float* q = z + 2 * std::size_t(m);
+  const std::size_t rs = std::size_t(2) << hi;
+  for (std::size_t a = 0; a < 4; ++a) _mm256_storeu_ps(q + a * rs, v[a]);
 }
+
+template <bool Inv>
+FFT_WIDE static void fft_w_tiles(float* z, const FftPlan& p);
 
 // Complex FFT of the N >= 16 values z, in place, natural order (as fft_cfft4).
 template <bool Inv>
@@ -615,7 +651,12 @@ FFT_WIDE static void fft_cfft8(float* z, const FftPlan& p) {
   for (int base = 0; base < N && L >= 16; base += L)
     for (int l = L, lgl = lgL; l >= 16; l /= 4, lgl -= 2)
       fft_w_r4<Inv>(z + 2 * base, L, l, p.tw.data() + p.tw_at[lgl]);
-  // Last stage and bit reversal, tile pair by tile pair.
+  fft_w_tiles<Inv>(z, p);
+}
+
+// Last stage and bit reversal, tile pair by tile pair.
+template <bool Inv>
+FFT_WIDE static void fft_w_tiles(float* z, const FftPlan& p) {
   const int hi = p.lg - 2;
   const std::uint32_t* r = p.rev.data();
   const std::size_t nr = p.rev.size();
@@ -643,13 +684,12 @@ FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw
   _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
 }
 
-// Split quads (k..k+3) with (N-k..N-k-3), k = 1, 5, ...; returns the first
-// bin left.
-FFT_WIDE static int fft_split8(float* b, const FftPlan& p) {
+// Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on; returns the
+// first bin left.
+FFT_WIDE static int fft_split8(float* b, const FftPlan& p, int k) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
-  int k = 1;
-  for (; k + 3 < N / 2; k += 4, hw += 16)
+  const float* hw = p.hw4.data() + 2 * (k - 1);
+  for (; k + 3 < N / 2; k += 4, hw += 8)
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
   return k;
@@ -675,7 +715,7 @@ FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
   const float* hw = p.hw4.data();
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
-    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 16 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
+    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 8 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
   return 13;
 }
 
@@ -691,12 +731,11 @@ FFT_WIDE static inline void fft_w_join_quad(__m256 U, __m256 V, const float* hw,
   Vo = _mm256_mul_ps(fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))), vs);
 }
 
-FFT_WIDE static int fft_join8(float* b, const FftPlan& p, float sc) {
+FFT_WIDE static int fft_join8(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hw4.data() + 2 * (k - 1);
   const __m256 vs = _mm256_set1_ps(sc);
-  int k = 1;
-  for (; k + 3 < N / 2; k += 4, hw += 16) {
+  for (; k + 3 < N / 2; k += 4, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
     __m256 Uo, Vo;
@@ -724,7 +763,7 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0
   __m256 Uo[3], v[8];
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i)
-    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 16 * i, vs,
+    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 8 * i, vs,
                     Uo[i], v[7 - i]);
   float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
   __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
@@ -738,34 +777,545 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
 }
 
+// ---------------------------------------------------------------------------
+// AVX-512 kernels: __m512 holds eight complex values, and each value goes
+// through the same operations in the same order as on the other paths. The
+// odd radix-2 stage runs together with the first radix-4 stage (radix 8),
+// and the radix-4 stages two at a time on sixteen vectors held in registers
+// (radix 16), so the array is read and written half as often. The stage of
+// blocks of 16 (quarters of four values) and the last stage with the bit
+// reversal run on the AVX2 kernels.
+#define FFT_W512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw")))
+
+// Wide path: the stages of blocks up to this many complex values (32 KB) run
+// block by block.
+constexpr int kBlock512 = 4096;
+
+FFT_W512 static inline __m512 fft_z_swap(__m512 x) { return _mm512_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)); }
+FFT_W512 static inline __m512 fft_z_odd() { return _mm512_castsi512_ps(_mm512_set1_epi64(INT64_MIN)); }
+FFT_W512 static inline __m512 fft_z_even() { return _mm512_castsi512_ps(_mm512_set1_epi64(0x80000000ll)); }
+FFT_W512 static inline __m512 fft_z_conj(__m512 x) { return _mm512_xor_ps(x, fft_z_odd()); }
+// x times w, or (Inv) times conj w, eight w held as (c, s) at t, as
+// fft_w_cmul; without an add-subtract, the product to subtract is negated
+// first (v - u and v + (-u) round alike).
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_cmul(__m512 x, const float* t) {
+  __m512 u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(_mm512_loadu_ps(t)));
+  __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(_mm512_loadu_ps(t)));
+  return _mm512_add_ps(v, _mm512_xor_ps(u, Inv ? fft_z_odd() : fft_z_even()));
+}
+// x times -i, or (Inv) times +i
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_mul_mi(__m512 x) {
+  return _mm512_xor_ps(fft_z_swap(x), Inv ? fft_z_even() : fft_z_odd());
+}
+// values (0..7) -> (7..0)
+FFT_W512 static inline __m512 fft_z_reverse(__m512 x) {
+  const __m512i r = _mm512_setr_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm512_castpd_ps(_mm512_permutexvar_pd(r, _mm512_castps_pd(x)));
+}
+
+// The three twiddles W^j, W^2j, W^3j of a radix-2^2 butterfly as (c, c) and
+// (s, s) with the sign of the product to subtract already on s: then x w =
+// x c + swap(x) s, one multiplication fewer to sign where a twiddle serves
+// several butterflies ((-a) b rounds as -(a b), so the bits are fft_z_cmul's).
+struct ZTw3 {
+  __m512 c1, s1, c2, s2, c3, s3;
+};
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_signed_s(__m512 w) {
+  return _mm512_xor_ps(_mm512_movehdup_ps(w), Inv ? fft_z_odd() : fft_z_even());
+}
+template <bool Inv>
+FFT_W512 static inline ZTw3 fft_z_tw3(__m512 w1, __m512 w2, __m512 w3) {
+  return {_mm512_moveldup_ps(w1), fft_z_signed_s<Inv>(w1), _mm512_moveldup_ps(w2),
+          fft_z_signed_s<Inv>(w2), _mm512_moveldup_ps(w3), fft_z_signed_s<Inv>(w3)};
+}
+template <bool Inv>
+FFT_W512 static inline ZTw3 fft_z_tw3(const float* t1, const float* t2, const float* t3) {
+  return fft_z_tw3<Inv>(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
+}
+FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
+  __m512 u = _mm512_mul_ps(fft_z_swap(x), s);
+  __m512 v = _mm512_mul_ps(x, c);
+  return _mm512_add_ps(v, u);
+}
+
+// One radix-2^2 butterfly of fft_w_r4 on x0..x3.
+template <bool Inv>
+FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const ZTw3& t) {
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
+  x0 = _mm512_add_ps(a, b);
+  x1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
+  x2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
+  x3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
+}
+
+// Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
+// w is the stage's table (W^j, W^2j, W^3j, j = 0..L/4-1).
+template <bool Inv>
+FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
+  const int s = L / 4;
+  for (int base = 0; base < len; base += L) {
+    float* q = z + 2 * base;
+    for (int j = 0; j < s; j += 8) {
+      float* p0 = q + 2 * j;
+      __m512 x0 = _mm512_loadu_ps(p0), x1 = _mm512_loadu_ps(p0 + 2 * s);
+      __m512 x2 = _mm512_loadu_ps(p0 + 4 * s), x3 = _mm512_loadu_ps(p0 + 6 * s);
+      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
+      _mm512_storeu_ps(p0, x0);
+      _mm512_storeu_ps(p0 + 2 * s, x1);
+      _mm512_storeu_ps(p0 + 4 * s, x2);
+      _mm512_storeu_ps(p0 + 6 * s, x3);
+    }
+  }
+}
+
+// Two radix-2^2 stages, blocks of L >= 128 and of L/4, in one pass over
+// z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
+// are closed under both. The first stage takes them four at a time along k
+// (twiddles of position j + r L/16, table wa), the second along r within
+// quarter k (position j, table wb).
+template <bool Inv>
+FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
+  const int s = L / 4, s2 = L / 16;
+  for (int base = 0; base < len; base += L) {
+    for (int j = 0; j < s2; j += 8) {
+      // value j + r s2 + k s at q[k] + r d (d = 2 s2 floats): few address
+      // registers, so that the sixteen vectors keep theirs
+      float* q[4];
+      for (int k = 0; k < 4; ++k) q[k] = z + 2 * (base + j + k * s);
+      const std::ptrdiff_t d = 2 * s2;
+      __m512 v[16];  // v[4 r + k]
+#pragma GCC unroll 4
+      for (int r = 0; r < 4; ++r) {
+        const int jj = j + r * s2;
+        __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
+        __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
+        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj));
+        v[4 * r] = x0;
+        v[4 * r + 1] = x1;
+        v[4 * r + 2] = x2;
+        v[4 * r + 3] = x3;
+      }
+      const ZTw3 tb = fft_z_tw3<Inv>(wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], tb);
+        for (int r = 0; r < 4; ++r) _mm512_storeu_ps(q[k] + r * d, v[4 * r + k]);
+      }
+    }
+  }
+}
+
+// The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
+// stage on the two halves (table w4) in one pass: the eight values
+// j + k N/8 (k = 0..7) are closed under both.
+template <bool Inv>
+FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
+  const int s = N / 8;
+  for (int j = 0; j < s; j += 8) {
+    float* q = z + 2 * j;
+    __m512 v[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) v[k] = _mm512_loadu_ps(q + 2 * k * s);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      __m512 a = v[k], b = v[k + 4];
+      v[k] = _mm512_add_ps(a, b);
+      v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
+    }
+    const ZTw3 t = fft_z_tw3<Inv>(w4 + 2 * j, w4 + 2 * s + 2 * j, w4 + 4 * s + 2 * j);
+    fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
+    fft_z_bfly4<Inv>(v[4], v[5], v[6], v[7], t);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) _mm512_storeu_ps(q + 2 * k * s, v[k]);
+  }
+}
+
+// The stage of blocks of 16 has the same twiddles W^j, W^2j, W^3j (j = 0..3)
+// in every block: spread once over both halves of a vector, each half
+// serving one block.
+template <bool Inv>
+FFT_W512 static inline ZTw3 fft_z_tw16(const float* w) {
+  return fft_z_tw3<Inv>(_mm512_broadcast_f32x8(_mm256_loadu_ps(w)), _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 8)),
+                        _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 16)));
+}
+
+// The stage of blocks of 16 on two blocks, values 0..7 and 8..15 of the
+// first in A0, B0, of the second in A1, B1 (quarters x0 x1 | x2 x3): the sums
+// and differences A +- B hold a b and c (x1 - x3) of both halves at once;
+// regrouped so that one vector holds a quarter of both blocks, the rest is
+// fft_w_r4's butterfly at full width.
+template <bool Inv>
+FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const ZTw3& t) {
+  __m512 P0 = _mm512_add_ps(A0, B0), M0 = _mm512_sub_ps(A0, B0);
+  __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
+  __m512 c = _mm512_shuffle_f32x4(M0, M1, lo), d = fft_z_mul_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, hi));
+  __m512 o0 = _mm512_add_ps(a, b);
+  __m512 o1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
+  __m512 o2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
+  __m512 o3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
+  // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
+  A0 = _mm512_shuffle_f32x4(o0, o1, lo);
+  B0 = _mm512_shuffle_f32x4(o2, o3, lo);
+  A1 = _mm512_shuffle_f32x4(o0, o1, hi);
+  B1 = _mm512_shuffle_f32x4(o2, o3, hi);
+}
+
+// The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
+template <bool Inv>
+FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
+  const ZTw3 t = fft_z_tw16<Inv>(w);
+  for (int base = 0; base < len; base += 32) {
+    float* q = z + 2 * base;
+    __m512 A0 = _mm512_loadu_ps(q), B0 = _mm512_loadu_ps(q + 16);
+    __m512 A1 = _mm512_loadu_ps(q + 32), B1 = _mm512_loadu_ps(q + 48);
+    fft_z_pair16<Inv>(A0, B0, A1, B1, t);
+    _mm512_storeu_ps(q, A0);
+    _mm512_storeu_ps(q + 16, B0);
+    _mm512_storeu_ps(q + 32, A1);
+    _mm512_storeu_ps(q + 48, B1);
+  }
+}
+
+// The stages of blocks of 64 (table w64) and of 16 (table w16) on each block
+// of 64 in z[0..len), its eight vectors held in registers.
+template <bool Inv>
+FFT_W512 static inline void fft_z_block64(__m512 v[8], const float* w64, const ZTw3& t) {
+  // quarter k of the block in v[2k], v[2k + 1]
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3<Inv>(w64, w64 + 32, w64 + 64));       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3<Inv>(w64 + 16, w64 + 48, w64 + 80));  // j = 8..15
+  fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
+  fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
+}
+template <bool Inv>
+FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const float* w16) {
+  const ZTw3 t = fft_z_tw16<Inv>(w16);
+  for (int base = 0; base < len; base += 64) {
+    float* q = z + 2 * base;
+    __m512 v[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) v[i] = _mm512_loadu_ps(q + 16 * i);
+    fft_z_block64<Inv>(v, w64, t);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) _mm512_storeu_ps(q + 16 * i, v[i]);
+  }
+}
+
+// The stages of blocks L (a power of four) down to 16 on z[0..len), len a
+// multiple of L and of 64.
+template <bool Inv>
+FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
+  const float* tw = p.tw.data();
+  for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
+  if (L == 64) fft_z_r4_64_16<Inv>(z, len, tw + p.tw_at[6], tw + p.tw_at[4]);
+  if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
+}
+
+// fft_w_tile_rows on two tiles at once, one in each half of the vectors.
+template <bool Inv>
+FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m512 q3, __m512 out[4]) {
+  __m512d r0 = _mm512_castps_pd(q0), r2 = _mm512_castps_pd(q1);
+  __m512d r1 = _mm512_castps_pd(q2), r3 = _mm512_castps_pd(q3);
+  __m512d t0 = _mm512_unpacklo_pd(r0, r1), t1 = _mm512_unpackhi_pd(r0, r1);
+  __m512d t2 = _mm512_unpacklo_pd(r2, r3), t3 = _mm512_unpackhi_pd(r2, r3);
+  const __m512i lo = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), hi = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+  __m512 x0 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, lo, t2));  // b = 0
+  __m512 x1 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, lo, t3));  // b = 1
+  __m512 x2 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2));  // b = 2
+  __m512 x3 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3));  // b = 3
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
+  out[0] = _mm512_add_ps(a, b);
+  out[1] = _mm512_add_ps(c, d);
+  out[2] = _mm512_sub_ps(a, b);
+  out[3] = _mm512_sub_ps(c, d);
+}
+
+FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_loadu_ps(lo)), _mm256_loadu_ps(hi), 1);
+}
+
+// Last stage and bit reversal (as fft_w_tiles), two tile pairs at a time
+// (rev2): tiles t, t + 1, whose rows are side by side in memory, and their
+// partners, whose rows are N/8 values apart. The rest one pair at a time
+// (rev1), as fft_w_tiles.
+template <bool Inv>
+FFT_W512 static void fft_z_tiles(float* z, const FftPlan& p) {
+  const int hi = p.lg - 2;
+  const std::uint32_t far = static_cast<std::uint32_t>(p.N / 8);
+  // row a of the tile at m (< 2^hi) at z + 2 m + a rs
+  const std::size_t rs = std::size_t(2) << hi;
+  const std::uint32_t* r = p.rev2.data();
+  for (std::size_t k = 0; k < p.rev2.size(); k += 2) {
+    // tiles m, m + 4 and their partners rm, rm + far (a tile its own
+    // partner is then written twice, with the same values)
+    float* qm = z + 2 * std::size_t(r[k]);
+    float* qr = z + 2 * std::size_t(r[k + 1]);
+    float* qf = qr + 2 * std::size_t(far);
+    __m512 u[4], v[4];
+    fft_z_tile_rows<Inv>(_mm512_loadu_ps(qm), _mm512_loadu_ps(qm + rs), _mm512_loadu_ps(qm + 2 * rs),
+                         _mm512_loadu_ps(qm + 3 * rs), u);
+    fft_z_tile_rows<Inv>(fft_z_load2(qr, qf), fft_z_load2(qr + rs, qf + rs), fft_z_load2(qr + 2 * rs, qf + 2 * rs),
+                         fft_z_load2(qr + 3 * rs, qf + 3 * rs), v);
+    for (std::size_t a = 0; a < 4; ++a) {
+      _mm256_storeu_ps(qr + a * rs, _mm512_castps512_ps256(u[a]));
+      _mm256_storeu_ps(qf + a * rs, _mm512_extractf32x8_ps(u[a], 1));
+    }
+    for (std::size_t a = 0; a < 4; ++a) _mm512_storeu_ps(qm + a * rs, v[a]);
+  }
+  r = p.rev1.data();
+  for (std::size_t k = 0; k < p.rev1.size(); k += 2) {
+    const std::uint32_t m = r[k], rm = r[k + 1];
+    __m256 u[4], v[4];
+    fft_w_tile<Inv>(z, m, hi, u);
+    if (m == rm) {
+      fft_w_put(z, m, hi, u);
+    } else {
+      fft_w_tile<Inv>(z, rm, hi, v);
+      fft_w_put(z, rm, hi, u);
+      fft_w_put(z, m, hi, v);
+    }
+  }
+}
+
+// Complex FFT of the N >= 64 values z, in place, natural order (as fft_cfft4).
+template <bool Inv>
+FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
+  const int N = p.N;
+  int L = N, lgL = p.lg;
+  const float* tw = p.tw.data();
+  if (lgL % 2 == 1) {
+    fft_z_r8<Inv>(z, N, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 1]);
+    L /= 8;
+    lgL -= 3;
+  }
+  for (; L > kBlock512; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, N, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
+  // The smaller stages one block at a time, while it stays in cache.
+  const int len = std::min(N, std::max(L, 256));
+  for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
+  fft_z_tiles<Inv>(z, p);
+}
+
+// One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
+// give X at u and v.
+FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
+  const __m512 half = _mm512_set1_ps(0.5f);
+  __m512 Vc = fft_z_conj(fft_z_reverse(V));
+  __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
+  __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
+  _mm512_storeu_ps(u, _mm512_add_ps(E, T));
+  _mm512_storeu_ps(v, fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))));
+}
+
+// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ...; returns the first
+// bin left.
+FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
+  const int N = p.N;
+  const float* hw = p.hw4.data();
+  int k = 1;
+  for (; k + 7 < N / 2; k += 8, hw += 16)
+    fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
+                    b + 2 * (N - k - 7));
+  return k;
+}
+
+// Inverse join of one octet (as fft_w_join_quad): Z_k..k+7 as Uo and
+// Z_N-k-7..N-k as Vo.
+FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, __m512 vs, __m512& Uo, __m512& Vo) {
+  __m512 Vc = fft_z_conj(fft_z_reverse(V));
+  __m512 E = _mm512_add_ps(U, Vc);
+  __m512 T = fft_z_mul_mi<true>(fft_z_cmul<true>(_mm512_sub_ps(U, Vc), hw));
+  Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
+  Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
+}
+
+// Inverse join of octets; returns the first bin left.
+FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
+  const int N = p.N;
+  const float* hw = p.hw4.data();
+  const __m512 vs = _mm512_set1_ps(sc);
+  int k = 1;
+  for (; k + 7 < N / 2; k += 8, hw += 16) {
+    __m512 Uo, Vo;
+    fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
+    _mm512_storeu_ps(b + 2 * k, Uo);
+    _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
+  }
+  return k;
+}
+
+// n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
+// AVX2 kernels stay: at that length the chain of lane-crossing shuffles
+// costs more than the narrower vectors): the stages of 64 and 16 and the
+// four tiles (partners 0-0, 1-2, 3-3, rows a in v[2a], v[2a + 1]) on the
+// eight vectors, then the split or join octets from them.
+template <bool Inv>
+FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
+  const float* tw = p.tw.data();
+  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
+  __m512 u[4], w[4];
+  fft_z_block64<Inv>(v, tw + p.tw_at[6], t);
+  fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
+  fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+    v[2 * q] = _mm512_shuffle_f32x4(u[q], w[q], lo);
+    v[2 * q + 1] = _mm512_shuffle_f32x4(u[q], w[q], hi);
+  }
+}
+
+// Values 1..7 of a and 0 of b: Z_8i+1..8i+8 from the vectors i, i + 1.
+FFT_W512 static inline __m512 fft_z_next1(__m512 a, __m512 b) {
+  return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 1));
+}
+// Value 7 of a and 0..6 of b.
+FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
+  return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 7));
+}
+
+// n = 256 (N = 128) in registers: the radix-2 and first radix-4 stages
+// (fft_z_r8, the values j + 16k in v[j/8 + 2k]), the stage of 16 on the
+// eight blocks (v[4i..4i+3] two of them), and the eight tiles: rows a in
+// v[4a..4a+3], vector 4a + j holding tiles 2j | 2j + 1, whose partners
+// (rev over three bits) are 0 4 2 6 1 5 3 7.
+template <bool Inv>
+FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
+  const float* tw = p.tw.data();
+  const float *w2 = tw + p.tw_at[7], *w4 = tw + p.tw_at[6];
+#pragma GCC unroll 2
+  for (int jj = 0; jj < 2; ++jj) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      __m512 a = v[jj + 2 * k], b = v[jj + 2 * k + 8];
+      v[jj + 2 * k] = _mm512_add_ps(a, b);
+      v[jj + 2 * k + 8] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (8 * jj + 16 * k));
+    }
+    const ZTw3 t4 = fft_z_tw3<Inv>(w4 + 16 * jj, w4 + 16 * jj + 32, w4 + 16 * jj + 64);
+    fft_z_bfly4<Inv>(v[jj], v[jj + 2], v[jj + 4], v[jj + 6], t4);
+    fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t4);
+  }
+  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
+  __m512 u[4][4];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) fft_z_tile_rows<Inv>(v[j], v[4 + j], v[8 + j], v[12 + j], u[j]);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {  // to tiles 0 | 1, 2 | 3, 4 | 5, 6 | 7
+    v[4 * q] = _mm512_shuffle_f32x4(u[0][q], u[2][q], lo);
+    v[4 * q + 1] = _mm512_shuffle_f32x4(u[1][q], u[3][q], lo);
+    v[4 * q + 2] = _mm512_shuffle_f32x4(u[0][q], u[2][q], hi);
+    v[4 * q + 3] = _mm512_shuffle_f32x4(u[1][q], u[3][q], hi);
+  }
+}
+
+template <int N, bool Inv>
+FFT_W512 static inline void fft_z_regs(__m512 v[], const FftPlan& p) {
+  if constexpr (N == 64)
+    fft_z_regs128<Inv>(v, p);
+  else
+    fft_z_regs256<Inv>(v, p);
+}
+
+// FAST's transform and split octets for n = 2N = 128, 256, on values held in
+// registers; returns the first bin left.
+template <int N>
+FFT_W512 static int fft_z_fast_regs(float* b, const FftPlan& p) {
+  constexpr int nv = N / 8, noct = nv / 2 - 1;
+  __m512 v[nv];
+#pragma GCC unroll 16
+  for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  fft_z_regs<N, false>(v, p);
+#pragma GCC unroll 16
+  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+  const float* hw = p.hw4.data();
+#pragma GCC unroll 8
+  for (int i = 0; i < noct; ++i)  // Z_8i+1..8i+8 and Z_N-8i-8..N-8i-1
+    fft_z_split_oct(fft_z_next1(v[i], v[i + 1]), v[nv - 1 - i], hw + 16 * i, b + 2 * (8 * i + 1),
+                    b + 2 * (N - 8 * i - 8));
+  return 8 * noct + 1;
+}
+
+// FSST for n = 2N = 128, 256 once the bins the octets leave are joined in b:
+// the join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in
+// registers.
+template <int N>
+FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc, float x0, float xn) {
+  constexpr int nv = N / 8, noct = nv / 2 - 1;
+  const float* hw = p.hw4.data();
+  const __m512 vs = _mm512_set1_ps(sc);
+  __m512 Uo[noct], v[nv];
+#pragma GCC unroll 8
+  for (int i = 0; i < noct; ++i)
+    fft_z_join_oct(_mm512_loadu_ps(b + 2 * (8 * i + 1)), _mm512_loadu_ps(b + 2 * (N - 8 * i - 8)), hw + 16 * i, vs,
+                   Uo[i], v[nv - 1 - i]);
+  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
+  __m512 z0 = _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
+  v[0] = fft_z_prev7(z0, Uo[0]);
+#pragma GCC unroll 8
+  for (int i = 1; i < noct; ++i) v[i] = fft_z_prev7(Uo[i - 1], Uo[i]);
+  // Z_8 noct + 1.. from b, Z_8 noct from the last octet
+  __m512d last = _mm512_permutexvar_pd(_mm512_set1_epi64(7), _mm512_castps_pd(Uo[noct - 1]));
+  v[noct] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(_mm512_loadu_ps(b + 16 * noct)), last));
+  for (int i = noct + 1; i < nv - noct; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  fft_z_regs<N, true>(v, p);
+#pragma GCC unroll 16
+  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+}
+
 #endif  // FFT_HAVE_WIDE
 
 // ---------------------------------------------------------------------------
 // Path choice and the two routines.
 
-static bool fft_force_portable = false;
+static FftPath fft_chosen = FftPath::best;
 
-// The wide path where the processor has AVX2 and N >= 16.
-static bool fft_wide_for(int m) {
+bool fft_has_path(FftPath p) {
 #if FFT_HAVE_WIDE
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && !fft_force_portable && m >= 5;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+  if (p == FftPath::avx2) return avx2;
+  if (p == FftPath::avx512) return avx512;
 #else
-  (void)m;
-  return false;
+  if (p == FftPath::avx2 || p == FftPath::avx512) return false;
 #endif
+  return true;
+}
+
+// The path the calls take now.
+static FftPath fft_path_now() {
+  static const FftPath best = fft_has_path(FftPath::avx512) ? FftPath::avx512
+                              : fft_has_path(FftPath::avx2) ? FftPath::avx2
+                                                            : FftPath::portable;
+  return fft_chosen == FftPath::best ? best : fft_chosen;
+}
+
+// The wide path where the processor has AVX2 and N >= 16; its AVX-512
+// kernels from N = 64 on.
+static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
+static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 7; }
+
+FftPath fft_use_path(FftPath p) {
+  FftPath was = fft_chosen;
+  if (fft_has_path(p)) fft_chosen = p;
+  return was;
 }
 
 static int fft_log2_of(int n) {
-  for (int m = 1; m <= kMaxLog2; ++m)
-    if ((1 << m) == n) return m;
-  return 0;
+  if (n < 2 || n > (1 << kMaxLog2) || (n & (n - 1)) != 0) return 0;
+  return std::countr_zero(static_cast<unsigned>(n));
 }
 
 bool fft_portable(bool on) {
-  bool was = fft_force_portable;
-  fft_force_portable = on;
-  return was;
+  return fft_use_path(on ? FftPath::portable : FftPath::best) == FftPath::portable;
 }
 
 void FAST(float* b, int n) {
@@ -775,11 +1325,16 @@ void FAST(float* b, int n) {
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (wide && n == 64) {
+  if (fft_512_for(m) && n <= 256) {
+    k = fft_split4(b, p, fft_split8(b, p, n == 128 ? fft_z_fast_regs<64>(b, p) : fft_z_fast_regs<128>(b, p)));
+  } else if (fft_512_for(m)) {
+    fft_cfft16<false>(b, p);
+    k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
+  } else if (wide && n == 64) {
     k = fft_split4(b, p, fft_w_fast64(b, p));
   } else if (wide) {
     fft_cfft8<false>(b, p);
-    k = fft_split4(b, p, fft_split8(b, p));
+    k = fft_split4(b, p, fft_split8(b, p, 1));
   } else
 #endif
   {
@@ -805,13 +1360,28 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
+  if (fft_512_for(m) && n <= 256) {
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, n / 4 - 7, sc), sc), sc);
+    if (n == 128)
+      fft_z_fsst_regs<64>(b, p, sc, x0, xn);
+    else
+      fft_z_fsst_regs<128>(b, p, sc, x0, xn);
+    return;
+  }
+  if (fft_512_for(m)) {
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, fft_join16(b, p, sc), sc), sc), sc);
+    b[0] = (x0 + xn) * sc;
+    b[1] = (x0 - xn) * sc;
+    fft_cfft16<true>(b, p);
+    return;
+  }
   if (wide && n == 64) {
     fft_join_tail(b, p, fft_join4(b, p, 13, sc), sc);
     fft_w_fsst64(b, p, sc, x0, xn);
     return;
   }
   if (wide) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, sc), sc), sc);
+    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, 1, sc), sc), sc);
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft8<true>(b, p);

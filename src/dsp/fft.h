@@ -16,8 +16,20 @@
 void FAST(float* b, int n);
 void FSST(float* b, int n);
 
-// Code path: the AVX2 kernels run where the processor has them (n >= 32),
-// the portable ones (SSE2 or plain C++) elsewhere; both give the same bits.
-// fft_portable(true) makes every call take the portable path, so both can be
-// checked on one machine; returns the previous setting.
+// Code path: the AVX-512 kernels run where the processor has them, else the
+// AVX2 ones (from n = 32 on), the portable ones (SSE2 or plain C++)
+// elsewhere; all give the same bits.
+// fft_portable(true) makes every call take the portable path, so the paths
+// can be checked on one machine; returns the previous setting.
 bool fft_portable(bool on);
+
+// The paths by name, for tests and benchmarks: fft_use_path(p) makes every
+// call take p (FftPath::best: the best the processor has, the default) and
+// returns the previous choice. A path the processor lacks is refused
+// (false from fft_has_path, fft_use_path leaves the choice as it was and
+// returns it). Lengths a path has no kernels for take the next path down:
+// AVX-512 below n = 128 runs the AVX2 kernels, AVX2 below n = 32 the
+// portable ones.
+enum class FftPath { best, portable, avx2, avx512 };
+bool fft_has_path(FftPath p);
+FftPath fft_use_path(FftPath p);

@@ -1,5 +1,6 @@
 // FAST and FSST give the same bits on every processor: the wide kernels
-// (taken where the processor has them) and the portable ones must agree in
+// (AVX2 and AVX-512, taken where the processor has them; each also forced
+// by name) and the portable ones must agree in
 // every output bit, for every length and both directions. On a processor
 // without the wide kernels both runs take the portable path.
 #include <gtest/gtest.h>
@@ -48,6 +49,12 @@ std::vector<float> on_path(void (*f)(float*, int), std::vector<float> b, int n, 
   fft_portable(was);
   return b;
 }
+std::vector<float> on_path(void (*f)(float*, int), std::vector<float> b, int n, FftPath path) {
+  FftPath was = fft_use_path(path);
+  f(b.data(), n);
+  fft_use_path(was);
+  return b;
+}
 
 // "" when a and b hold the same bits, else how many values differ and where first.
 std::string bit_difference(const std::vector<float>& a, const std::vector<float>& b) {
@@ -59,7 +66,7 @@ std::string bit_difference(const std::vector<float>& a, const std::vector<float>
     }
   if (count == 0) return "";
   char text[120];
-  std::snprintf(text, sizeof text, "%d values differ, first b[%d]: %a portable, %a wide", count, first, a[first],
+  std::snprintf(text, sizeof text, "%d values differ, first b[%d]: %a portable, %a other", count, first, a[first],
                 b[first]);
   return text;
 }
@@ -80,6 +87,26 @@ TEST(FftSameBits, BothPathsAgreeForEveryLengthAndDirection) {
       EXPECT_EQ(bit_difference(on_path(FSST, s, n, true), on_path(FSST, s, n, false)), "") << "FSST n = " << n;
       EXPECT_EQ(bit_difference(on_path(FSST, X, n, true), on_path(FSST, X, n, false)), "")
           << "FSST of FAST n = " << n;
+    }
+  }
+}
+
+TEST(FftSameBits, EachWidePathAgreesWithThePortableOne) {
+  for (FftPath path : {FftPath::avx2, FftPath::avx512}) {
+    if (!fft_has_path(path)) continue;  // the best path, checked above, is then a lower one
+    SCOPED_TRACE(path == FftPath::avx2 ? "avx2" : "avx512");
+    for (const Kind& kind : kKinds) {
+      SCOPED_TRACE(kind.name);
+      for (int m = 1; m <= 20; ++m) {
+        const int n = 1 << m;
+        std::vector<float> x = record(kind, n, 7 * m + 3);
+        std::vector<float> X = on_path(FAST, x, n, true);
+        EXPECT_EQ(bit_difference(X, on_path(FAST, x, n, path)), "") << "FAST n = " << n;
+        std::vector<float> s = record(kind, n, 7 * m + 4);
+        EXPECT_EQ(bit_difference(on_path(FSST, s, n, true), on_path(FSST, s, n, path)), "") << "FSST n = " << n;
+        EXPECT_EQ(bit_difference(on_path(FSST, X, n, true), on_path(FSST, X, n, path)), "")
+            << "FSST of FAST n = " << n;
+      }
     }
   }
 }
