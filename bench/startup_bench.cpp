@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,8 @@ class Run {
   }
   ~Run() { fs::remove_all(dir_); }
 
+  double cpu_seconds = 0;  // user and system time of the untraced runs, summed
+
   // The exit status, -1 when the program did not exit by itself.
   int once(bool traced = false, long* hwm_kb = nullptr) {
     pid_t pid = ::fork();
@@ -106,7 +109,10 @@ class Run {
         }
       }
     } else {
-      ::waitpid(pid, &st, 0);
+      struct rusage ru {};
+      ::wait4(pid, &st, 0, &ru);
+      cpu_seconds += static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                     static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     }
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
@@ -126,7 +132,9 @@ class Run {
   std::vector<char*> envp_;
 };
 
-double true_seconds = 0;  // the mean run of /bin/true, the yardstick of the runs below
+// The mean run of /bin/true, the yardstick of the runs below: wall time, and
+// the processor time the child used (steadier on a busy machine).
+double true_seconds = 0, true_cpu_seconds = 0;
 
 void BM_True(benchmark::State& state) {
   Run run("/bin/true", "");
@@ -137,7 +145,9 @@ void BM_True(benchmark::State& state) {
     if (run.once() != 0) state.SkipWithError("/bin/true failed");
   true_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
                  static_cast<double>(state.iterations());
+  true_cpu_seconds = run.cpu_seconds / static_cast<double>(state.iterations());
   state.counters["peak_rss_MB"] = hwm / 1024.0;
+  state.counters["child_cpu_ms"] = true_cpu_seconds * 1e3;
 }
 BENCHMARK(BM_True)->Unit(benchmark::kMillisecond);
 
@@ -151,8 +161,11 @@ void program_run(benchmark::State& state, const std::string& keys, int status) {
     if (run.once() != status) state.SkipWithError("tyrax did not end as expected");
   double mean = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
                 static_cast<double>(state.iterations());
+  double cpu = run.cpu_seconds / static_cast<double>(state.iterations());
   state.counters["peak_rss_MB"] = hwm / 1024.0;
+  state.counters["child_cpu_ms"] = cpu * 1e3;
   if (true_seconds > 0) state.counters["x_true"] = mean / true_seconds;
+  if (true_cpu_seconds > 0) state.counters["cpu_x_true"] = cpu / true_cpu_seconds;
 }
 
 // Answers the notice and quits at the main menu.

@@ -41,7 +41,8 @@ FrontEnd* frontend() { return fe.get(); }
 bool shots_enabled() { return !shots.empty(); }
 
 void remember_graphics_screen() {
-  if (started && in_graphics()) last_graphics = screen_image();
+  // Kept only for final.png: a run without TYRAX_SHOTS never needs it.
+  if (started && !shots.empty() && in_graphics()) last_graphics = screen_image();
 }
 
 void pc_start_with(const SessionConfig& cfg) {
