@@ -68,7 +68,12 @@ TEST(LibraryLoading, EachRunMapsOnlyTheLibrariesItUses) {
        0,
        {"libc.so"},
        {"libSDL2", "libjack", "libsoxr"}},
-      {"a window without a display", " q", {{"TYRAX_UI", "window"}, {"DISPLAY", ":9999"}}, 2, {"libSDL2"},
+      // (The X and D-Bus client libraries keep allocations until exit.)
+      {"a window without a display",
+       " q",
+       {{"TYRAX_UI", "window"}, {"DISPLAY", ":9999"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+       2,
+       {"libSDL2"},
        {"libjack", "libsoxr"}},
 #ifdef TYRAX_HAVE_JACK
       {"the JACK back end without a server",
