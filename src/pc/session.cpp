@@ -1,12 +1,12 @@
 #include "pc/session.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "common/program_end.h"
 #include "pc/console.h"
@@ -41,7 +41,8 @@ FrontEnd* frontend() { return fe.get(); }
 bool shots_enabled() { return !shots.empty(); }
 
 void remember_graphics_screen() {
-  if (started && in_graphics()) last_graphics = screen_image();
+  // Kept only for final.png: a run without TYRAX_SHOTS never needs it.
+  if (started && !shots.empty() && in_graphics()) last_graphics = screen_image();
 }
 
 void pc_start_with(const SessionConfig& cfg) {
@@ -85,10 +86,15 @@ void pc_start() {
     }
     cfg.script = std::move(f.bytes);
   } else if (!cfg.window) {
-    // Headless without a script file: the keys come from standard input.
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    cfg.script = text.str();
+    // Headless without a script file: the keys come from standard input, to
+    // its end (read directly: the program has no other use for iostreams,
+    // whose set-up every start would pay).
+    char buf[4096];
+    for (;;) {
+      ssize_t got = ::read(0, buf, sizeof buf);
+      if (got > 0) cfg.script.append(buf, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EINTR) break;
+    }
   }
   auto mouse = env("TYRAX_MOUSE").value_or("");
   if (mouse != "" && mouse != "0" && mouse != "1") config_error("TYRAX_MOUSE must be 0 or 1");

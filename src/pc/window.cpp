@@ -1,6 +1,6 @@
 // The SDL2 window: shows screen_image() in the 4:3 frame at an integer zoom
 // and turns the user's keys, clicks and motion into DOS inputs. The only
-// file that sees SDL.
+// file that draws with SDL; its calls reach the library through sdl_dl.cpp.
 #include <SDL.h>
 
 #include <algorithm>

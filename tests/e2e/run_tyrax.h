@@ -29,6 +29,7 @@ struct Result {
   fs::path dir;
   std::vector<std::string> trace;  // lines of TYRAX_TRACE
   std::string out;                 // standard output
+  std::string err;                 // standard error, when Options::keep_stderr
 
   support::Trace traced() const { return support::Trace(trace); }
   std::vector<std::string> gtexts() const { return traced().gtexts(); }
@@ -70,6 +71,7 @@ struct Options {
   std::string cwd;          // a subdirectory of the run's directory to start in; the files go there
   std::function<void(const fs::path& dir)> before_start;  // last touches to the run's directory
   std::string launcher;     // a program that starts the program given as its argument (/usr/bin/pw-jack); "": none
+  bool keep_stderr = false;  // standard error into Result::err (else it goes to the test's own)
 };
 
 inline Options with_file(const std::string& name, const std::string& text) {
@@ -127,6 +129,7 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
     FILE* o = std::freopen(out_path.c_str(), "w", stdout);
     if (!o) _exit(126);
     std::freopen("/dev/null", "r", stdin);
+    if (opt.keep_stderr && !std::freopen((r.dir / "stderr.txt").c_str(), "w", stderr)) _exit(126);
     if (!opt.launcher.empty()) {
       char* argv[] = {const_cast<char*>(opt.launcher.c_str()), const_cast<char*>(TYRAX_BIN), nullptr};
       ::execve(opt.launcher.c_str(), argv, envp.data());
@@ -157,6 +160,7 @@ inline Result run(const std::string& keys, const Options& opt = {}) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   r.trace = support::read_lines(r.dir / "trace.txt");
   r.out = r.file("stdout.txt");
+  if (opt.keep_stderr) r.err = r.file("stderr.txt");
   return r;
 }
 
