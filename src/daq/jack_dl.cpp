@@ -19,14 +19,14 @@
 #define TYRAX_JACK_FUNCTIONS(X)                                                                       \
   X(jack_activate) X(jack_client_close) X(jack_client_name_size) X(jack_client_open) X(jack_connect)   \
   X(jack_deactivate) X(jack_free) X(jack_get_buffer_size) X(jack_get_client_name) X(jack_get_ports)    \
-  X(jack_get_sample_rate) X(jack_on_info_shutdown) X(jack_port_by_name)                                \
+  X(jack_get_sample_rate) X(jack_last_frame_time) X(jack_on_info_shutdown) X(jack_port_by_name)                                \
   X(jack_port_get_all_connections) X(jack_port_get_buffer) X(jack_port_get_latency_range)              \
   X(jack_port_is_mine) X(jack_port_name) X(jack_port_register) X(jack_recompute_total_latencies)       \
   X(jack_ringbuffer_create) X(jack_ringbuffer_free) X(jack_ringbuffer_read)                            \
   X(jack_ringbuffer_read_space) X(jack_ringbuffer_reset) X(jack_ringbuffer_write)                      \
   X(jack_ringbuffer_write_space) X(jack_set_error_function) X(jack_set_info_function)                  \
   X(jack_set_process_callback) X(jack_set_xrun_callback)
-#define TYRAX_SOXR_FUNCTIONS(X) X(soxr_oneshot) X(soxr_quality_spec)
+#define TYRAX_SOXR_FUNCTIONS(X) X(soxr_create) X(soxr_delete) X(soxr_oneshot) X(soxr_process) X(soxr_quality_spec)
 
 namespace {
 
@@ -94,6 +94,7 @@ const char** jack_get_ports(jack_client_t* c, const char* name_pattern, const ch
   return lib().jack_get_ports(c, name_pattern, type_pattern, flags);
 }
 jack_nframes_t jack_get_sample_rate(jack_client_t* c) { return lib().jack_get_sample_rate(c); }
+jack_nframes_t jack_last_frame_time(const jack_client_t* c) { return lib().jack_last_frame_time(c); }
 void jack_on_info_shutdown(jack_client_t* c, JackInfoShutdownCallback cb, void* arg) {
   lib().jack_on_info_shutdown(c, cb, arg);
 }
@@ -130,6 +131,15 @@ int jack_set_xrun_callback(jack_client_t* c, JackXRunCallback cb, void* arg) {
   return lib().jack_set_xrun_callback(c, cb, arg);
 }
 
+soxr_t soxr_create(double irate, double orate, unsigned nchan, soxr_error_t* e, soxr_io_spec_t const* io,
+                   soxr_quality_spec_t const* q, soxr_runtime_spec_t const* rt) {
+  return lib().soxr_create(irate, orate, nchan, e, io, q, rt);
+}
+void soxr_delete(soxr_t s) { lib().soxr_delete(s); }
+soxr_error_t soxr_process(soxr_t s, soxr_in_t in, size_t ilen, size_t* idone, soxr_out_t out, size_t olen,
+                          size_t* odone) {
+  return lib().soxr_process(s, in, ilen, idone, out, olen, odone);
+}
 soxr_error_t soxr_oneshot(double irate, double orate, unsigned nchan, soxr_in_t in, size_t ilen, size_t* idone,
                           soxr_out_t out, size_t olen, size_t* odone, soxr_io_spec_t const* io,
                           soxr_quality_spec_t const* q, soxr_runtime_spec_t const* rt) {
