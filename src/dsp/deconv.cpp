@@ -10,6 +10,10 @@
 namespace {
 
 constexpr double kDeconvRise = 1.0 / 3.0;  // octaves over which w rises to 1 outside the band
+constexpr double kDeconvMost = 4.0;        // outside the band |R| stays within this times the band's largest
+// The Gaussian cut below the band: its width in flo, 1e-6 at 2 flo
+// (exp(-(2/0.381)^2/2)), so that it leaves the harmonics' bands alone.
+constexpr double kDeconvBelowWidth = 0.381;
 
 }  // namespace
 
@@ -46,9 +50,10 @@ void deconv_divide(std::vector<float>& yspec, const std::vector<float>& xspec, i
   for (int k = 0; k <= half; ++k) {
     if (deconv_weight(band, k * df) > 0.0) {
       double m = std::hypot(re[k], im[k]);
-      if (m > most_inside && m > 0.0) {
-        re[k] *= most_inside / m;
-        im[k] *= most_inside / m;
+      double most = kDeconvMost * most_inside;
+      if (m > most && m > 0.0) {
+        re[k] *= most / m;
+        im[k] *= most / m;
       }
     }
     yspec[2 * k] = static_cast<float>(re[k]);
@@ -58,14 +63,31 @@ void deconv_divide(std::vector<float>& yspec, const std::vector<float>& xspec, i
   yspec[n + 1] = 0.0f;
 }
 
-std::vector<float> deconvolve(const float* y, const float* x, int n, const DeconvBand& band, double noise_var) {
-  std::vector<float> ys(y, y + n), xs(x, x + n);
+double deconv_below(const DeconvBand& band, double f) {
+  double u = f / (kDeconvBelowWidth * band.flo);
+  return std::exp(-0.5 * u * u);
+}
+
+Deconvolved deconvolve(const float* y, const float* x, int n, const DeconvBand& band, double noise_var) {
+  Deconvolved d;
+  std::vector<float>& ys = d.r;
+  ys.assign(y, y + n);
+  std::vector<float> xs(x, x + n);
   ys.resize(static_cast<std::size_t>(n) + 2, 0.0f);
   xs.resize(static_cast<std::size_t>(n) + 2, 0.0f);
   FAST(ys.data(), n);
   FAST(xs.data(), n);
   deconv_divide(ys, xs, n, band, noise_var);
+  d.above = ys;
+  const double df = band.rate / n;
+  for (int k = 0; k <= n / 2; ++k) {
+    double keep = 1.0 - deconv_below(band, k * df);
+    d.above[2 * k] = static_cast<float>(d.above[2 * k] * keep);
+    d.above[2 * k + 1] = static_cast<float>(d.above[2 * k + 1] * keep);
+  }
   FSST(ys.data(), n);
+  FSST(d.above.data(), n);
   ys.resize(static_cast<std::size_t>(n));
-  return ys;
+  d.above.resize(static_cast<std::size_t>(n));
+  return d;
 }

@@ -12,8 +12,9 @@
 // is the plain quotient Y/X, so an answer that is exactly the excitation gives
 // exactly one sample at 0; outside it, a bin where the excitation is weaker
 // than the noise gives way (a Wiener weight), and no bin outside the band
-// exceeds the largest |R| inside it (a harmonic or an alias that lands where
-// the excitation is almost nothing is no response of the device). A bin with
+// exceeds four times the largest |R| inside it (+12 dB: a harmonic or an
+// alias that lands where the excitation is almost nothing is no response of
+// the device). A bin with
 // no excitation at all (X_k = 0) is 0.
 #pragma once
 #include <vector>
@@ -33,5 +34,19 @@ double deconv_weight(const DeconvBand& band, double f);
 void deconv_divide(std::vector<float>& yspec, const std::vector<float>& xspec, int n, const DeconvBand& band,
                    double noise_var);
 
+// The share of R the record for the harmonics leaves out below the band:
+// a Gaussian in f, 1 at DC, 0.032 at flo, 1e-6 at 2 flo. What a device
+// answers below f1 that the sweep did not ask for (a DC offset, the DC of
+// even-order distortion, hum) divides there by an excitation of almost
+// nothing; it would spread over every window. The harmonics are answers at
+// k f >= 2 f1, so it costs them nothing, and its kernel in time (a Gaussian of
+// 1/(2 pi 0.381 flo) s) is gone long before the first harmonic's window.
+double deconv_below(const DeconvBand& band, double f);
+
+struct Deconvolved {
+  std::vector<float> r;      // n samples: the inverse transform of R (the linear response's record)
+  std::vector<float> above;  // n samples: of R (1 - below(f)), the harmonics' record
+};
+
 // The whole step, y and x in the time domain: r = FSST(divide(FAST y, FAST x)).
-std::vector<float> deconvolve(const float* y, const float* x, int n, const DeconvBand& band, double noise_var);
+Deconvolved deconvolve(const float* y, const float* x, int n, const DeconvBand& band, double noise_var);

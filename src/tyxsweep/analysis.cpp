@@ -102,11 +102,14 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   tail_stats(ref, p, mr, vr);
   double nv = noise_variance(y, p) + vr;
   DeconvBand band{p.rate, p.f1, p.f2};
-  res.r = deconvolve(y.data(), ref.data(), p.nrec, band, nv);
+  Deconvolved d = deconvolve(y.data(), ref.data(), p.nrec, band, nv);
+  res.r = std::move(d.r);
 
+  // H1 from the whole quotient, the harmonics from the record without what
+  // lies below the band.
   res.win = sweep_windows(p);
   std::vector<std::vector<double>> wr;
-  for (const SweepWindow& w : res.win) wr.push_back(window_samples(res.r, w));
+  for (std::size_t k = 0; k < res.win.size(); ++k) wr.push_back(window_samples(k == 0 ? res.r : d.above, res.win[k]));
 
   const SweepWindow& w1 = res.win[0];
   double most = -1;
