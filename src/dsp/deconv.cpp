@@ -64,7 +64,7 @@ void deconv_divide(std::vector<float>& yspec, const std::vector<float>& xspec, i
 }
 
 double deconv_below(const DeconvBand& band, double f) {
-  double u = f / (kDeconvBelowWidth * band.flo);
+  double u = f / (band.cut > 0 ? band.cut : kDeconvBelowWidth * band.flo);
   return std::exp(-0.5 * u * u);
 }
 

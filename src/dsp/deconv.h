@@ -23,6 +23,7 @@ struct DeconvBand {
   double rate = 0;  // samples per second
   double flo = 0;   // Hz
   double fhi = 0;   // Hz
+  double cut = 0;   // Hz, the width of the cut below the band (deconv_below); 0: 0.381 flo
 };
 
 // w(f) of the regularization: 0 inside [flo, fhi], 1 from a third of an
@@ -35,12 +36,13 @@ void deconv_divide(std::vector<float>& yspec, const std::vector<float>& xspec, i
                    double noise_var);
 
 // The share of R the record for the harmonics leaves out below the band:
-// a Gaussian in f, 1 at DC, 0.032 at flo, 1e-6 at 2 flo. What a device
-// answers below f1 that the sweep did not ask for (a DC offset, the DC of
-// even-order distortion, hum) divides there by an excitation of almost
-// nothing; it would spread over every window. The harmonics are answers at
-// k f >= 2 f1, so it costs them nothing, and its kernel in time (a Gaussian of
-// 1/(2 pi 0.381 flo) s) is gone long before the first harmonic's window.
+// a Gaussian in f, exp(-(f/cut)^2/2); with cut = 0.381 flo it is 1 at DC,
+// 0.032 at flo and 1e-6 at 2 flo. What a device answers below f1 that the
+// sweep did not ask for (a DC offset, the DC of even-order distortion, hum)
+// divides there by an excitation of almost nothing; it would spread over
+// every window. The harmonics are answers at k f >= 2 f1, so it costs them
+// nothing, and its kernel in time is a Gaussian of 1/(2 pi cut) s: the caller
+// widens cut until that is gone before the first harmonic's window.
 double deconv_below(const DeconvBand& band, double f);
 
 struct Deconvolved {

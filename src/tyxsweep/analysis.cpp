@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "dsp/deconv.h"
 
 namespace {
+
+constexpr double kCutOfBand = 0.381;  // the cut below the band at least this times f1 wide (1e-6 at 2 f1)
 
 // The rounding of a float sample: the least noise a record can have.
 constexpr double kFloatRounding = 0x1.0p-24;
@@ -101,7 +104,9 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   double mr, vr;
   tail_stats(ref, p, mr, vr);
   double nv = noise_variance(y, p) + vr;
-  DeconvBand band{p.rate, p.f1, p.f2};
+  // The cut below the band: its kernel (a Gaussian of 1/(2 pi cut) s) within
+  // a sixth of the way to H2's window, L ln 2 / 2: cut >= 6/(pi L ln 2).
+  DeconvBand band{p.rate, p.f1, p.f2, std::max(kCutOfBand * p.f1, 6.0 / (std::numbers::pi * p.l * std::log(2.0)))};
   Deconvolved d = deconvolve(y.data(), ref.data(), p.nrec, band, nv);
   res.r = std::move(d.r);
 
