@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -371,6 +372,50 @@ TEST(TyxsweepRefusals, ABackEndOrAFileThatFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("tyxsweep: nowhere/x.ir.wav: not written (", 0), 0u) << r.err;
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// The README's examples of tyxsweep, the loop's and the model's, run as
+// printed from a checkout's top (build/ beside them) and leave every file
+// their OUT names; the JACK example is there as TYRAX_ADC=jack tyxsweep.
+TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
+  std::string text = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
+  std::size_t at = text.find("\n## tyxsweep\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string section = text.substr(at, text.find("\n## ", at + 1) - at);
+  std::vector<std::string> blocks;
+  std::istringstream in(section);
+  std::string line, block, fence;
+  bool inside = false;
+  for (; std::getline(in, line);) {
+    if (!inside && line.rfind("```", 0) == 0) {
+      inside = true;
+      fence = line;
+      block.clear();
+    } else if (inside && line == "```") {
+      inside = false;
+      if (fence == "```sh") blocks.push_back(block);
+      else if (block.rfind("TYRAX_ADC=jack", 0) == 0) EXPECT_NE(block.find("build/tyxsweep"), std::string::npos);
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  ASSERT_EQ(blocks.size(), 2u) << "a loop and a model example";
+  EXPECT_NE(blocks[1].find("TYRAX_ADC=model"), std::string::npos);
+  for (const std::string& b : blocks) {
+    SCOPED_TRACE(b);
+    support::ScratchDir dir("tyxsweep_readme");
+    fs::create_directory_symlink(fs::path(TYXSWEEP_BIN).parent_path(), dir / "build");
+    support::write_file(dir / "example.sh", b);
+    std::string cmd = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin sh -e example.sh >out.txt 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << support::slurp(dir / "out.txt");
+    // OUT is the command's last word.
+    std::string words = b;
+    while (!words.empty() && std::isspace(static_cast<unsigned char>(words.back()))) words.pop_back();
+    std::string out = words.substr(words.find_last_of(" \n") + 1);
+    int k = b.find("--harmonics 3") != std::string::npos ? 3 : 5;
+    for (const std::string& f : outputs(out, k)) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  }
 }
 
 }  // namespace
