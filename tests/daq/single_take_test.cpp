@@ -95,7 +95,9 @@ TEST(SingleTake, TheModelCarriesHInEveryBinAtTheTakesRate) {
       ASSERT_LT(std::abs(A[k] / S[k] - h), 1e-5 * std::abs(h)) << "A, bin " << k;
       ASSERT_LT(std::abs(B[k] / S[k] - hb), 1e-5 * std::abs(hb)) << "B, bin " << k;
     }
-    if (!d.load) EXPECT_EQ(t.b, out) << "channel B is the stimulus, sample for sample";
+    if (!d.load) {
+      EXPECT_EQ(t.b, out) << "channel B is the stimulus, sample for sample";
+    }
   }
 }
 

@@ -394,7 +394,9 @@ TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
     } else if (inside && line == "```") {
       inside = false;
       if (fence == "```sh") blocks.push_back(block);
-      else if (block.rfind("TYRAX_ADC=jack", 0) == 0) EXPECT_NE(block.find("build/tyxsweep"), std::string::npos);
+      else if (block.rfind("TYRAX_ADC=jack", 0) == 0) {
+        EXPECT_NE(block.find("build/tyxsweep"), std::string::npos);
+      }
     } else if (inside) {
       block += line + "\n";
     }

@@ -94,7 +94,9 @@ TEST(SweepWindows, PartTheRecordWithoutOverlap) {
       EXPECT_LT(w[i].at(w[i].hi), 1e-3);
       EXPECT_EQ(w[i].at(w[i].lo - 1), 0.0);
       EXPECT_EQ(w[i].at(w[i].hi + 1), 0.0);
-      if (i > 0) EXPECT_EQ(w[i].hi + 1, w[i - 1].lo) << "H" << i + 1 << " meets H" << i;
+      if (i > 0) {
+        EXPECT_EQ(w[i].hi + 1, w[i - 1].lo) << "H" << i + 1 << " meets H" << i;
+      }
     }
     // HK's window stays clear of H1's end on the circle.
     EXPECT_GT(w.back().lo + p.nrec, w[0].hi);
@@ -133,7 +135,9 @@ TEST(SweepAnalyse, APolynomialGivesTheIdentitiesHarmonics) {
         ASSERT_LT(deg_diff(deg(*row.hk[1]), 180), 1.0) << "H3 at " << row.f << " Hz";
       }
       for (int k = 4; k <= 5; ++k)
-        if (row.hk[k - 2]) ASSERT_LT(db(std::abs(*row.hk[k - 2])), db(h2) - 60) << "H" << k << " at " << row.f;
+        if (row.hk[k - 2]) {
+          ASSERT_LT(db(std::abs(*row.hk[k - 2])), db(h2) - 60) << "H" << k << " at " << row.f;
+        }
     }
     EXPECT_GT(rows, 200);
     ASSERT_TRUE(r.thd_1k);
@@ -152,7 +156,9 @@ TEST(SweepAnalyse, TheSweepItselfAndADelay) {
   for (std::size_t j = 1; j < r.ir.size(); ++j) ASSERT_LT(std::fabs(r.ir[j]), 1e-6) << "sample " << j;
   for (const SweepRow& row : r.rows)
     for (const auto& h : row.hk)
-      if (h) ASSERT_LT(db(std::abs(*h)), -120) << row.f << " Hz";
+      if (h) {
+        ASSERT_LT(db(std::abs(*h)), -120) << row.f << " Hz";
+      }
   EXPECT_EQ(r.ir_peak, 0);
   EXPECT_FALSE(r.snr_db);  // no noise in the tail
 
