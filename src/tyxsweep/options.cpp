@@ -1,6 +1,7 @@
 // tyxsweep's command line (see options.h).
 #include "tyxsweep/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +146,8 @@ bool settle_sweep_options(const SweepOptions& o, double native_rate, double full
     why = "--tail: wants a duration above 0 s, not " + num(tail);
     return false;
   }
-  double level = o.level.value_or(kDefaultLevel);
+  // A card whose full scale is below the default plays its full scale.
+  double level = o.level.value_or(std::min(kDefaultLevel, full_scale));
   if (!(level > 0)) {
     why = "--level: wants a peak above 0 V, not " + num(level);
     return false;

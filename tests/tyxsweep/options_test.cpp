@@ -56,6 +56,8 @@ TEST(SweepOptions, DefaultsAndTheBackEndsRate) {
   SweepPlan s = settled({"out"}, 44100);
   EXPECT_EQ(s.rate, 44100);
   EXPECT_EQ(s.f2, 0.45 * 44100);
+  // A card of 0.5 V full scale: that for a level.
+  EXPECT_EQ(settled({"out"}, 48000, 0.5).level, 0.5);
   SweepPlan o = settled({"--from", "50", "--to", "10000", "--seconds", "4", "--level", "2.5", "--rate", "96000",
                          "--tail", "0.25", "--harmonics", "3", "--ref", "b", "--channel", "a", "m"});
   EXPECT_EQ(o.f1, 50);
