@@ -39,18 +39,22 @@ bool sweep_plan(double f1, double f2, double seconds, double tail, double rate, 
   }
   p.l = cycles / f1;
   p.t = p.l * std::log(f2 / f1);
-  p.nsweep = static_cast<int>(std::ceil(p.t * rate));
-  p.ntail = static_cast<int>(std::lround(tail * rate));
-  if (p.ntail < kLeastWindow) {
+  // In double first: a duration no record holds must not reach an int.
+  const double nsweep = std::ceil(p.t * rate), ntail = std::round(tail * rate);
+  if (ntail < kLeastWindow) {
     why = "--tail: " + num(tail) + " s is shorter than " + std::to_string(kLeastWindow) + " samples";
     return false;
   }
-  const long long need = static_cast<long long>(p.nsweep) + p.ntail;
-  if (need > kMaxRecord) {
-    why = "--seconds: a sweep of " + num(p.t) + " s and a tail of " + num(tail) + " s need " +
-          std::to_string(need) + " samples, more than " + std::to_string(kMaxRecord);
+  if (!(nsweep + ntail <= kMaxRecord)) {
+    char need[32];
+    std::snprintf(need, sizeof need, "%.10g", nsweep + ntail);
+    why = std::string(ntail > kMaxRecord - kLeastWindow ? "--tail" : "--seconds") + ": a sweep of " + num(p.t) +
+          " s and a tail of " + num(tail) + " s need " + need + " samples, more than " + std::to_string(kMaxRecord);
     return false;
   }
+  p.nsweep = static_cast<int>(nsweep);
+  p.ntail = static_cast<int>(ntail);
+  const int need = p.nsweep + p.ntail;
   p.nrec = 2;
   while (p.nrec < need) p.nrec *= 2;
   if (harmonics * f1 >= f2) {

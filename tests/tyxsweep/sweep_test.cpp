@@ -61,8 +61,10 @@ TEST(SweepPlan, RefusesWhatCannotBeMeasured) {
     const char* starts;  // the option the reason names
   } cases[] = {
       {20, 20000, 0.1, 0.5, 5, "--seconds: 0.1 s is too short a sweep from 20 Hz"},
-      {20, 20000, 30, 0.5, 5, "--seconds: a sweep of"},
+      {20, 20000, 30, 0.5, 5, "--seconds: a sweep of 30.0487 s and a tail of 0.5 s need 1466340 samples, more than 1048576"},
       {20, 20000, 2, 0.0001, 5, "--tail:"},
+      {20, 20000, 1e300, 0.5, 5, "--seconds: a sweep of"},  // no int holds its samples
+      {20, 20000, 2, 1e300, 5, "--tail: a sweep of"},
       {3000, 20000, 2, 0.5, 7, "--harmonics: harmonic 7 of 3000 Hz is not below --to (20000 Hz)"},
       // 9 cycles, L = 4.5 ms: H9's window (L ln(10/8)/2) is 24 samples
       {2000, 20000, 0.01, 0.5, 9, "--harmonics: 9 do not fit"},
