@@ -270,7 +270,7 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
 }
 
 // A sweep over a second says how far it has got on standard error; a
-// shorter one says nothing there.
+// shorter one says nothing there; --help gives the usage.
 TEST(TyxsweepFiles, ProgressLineForLongSweeps) {
   support::ScratchDir dir("tyxsweep");
   Ran longer = tyxsweep(dir.path(), {}, "p");
@@ -279,6 +279,11 @@ TEST(TyxsweepFiles, ProgressLineForLongSweeps) {
   Ran shorter = tyxsweep(dir.path(), {}, "--seconds 0.5 p");
   ASSERT_EQ(shorter.status, 0);
   EXPECT_EQ(shorter.err, "");
+  // --help: the usage, nothing measured
+  Ran help = tyxsweep(dir.path(), {}, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tyxsweep [--from HZ] [--to HZ]", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 // Every refusal: one line naming the option, status 2, no file written, an
