@@ -1,5 +1,7 @@
 // The simulated loop: no acquisition hardware, the output record comes back
 // as the recording of both inputs.
+#include <string>
+
 #include "daq/backend.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
@@ -27,6 +29,26 @@ class SimLoop : public AcqBackend {
     if (xb)
       for (int i = 0; i < n; ++i) xb[i] = xa[i];
   }
+
+  // The single take is the output itself on both inputs, at any rate: its
+  // impulse response is one sample at 0.
+  void play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                        std::int16_t& ierr) override {
+    error_.clear();
+    if (n < 2 || n > (1 << 20) || (n & (n - 1)) != 0 || !(rate > 0.0)) {
+      error_ = "the loop takes a power of two from 2 to 1048576 samples at a rate above 0 Hz";
+      ierr = kAcqFailed;
+      return;
+    }
+    ierr = 0;
+    for (int i = 0; i < n; ++i) xa[i] = out[i];
+    if (xb)
+      for (int i = 0; i < n; ++i) xb[i] = out[i];
+  }
+  std::string once_error() override { return error_; }
+
+ private:
+  std::string error_;
 };
 
 SimLoop simloop;

@@ -108,7 +108,45 @@ void DeviceModel::play_record(int navg, int iclk, const std::int16_t* out, float
     a_[i] = x + dut_.a2 * x * x + dut_.a3 * x * x * x;
     b_[i] = x;
   }
+  through_device(navg, df, xa, xb);
+}
 
+void DeviceModel::play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                                   std::int16_t& ierr) {
+  error_.clear();
+  if (n < 2 || n > (1 << 20) || (n & (n - 1)) != 0) {
+    error_ = "the device model takes a power of two from 2 to 1048576 samples, not " + std::to_string(n);
+    ierr = kAcqFailed;
+    return;
+  }
+  if (!(rate > 0.0) || !std::isfinite(rate)) {
+    error_ = "the device model needs a rate above 0 Hz";
+    ierr = kAcqFailed;
+    return;
+  }
+  ierr = 0;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  a_.assign(nn, 0.0);
+  b_.assign(nn, 0.0);
+  // The output volts straight into the device; channel B is the stimulus itself.
+  for (std::size_t i = 0; i < nn; ++i) {
+    double x = out[i];
+    a_[i] = x + dut_.a2 * x * x + dut_.a3 * x * x * x;
+    b_[i] = x;
+  }
+  // The take is one period of the record's grid: the device's response wraps
+  // round, which the caller's silent tail takes.
+  through_device(1, rate / static_cast<double>(n), xa, xb);
+}
+
+std::string DeviceModel::once_error() { return error_; }
+
+// a_ (the polynomial's output) and b_ (the stimulus) through the linear items
+// and the load on the grid of df Hz, then the noise of navg averaged records
+// into xa and xb.
+void DeviceModel::through_device(int navg, double df, float* xa, float* xb) {
+  const std::size_t nn = a_.size();
+  const int n = static_cast<int>(nn);
   if (dut_.flat()) {
     double g = dut_.h(0.0).real();
     for (auto& v : a_) v *= g;

@@ -65,13 +65,20 @@ class DeviceModel : public AcqBackend {
   void start(std::int16_t& ierr) override;
   void play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb, int n,
                    std::int16_t& ierr, int iadflag) override;
+  // One take at rate Hz: the record of n samples is one period of the grid
+  // of rate/n Hz, as play_record's is of 1e6/(n iclk) Hz.
+  void play_record_once(const float* out, int n, double rate, float* xa, float* xb,
+                        std::int16_t& ierr) override;
+  std::string once_error() override;
 
  private:
   double gauss();
+  void through_device(int navg, double df, float* xa, float* xb);
 
   Dut dut_;
   std::mt19937_64 rng_;
   bool spare_ok_ = false;
   double spare_ = 0;
   std::vector<std::complex<double>> a_, b_, w_;  // work records and twiddles
+  std::string error_;                            // why the last single take failed
 };

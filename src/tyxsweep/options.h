@@ -1,0 +1,31 @@
+// The command line of tyxsweep: what was asked (parse), then checked against
+// the back end and made into a plan (settle). Every refusal is one line that
+// names the option.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "tyxsweep/sweep.h"
+
+struct SweepOptions {
+  std::optional<double> from, to, seconds, level, rate, tail;  // as given
+  int harmonics = 5;                                           // K
+  bool ref_b = false;                                          // --ref b
+  char channel = 'a';                                          // --channel
+  std::string out;                                             // OUT
+  bool help = false;                                           // --help
+};
+
+constexpr const char* kSweepUsage =
+    "usage: tyxsweep [--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
+    "                [--harmonics K] [--ref b] [--channel a|b] OUT\n";
+
+// The words of the command line (argv[1..]) into opt; false with the reason.
+bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, std::string& why);
+
+// The options with the defaults filled in (the back end's rate when it has
+// one, else 48000 Hz; 20 Hz to 20 kHz, the top held at 0.45 of the rate; 2 s;
+// 1 V, or the full scale when that is less; a 0.5 s tail) and checked against the back end's rate and full
+// scale, as a plan; false with the reason.
+bool settle_sweep_options(const SweepOptions& opt, double native_rate, double full_scale, SweepPlan& plan,
+                          std::string& why);

@@ -1,0 +1,31 @@
+// The files of a sweep's measurement as bytes, and its summary as text.
+// The program writes each through the safe save, and only once all of them
+// are made, so that a failure or a break leaves none of them half done.
+#pragma once
+#include <string>
+
+#include "tyxsweep/analysis.h"
+
+// What the comment lines of the text forms say of the measurement.
+struct SweepInfo {
+  std::string out;      // OUT as given
+  std::string backend;  // TYRAX_ADC's choice
+  char channel = 'A';   // the channel measured
+  bool ref_b = false;   // divided by channel B instead of the stimulus
+};
+
+// OUT.ir.wav: the linear impulse response, one channel of 32-bit floats at the rate.
+std::string sweep_wav(const SweepPlan& p, const SweepResult& r);
+// OUT.frd: the fundamental, "Hz dB degrees" per grid frequency.
+std::string sweep_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);
+// OUT.hk.frd: harmonic k (2..K) in dB relative to the fundamental at the same
+// excitation frequency, and its own phase (Hk at k f), for f up to f2/k.
+std::string sweep_harmonic_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info, int k);
+// OUT.csv: per grid frequency H1 dB and degrees, H2 .. HK dB relative (empty
+// above f2/k), THD percent (empty where no harmonic is).
+std::string sweep_csv(const SweepPlan& p, const SweepResult& r);
+// The summary lines of standard output.
+std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);
+
+// Phase in degrees in (-180, 180], as the FRD forms print it.
+double sweep_deg(std::complex<double> h);

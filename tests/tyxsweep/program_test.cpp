@@ -1,0 +1,428 @@
+// The real tyxsweep on the device model and the loop, against the formulas:
+// a polynomial's harmonics (alone and behind a lowpass), a lowpass's
+// response, a delay's impulse, the noise's signal-to-noise ratio; the loop's
+// one-sample response. Then the files as other readers see them, the summary,
+// the progress line, and the runs that must leave nothing behind: bad
+// options, a break, a back end that takes no record, a file that cannot be
+// written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "daq/backend.h"
+#include "pc/video.h"
+#include "support.h"
+#include "tyxsweep/picture.h"
+#include "tyxsweep/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cd = std::complex<double>;
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+// tyxsweep with args in dir, with a plain environment and these variables.
+Ran tyxsweep(const fs::path& dir, const std::map<std::string, std::string>& env, const std::string& args) {
+  std::string vars;
+  for (const auto& [k, v] : env) vars += k + "='" + v + "' ";
+  std::string cmd = "cd '" + dir.string() + "' && env -i PATH=/usr/bin:/bin " + vars + TYXSWEEP_BIN " " + args +
+                    " >sweep.out 2>sweep.err";
+  int st = std::system(cmd.c_str());
+  Ran r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+  r.out = support::slurp(dir / "sweep.out");
+  r.err = support::slurp(dir / "sweep.err");
+  return r;
+}
+
+std::map<std::string, std::string> model(const std::string& dut) { return {{"TYRAX_ADC", "model"}, {"TYRAX_DUT", dut}}; }
+
+struct Row {
+  double f, db, deg;
+};
+std::vector<Row> frd(const fs::path& p) {
+  std::vector<Row> r;
+  for (const std::string& l : support::read_lines(p)) {
+    if (!l.empty() && l[0] == '*') continue;
+    Row x;
+    if (std::sscanf(l.c_str(), "%lf %lf %lf", &x.f, &x.db, &x.deg) == 3) r.push_back(x);
+    else ADD_FAILURE() << p << ": not a row: " << l;
+  }
+  return r;
+}
+
+// The summary's line that starts with key, after the key.
+std::string summary(const Ran& r, const std::string& key) {
+  for (const std::string& l : support::lines_of(r.out))
+    if (l.rfind(key + ": ", 0) == 0) return l.substr(key.size() + 2);
+  ADD_FAILURE() << "no " << key << " in\n" << r.out;
+  return "";
+}
+
+double db(double v) { return 20 * std::log10(v); }
+double deg_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+cd lowpass(double f, double f0, double q) {
+  double x = f / f0;
+  return 1.0 / cd(1 - x * x, x / q);
+}
+
+// The files a run with OUT = name makes.
+std::vector<std::string> outputs(const std::string& name, int k = 5) {
+  std::vector<std::string> v{name + ".ir.wav", name + ".frd", name + ".csv", name + ".png"};
+  for (int i = 2; i <= k; ++i) v.push_back(name + ".h" + std::to_string(i) + ".frd");
+  return v;
+}
+
+// y = x + a2 x^2 + a3 x^3 at A volts: H2 = a2 A/2, H3 = a3 A^2/4 relative to
+// the fundamental (amplitude ratios) within 0.1 dB from 100 Hz to 5 kHz;
+// behind a lowpass each carries |H(k f)/H(f)| and the phase of H(k f) on
+// top of the identities' -90 and 180 degrees.
+TEST(TyxsweepModel, PolynomialHarmonicsAloneAndBehindALowpass) {
+  support::ScratchDir dir("tyxsweep");
+  struct Case {
+    std::string dut;
+    double level, a2, a3;
+    bool lp;
+  } cases[] = {
+      {"poly=0.01,0.001", 1, 0.01, 0.001, false},
+      {"poly=0.02,0.002", 2, 0.02, 0.002, false},
+      {"poly=0.01,0.001;lp=2000,0.707", 1, 0.01, 0.001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dut + " at " + std::to_string(c.level) + " V");
+    char lv[32];
+    std::snprintf(lv, sizeof lv, "%g", c.level);
+    Ran r = tyxsweep(dir.path(), model(c.dut), std::string("--level ") + lv + " m");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double want[2] = {c.a2 * c.level / 2, c.a3 * c.level * c.level / 4};
+    const double phase[2] = {-90, 180};
+    for (int k = 2; k <= 3; ++k) {
+      int n = 0;
+      for (const Row& row : frd(dir / ("m.h" + std::to_string(k) + ".frd"))) {
+        EXPECT_LE(k * row.f, 20000 * (1 + 1e-9)) << "a row beyond the sweep";
+        if (row.f < 100 || row.f > 5000) continue;
+        ++n;
+        cd h = c.lp ? lowpass(k * row.f, 2000, 0.707) / lowpass(row.f, 2000, 0.707) : cd(1);
+        cd hk = c.lp ? lowpass(k * row.f, 2000, 0.707) : cd(1);
+        ASSERT_NEAR(row.db, db(want[k - 2] * std::abs(h)), 0.1) << "H" << k << " at " << row.f << " Hz";
+        ASSERT_LT(deg_diff(row.deg, phase[k - 2] + std::arg(hk) * 180 / M_PI), 2.0) << "H" << k << " at " << row.f;
+      }
+      EXPECT_GT(n, 200);
+    }
+  }
+}
+
+// H of a second-order lowpass in OUT.frd within 0.05 dB and 0.5 degrees
+// from 50 Hz to 15 kHz; a delay of 1 ms puts the impulse response's peak at
+// sample 48 of 48 kHz (and its phase at -360 f tau).
+TEST(TyxsweepModel, LowpassResponseAndDelayedImpulse) {
+  support::ScratchDir dir("tyxsweep");
+  Ran r = tyxsweep(dir.path(), model("lp=2000,0.707"), "lp");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int n = 0;
+  for (const Row& row : frd(dir / "lp.frd")) {
+    if (row.f < 50 || row.f > 15000) continue;
+    ++n;
+    cd h = lowpass(row.f, 2000, 0.707);
+    ASSERT_NEAR(row.db, db(std::abs(h)), 0.05) << row.f << " Hz";
+    ASSERT_LT(deg_diff(row.deg, std::arg(h) * 180 / M_PI), 0.5) << row.f << " Hz";
+  }
+  EXPECT_EQ(n, 395);  // 48 to the octave over log2(300) octaves
+
+  Ran d = tyxsweep(dir.path(), model("delay=1"), "dl");
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(summary(d, "IR peak"), "1.000 ms (sample 48)");
+  std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py wav '" +
+                                       (dir / "dl.ir.wav").string() + "'"));
+  int rate = 0, ch = 0, frames = 0, at = -1;
+  std::string dtype;
+  double peak = 0, other = 1;
+  in >> rate >> dtype >> ch >> frames >> at >> peak >> other;
+  EXPECT_EQ(rate, 48000);
+  EXPECT_EQ(dtype, "float32");
+  EXPECT_EQ(ch, 1);
+  EXPECT_EQ(frames, 24000);  // the tail, 0.5 s
+  EXPECT_NEAR(at, 48, 1);
+  for (const Row& row : frd(dir / "dl.frd"))
+    if (row.f >= 50 && row.f <= 15000) {
+      ASSERT_NEAR(row.db, 0, 0.01) << row.f;
+      ASSERT_LT(deg_diff(row.deg, -360 * row.f * 0.001), 0.5) << row.f;
+    }
+}
+
+// The matched filter's ratio: the response's energy over the noise's power
+// per sample, 10 log10(A^2/2 T rate / v^2) for a wire; 3 dB more for each
+// doubling of the sweep.
+TEST(TyxsweepModel, SignalToNoiseFromTheTail) {
+  support::ScratchDir dir("tyxsweep");
+  std::vector<double> snr;
+  for (const char* s : {"1", "2", "4"}) {
+    SCOPED_TRACE(std::string(s) + " s");
+    Ran r = tyxsweep(dir.path(), model("noise=0.001;seed=5"), std::string("--seconds ") + s + " n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "sweep: 20 Hz to 20000 Hz in T s at ..."
+    double t = 0;
+    ASSERT_EQ(std::sscanf(summary(r, "sweep").c_str(), "20 Hz to 20000 Hz in %lf s", &t), 1);
+    double got = 0, v = 0;
+    ASSERT_EQ(std::sscanf(summary(r, "SNR").c_str(), "%lf dB (noise %lf V RMS", &got, &v), 2);
+    EXPECT_NEAR(v, 0.001, 0.00003);
+    EXPECT_NEAR(got, 10 * std::log10(0.5 * t * 48000 / (0.001 * 0.001)), 1.0);
+    snr.push_back(got);
+  }
+  EXPECT_NEAR(snr[1] - snr[0], 3.0, 0.5);
+  EXPECT_NEAR(snr[2] - snr[1], 3.0, 0.5);
+}
+
+// The loop: the impulse response is one sample at 0, no harmonic above
+// -120 dB, THD nil; the same through channel B and over channel B.
+TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
+  support::ScratchDir dir("tyxsweep");
+  for (const char* args : {"lo", "--channel b lo", "--ref b lo", "--harmonics 9 --seconds 4 lo"}) {
+    SCOPED_TRACE(args);
+    Ran r = tyxsweep(dir.path(), {{"TYRAX_ADC", "loop"}}, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR
+                                         "/tests/tyxsweep/read_outputs.py wav '" + (dir / "lo.ir.wav").string() + "'"));
+    int rate = 0, ch = 0, frames = 0, at = -1;
+    std::string dtype;
+    double peak = 0, other = 1;
+    in >> rate >> dtype >> ch >> frames >> at >> peak >> other;
+    EXPECT_EQ(at, 0);
+    EXPECT_NEAR(peak, 1.0, 1e-6);
+    EXPECT_LT(other, 1e-6);
+    int k = std::string(args).find("--harmonics 9") != std::string::npos ? 9 : 5;
+    for (int i = 2; i <= k; ++i)
+      for (const Row& row : frd(dir / ("lo.h" + std::to_string(i) + ".frd"))) ASSERT_LT(row.db, -120) << row.f;
+    for (const Row& row : frd(dir / "lo.frd")) {
+      ASSERT_NEAR(row.db, 0, 1e-4) << row.f;
+      ASSERT_LT(std::fabs(row.deg), 1e-3) << row.f;
+    }
+    EXPECT_EQ(summary(r, "IR peak"), "0.000 ms (sample 0)");
+    EXPECT_EQ(summary(r, "SNR"), "no noise in the tail");
+  }
+}
+
+// The files as other readers see them: the CSV through Python's csv module
+// (its THD the root sum of its own harmonic columns, empty cells above
+// f2/k), the picture's size and curves, the FRD comment lines, the summary.
+TEST(TyxsweepFiles, CsvPictureAndSummary) {
+  support::ScratchDir dir("tyxsweep");
+  Ran r = tyxsweep(dir.path(), model("poly=0.01,0.001"), "--harmonics 4 d");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& f : outputs("d", 4)) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  EXPECT_FALSE(fs::exists(dir / "d.h5.frd"));
+  std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py csv '" +
+                                       (dir / "d.csv").string() + "'"));
+  int cols = 0, rows = 0;
+  std::string header;
+  in >> cols >> rows >> header;
+  EXPECT_EQ(cols, 7);
+  EXPECT_EQ(rows, 479);  // 48 to the octave from 20 Hz to 20 kHz
+  EXPECT_EQ(header, "frequency_hz,h1_db,h1_deg,h2_db,h3_db,h4_db,thd_percent");
+  std::vector<int> empty(cols);
+  for (int& e : empty) in >> e;
+  // k f above 20 kHz: 479 - 431 rows for H2 (the grid's 10 kHz and up), and so on
+  EXPECT_EQ(empty[0] + empty[1] + empty[2], 0);
+  EXPECT_EQ(empty[3], 479 - 431);
+  EXPECT_GT(empty[4], empty[3]);
+  EXPECT_GT(empty[5], empty[4]);
+  EXPECT_EQ(empty[6], empty[3]);
+  double worst = 1;
+  in >> worst;
+  EXPECT_LT(worst, 1e-3);
+
+  pc::Image img;
+  std::string err;
+  ASSERT_TRUE(pc::read_png((dir / "d.png").string(), img, &err)) << err;
+  EXPECT_EQ(img.width, kSweepPngWidth);
+  EXPECT_EQ(img.height, kSweepPngHeight);
+  for (int k = 1; k <= 4; ++k) {
+    pc::Rgb c = pc::index_rgb(static_cast<std::uint8_t>(sweep_curve_colour(k)));
+    int n = 0;
+    for (const pc::Rgb& p : img.px) n += p.r == c.r && p.g == c.g && p.b == c.b;
+    EXPECT_GT(n, 300) << "the curve of H" << k;
+  }
+
+  std::vector<std::string> lines = support::read_lines(dir / "d.h2.frd");
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "* tyxsweep: d");
+  EXPECT_EQ(lines[1], "* back end: model; channel A over the stimulus");
+  EXPECT_EQ(lines[4], "* harmonic H2 at 2 f; excitation frequency f (Hz), magnitude relative to H1 at f (dB), "
+                      "phase of H2 (degrees)");
+  // 0.5 % of 1 kHz: a2 A/2 and a3 A^2/4 root-summed
+  double thd = 0;
+  ASSERT_EQ(std::sscanf(summary(r, "THD at 1 kHz").c_str(), "%lf %%", &thd), 1);
+  EXPECT_NEAR(thd, 100 * std::hypot(0.005, 0.00025) / 1.00075, 0.002);
+  EXPECT_EQ(summary(r, "sweep"), "20 Hz to 20000 Hz in 2.072 s at 48000 Hz, 1 V peak");
+  EXPECT_EQ(summary(r, "level"), "channel A peaks at 1.011 V (0.10 dBV)");
+}
+
+// A sweep over a second says how far it has got on standard error; a
+// shorter one says nothing there; --help gives the usage.
+TEST(TyxsweepFiles, ProgressLineForLongSweeps) {
+  support::ScratchDir dir("tyxsweep");
+  Ran longer = tyxsweep(dir.path(), {}, "p");
+  ASSERT_EQ(longer.status, 0);
+  EXPECT_EQ(longer.err, "tyxsweep: 2.07 s sweep, 0.66 s tail: measuring... processing... writing... done\n");
+  Ran shorter = tyxsweep(dir.path(), {}, "--seconds 0.5 p");
+  ASSERT_EQ(shorter.status, 0);
+  EXPECT_EQ(shorter.err, "");
+  // --help: the usage, nothing measured
+  Ran help = tyxsweep(dir.path(), {}, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tyxsweep [--from HZ] [--to HZ]", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+// Every refusal: one line naming the option, status 2, no file written, an
+// earlier set of outputs as it was.
+TEST(TyxsweepRefusals, BadInputWritesNothing) {
+  support::ScratchDir dir("tyxsweep");
+  ASSERT_EQ(tyxsweep(dir.path(), {}, "old").status, 0);
+  std::map<std::string, std::string> before;
+  for (const std::string& f : outputs("old")) before[f] = support::slurp(dir / f);
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string args, line;
+  } cases[] = {
+      {{}, "--from 30000 old", "tyxsweep: --from: 30000 Hz is not below --to (20000 Hz)"},
+      {{}, "--to 30000 old", "tyxsweep: --to: 30000 Hz is above 0.45 of the rate (21600 Hz)"},
+      {{}, "--rate 48000.5 old", "tyxsweep: --rate: wants a whole number of Hz from 1000 to 768000, not 48000.5"},
+      {{}, "--level 12 old", "tyxsweep: --level: 12 V is above the back end's full scale (10 V)"},
+      {{}, "--harmonics 12 old", "tyxsweep: --harmonics: wants a whole number from 2 to 9, not 12"},
+      {{}, "--harmonics 9 --from 3000 old", "tyxsweep: --harmonics: harmonic 9 of 3000 Hz is not below --to (20000 Hz)"},
+      {{}, "--seconds two old", "tyxsweep: --seconds: not a number: two"},
+      {{}, "--tail old", "tyxsweep: --tail: not a number: old"},
+      {{}, "--verbose old", "tyxsweep: unknown option --verbose"},
+      {{}, "", "tyxsweep: OUT: missing (the name the output files start with)"},
+      {{}, "old new", "tyxsweep: OUT: one name only, not old and new"},
+      {{{"TYRAX_ADC", "card"}}, "old", "tyxsweep: TYRAX_ADC must be loop, model or jack, not card"},
+      {model("lp=2000"), "old", "tyxsweep: TYRAX_DUT: lp=2000: wants lp=f0,Q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Ran r = tyxsweep(dir.path(), c.env, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.line + "\n");
+    EXPECT_EQ(r.out, "");
+    for (const auto& [f, bytes] : before) EXPECT_EQ(support::slurp(dir / f), bytes) << f;
+    EXPECT_FALSE(fs::exists(dir / "new.frd"));
+  }
+}
+
+// Ctrl-C after the take and during the processing (the test seam raises
+// SIGINT right there): status 130, one line, none of the files, an earlier
+// set as it was.
+TEST(TyxsweepRefusals, ABreakLeavesNoOutput) {
+  support::ScratchDir dir("tyxsweep");
+  ASSERT_EQ(tyxsweep(dir.path(), {}, "--seconds 0.5 b").status, 0);
+  std::map<std::string, std::string> before;
+  for (const std::string& f : outputs("b")) before[f] = support::slurp(dir / f);
+  struct Case {
+    const char *at, *progress;
+  } cases[] = {{"take", "measuring..."}, {"analysis", "measuring... processing..."}};
+  for (const auto& [at, progress] : cases) {
+    SCOPED_TRACE(at);
+    Ran r = tyxsweep(dir.path(), {{"TYRAX_ADC", "model"}, {"TYXSWEEP_TEST_BREAK", at}}, "b");
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, std::string("tyxsweep: 2.07 s sweep, 0.66 s tail: ") + progress +
+                         "\ntyxsweep: interrupted; nothing written\n");
+    EXPECT_EQ(r.out, "");
+    for (const auto& [f, bytes] : before) EXPECT_EQ(support::slurp(dir / f), bytes) << f;
+    Ran fresh = tyxsweep(dir.path(), {{"TYXSWEEP_TEST_BREAK", at}}, "--seconds 0.5 c");
+    EXPECT_EQ(fresh.status, 130);
+    for (const std::string& f : outputs("c")) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  }
+}
+
+// A back end that takes no record: status 1 with its reason; a file that
+// cannot be written: status 1 naming it. Neither leaves a file.
+class NoTake : public AcqBackend {
+ public:
+  void start(std::int16_t& ierr) override { ierr = 0; }
+  void play_record(int, int, const std::int16_t*, float*, float*, int, std::int16_t& ierr, int) override {
+    ierr = kAcqFailed;
+  }
+  void play_record_once(const float*, int, double, float*, float*, std::int16_t& ierr) override {
+    ierr = kAcqFailed;
+  }
+  std::string once_error() override { return "the card has gone"; }
+};
+
+TEST(TyxsweepRefusals, ABackEndOrAFileThatFails) {
+  support::ScratchDir dir("tyxsweep");
+  dir.enter();
+  NoTake none;
+  const char* argv[] = {"tyxsweep", "--seconds", "0.5", "gone"};
+  testing::internal::CaptureStderr();
+  int st = tyxsweep_main(4, argv, &none);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(err, "tyxsweep: the back end took no record: the card has gone\n");
+  for (const std::string& f : outputs("gone")) EXPECT_FALSE(fs::exists(dir / f)) << f;
+
+  Ran r = tyxsweep(dir.path(), {}, "--seconds 0.5 nowhere/x");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("tyxsweep: nowhere/x.ir.wav: not written (", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// The README's examples of tyxsweep, the loop's and the model's, run as
+// printed from a checkout's top (build/ beside them) and leave every file
+// their OUT names; the JACK example is there as TYRAX_ADC=jack tyxsweep.
+TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
+  std::string text = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
+  std::size_t at = text.find("\n## tyxsweep\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string section = text.substr(at, text.find("\n## ", at + 1) - at);
+  std::vector<std::string> blocks;
+  std::istringstream in(section);
+  std::string line, block, fence;
+  bool inside = false;
+  for (; std::getline(in, line);) {
+    if (!inside && line.rfind("```", 0) == 0) {
+      inside = true;
+      fence = line;
+      block.clear();
+    } else if (inside && line == "```") {
+      inside = false;
+      if (fence == "```sh") blocks.push_back(block);
+      else if (block.rfind("TYRAX_ADC=jack", 0) == 0) {
+        EXPECT_NE(block.find("build/tyxsweep"), std::string::npos);
+      }
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  ASSERT_EQ(blocks.size(), 2u) << "a loop and a model example";
+  EXPECT_NE(blocks[1].find("TYRAX_ADC=model"), std::string::npos);
+  for (const std::string& b : blocks) {
+    SCOPED_TRACE(b);
+    support::ScratchDir dir("tyxsweep_readme");
+    fs::create_directory_symlink(fs::path(TYXSWEEP_BIN).parent_path(), dir / "build");
+    support::write_file(dir / "example.sh", b);
+    std::string cmd = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin sh -e example.sh >out.txt 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << support::slurp(dir / "out.txt");
+    // OUT is the command's last word.
+    std::string words = b;
+    while (!words.empty() && std::isspace(static_cast<unsigned char>(words.back()))) words.pop_back();
+    std::string out = words.substr(words.find_last_of(" \n") + 1);
+    int k = b.find("--harmonics 3") != std::string::npos ? 3 : 5;
+    for (const std::string& f : outputs(out, k)) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  }
+}
+
+}  // namespace
