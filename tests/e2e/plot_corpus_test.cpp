@@ -101,6 +101,8 @@ struct Case {
   const Device* dev;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Case> corpus_cases() {
   std::vector<Case> cases;
   for (const Device& d : kDevices)
