@@ -6,6 +6,8 @@
 // point; any other vector is left to DRAWA itself, from the state it would
 // have found.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "gterm/gterm.h"
 #include "gterm/module.h"
@@ -22,11 +24,30 @@ constexpr float kPolyLnMax = 87.0f;
 // two ends of a band twice as wide around l map alike, that is the answer;
 // else (one point in a hundred or so, on a pixel boundary) the same
 // log(exp(l)) as WINCOT's is mapped.
-int poly_log_axis(float l, float l0, float fac, int it0) {
+[[gnu::noinline]] int poly_log_axis_exact(float l, float l0, float fac, int it0) {
+  return wincot_axis(std::log(std::exp(l)) - l0, fac, it0);
+}
+inline int poly_log_axis(float l, float l0, float fac, int it0) {
   const float d = 2.5e-7f + 2.5e-7f * std::fabs(l);
   const int lo = wincot_axis((l - d) - l0, fac, it0), hi = wincot_axis((l + d) - l0, fac, it0);
-  if (lo == hi) return lo;
-  return wincot_axis(std::log(std::exp(l)) - l0, fac, it0);
+  return lo == hi ? lo : poly_log_axis_exact(l, l0, fac, it0);
+}
+
+// The logs of the last x values drawn on a log axis: the next curve on the
+// same abscissas (the same frequency grid, mostly) takes them from here.
+struct PolyLnCache {
+  std::vector<float> x, ln;
+};
+PolyLnCache poly_cache;
+
+const float* poly_ln_of(const float* x, int n) {
+  const std::size_t m = static_cast<std::size_t>(n);
+  if (poly_cache.x.size() != m || std::memcmp(poly_cache.x.data(), x, m * sizeof(float)) != 0) {
+    poly_cache.x.assign(x, x + m);
+    poly_cache.ln.resize(m);
+    for (std::size_t i = 0; i < m; ++i) poly_cache.ln[i] = clipt_ln(x[i]);
+  }
+  return poly_cache.ln.data();
 }
 
 // The virtual value CLIPT hands on for a point at clip units u.
@@ -55,8 +76,9 @@ void draw_polyline(const float* x, const float* y, int n) {
   bool pin = inside(pu, pv);
   bool at_prev = gterm.vxvis == poly_virtual(pu, lx) && gterm.vyvis == poly_virtual(pv, ly);
   bool owed = false;
+  const float* lnx = lx ? poly_ln_of(x, n) : x;
   for (int i = 0; i < n; ++i) {
-    const float u = lx ? clipt_ln(x[i]) : x[i], v = ly ? clipt_ln(y[i]) : y[i];
+    const float u = lnx[i], v = ly ? clipt_ln(y[i]) : y[i];
     const bool in = inside(u, v);
     if (in && pin && at_prev) {
       // CLIPT leaves such a vector whole: its end is exp(u), exp(v) (or u, v).
