@@ -56,6 +56,8 @@ const View kViews[] = {
     {"fr_db_clip", " sd<Enter>mfsl300<Enter>3000<Enter>10<Enter>18<Enter>n<Shot a><Esc>q"},
     {"fr_db_clip_linx", " sd<Enter>mfsl300<Enter>3000<Enter>10<Enter>18<Enter>y<Shot a><Esc>q"},
     {"fr_db_wide", " sd<Enter>mfsl20<Enter>20000<Enter>-60<Enter>20<Enter>n<Shot a><Esc>q"},
+    {"fr_1v_clip", " av1<Enter>mfsl300<Enter>3000<Enter>0.8<Enter>1.2<Enter>nn<Shot a><Esc>q"},
+    {"fr_1v_db_16384", " av1<Enter>afi<Esc>sd<Enter>mf<Shot a><Esc>q"},
     {"fr_4096", " afg<Esc>mf<Shot a><Esc>q"},
     {"fr_16384_db", " afi<Esc>sd<Enter>mf<Shot a><Esc>q"},
     {"fr_16384_clip", " afi<Esc>mfsl50<Enter>12000<Enter>4<Enter>6<Enter>nn<Shot a><Esc>q"},
