@@ -8,6 +8,17 @@
 
 float clipt_ln(float v) { return std::log(std::max(std::fabs(v), 1.0E-35f)); }
 
+namespace {
+
+bool clipt_between(float v, float a, float b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
+
+}  // namespace
+
+void PCLIPT(float x, float y) {
+  gterm.ivis = 0;
+  if (!clipt_between(x, gterm.vxmin, gterm.vxmax) || !clipt_between(y, gterm.vymin, gterm.vymax)) gterm.ivis = 1;
+}
+
 void clipt_axes(bool& lx, bool& ly) {
   lx = false;
   ly = false;
@@ -26,17 +37,6 @@ void clipt_axes(bool& lx, bool& ly) {
     gtmod.cymax = std::max(c, d);
     gterm.iclpok = 1;
   }
-}
-
-namespace {
-
-bool clipt_between(float v, float a, float b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
-
-}  // namespace
-
-void PCLIPT(float x, float y) {
-  gterm.ivis = 0;
-  if (!clipt_between(x, gterm.vxmin, gterm.vxmax) || !clipt_between(y, gterm.vymin, gterm.vymax)) gterm.ivis = 1;
 }
 
 void CLIPT(const float p[4], float q[4]) {
