@@ -6,9 +6,9 @@
 #include "gterm/gterm.h"
 #include "gterm/module.h"
 
-namespace {
-
 float clipt_ln(float v) { return std::log(std::max(std::fabs(v), 1.0E-35f)); }
+
+namespace {
 
 bool clipt_between(float v, float a, float b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
 
@@ -19,8 +19,9 @@ void PCLIPT(float x, float y) {
   if (!clipt_between(x, gterm.vxmin, gterm.vxmax) || !clipt_between(y, gterm.vymin, gterm.vymax)) gterm.ivis = 1;
 }
 
-void CLIPT(const float p[4], float q[4]) {
-  bool lx = false, ly = false;
+void clipt_axes(bool& lx, bool& ly) {
+  lx = false;
+  ly = false;
   if (gterm.itrans == 2) {
     int k = static_cast<int>(gterm.logkey + 0.001f);
     lx = k == 1 || k == 3;
@@ -36,6 +37,11 @@ void CLIPT(const float p[4], float q[4]) {
     gtmod.cymax = std::max(c, d);
     gterm.iclpok = 1;
   }
+}
+
+void CLIPT(const float p[4], float q[4]) {
+  bool lx, ly;
+  clipt_axes(lx, ly);
   const float cxmin = gtmod.cxmin, cxmax = gtmod.cxmax, cymin = gtmod.cymin, cymax = gtmod.cymax;
   float x1 = p[0], y1 = p[1], x2 = p[2], y2 = p[3];
   if (lx) { x1 = clipt_ln(x1); x2 = clipt_ln(x2); }

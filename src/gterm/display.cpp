@@ -86,9 +86,13 @@ void disp_bresenham(int x1, int y1, int x2, int y2, int colour, Pattern on) {
   if (xlo > xhi || ylo > yhi) return;
   const bool xmajor = dx >= dy;
   const WalkSteps w{xmajor ? dx : dy, xmajor ? dy : dx};
-  std::int64_t k0, k1;
-  bool any = xmajor ? walk_visible(x1, sx, y1, sy, w, xlo, xhi, ylo, yhi, k0, k1)
-                    : walk_visible(y1, sy, x1, sx, w, ylo, yhi, xlo, xhi, k0, k1);
+  std::int64_t k0 = 0, k1 = w.major;
+  // A line with both ends inside is walked whole (the usual piece of a curve);
+  // otherwise only its visible steps are.
+  const bool whole = xlo <= std::min(x1, x2) && std::max(x1, x2) <= xhi && ylo <= std::min(y1, y2) &&
+                     std::max(y1, y2) <= yhi;
+  bool any = whole || (xmajor ? walk_visible(x1, sx, y1, sy, w, xlo, xhi, ylo, yhi, k0, k1)
+                              : walk_visible(y1, sy, x1, sx, w, ylo, yhi, xlo, xhi, k0, k1));
   if (!any) return;
   const std::int64_t m0 = w.minor_after(k0);
   int x = static_cast<int>(x1 + sx * (xmajor ? k0 : m0));
@@ -156,9 +160,23 @@ void disp_dotted_b(int x1, int y1, int x2, int y2, int colour) {
   disp_bresenham(x1, y1, x2, y2, colour, [](std::int64_t k) { return k == 0 || k % 3 == 0; });
 }
 
+// The pixels of disp_pixel over the box, row by row over the part that is
+// inside the screen and the clip rectangle.
 void disp_box(int x, int y, int w, int h, int colour) {
-  for (int py = y - h; py <= y; ++py)
-    for (int px = x; px <= x + w; ++px) disp_pixel(px, py, colour);
+  long x0 = x, x1 = static_cast<long>(x) + w, y0 = static_cast<long>(y) - h, y1 = y;
+  x0 = std::max(x0, 0L); y0 = std::max(y0, 0L);
+  x1 = std::min(x1, static_cast<long>(pc::video.width) - 1); y1 = std::min(y1, static_cast<long>(pc::video.height) - 1);
+  if (disp.clip) {
+    x0 = std::max(x0, static_cast<long>(disp.cx0)); x1 = std::min(x1, static_cast<long>(disp.cx1));
+    y0 = std::max(y0, static_cast<long>(disp.cy0)); y1 = std::min(y1, static_cast<long>(disp.cy1));
+  }
+  if (x0 > x1 || y0 > y1) return;
+  const std::uint8_t c = disp_index(colour);
+  for (long py = y0; py <= y1; ++py) {
+    std::uint8_t* row = pc::video.fb.data() + static_cast<std::size_t>(py) * pc::video.width;
+    std::fill(row + x0, row + x1 + 1, c);
+  }
+  pc::video.dirty = true;
 }
 
 void disp_text_cursor(int x, int y) { disp.tx = x; disp.ty = y; }

@@ -85,6 +85,10 @@ void MOVEA(float x, float y);
 void DRAWA(float x, float y);
 void PNTA(float x, float y);
 void DASHA(float x, float y, int l);
+// A curve on from the last point through (x[i], y[i]), i = 0 .. n-1: the
+// pixels, plot-file records and terminal state of n DRAWA calls, bit for bit,
+// with each point's logarithm taken once on a log axis.
+void draw_polyline(const float* x, const float* y, int n);
 
 // Modes and the alpha cursor
 void VECMOD();

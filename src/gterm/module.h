@@ -22,6 +22,30 @@ extern GtermModule gtmod;
 inline int pix_x(int ix) { return gterm.ixpix > 0 ? ix / gterm.ixpix : 0; }
 inline int pix_y(int iy) { return gterm.iypix > 0 ? (16383 - iy) / gterm.iypix : 0; }
 
+// A value truncated toward zero that may lie far outside the screen (saturates instead of overflowing).
+inline int rescal_int(float v) {
+  if (!(v > -2.0e9f)) return v != v ? 0 : -2000000000;
+  if (v > 2.0e9f) return 2000000000;
+  return static_cast<int>(v);
+}
+
+// One screen coordinate of WINCOT: d the offset from the window's low end in
+// virtual units (ln units on a log axis), fac its scale, it0 the screen
+// window's low end. Rounds to nearest by truncation after adding a half, so
+// it never decreases as d grows (for fac > 0; never increases for fac < 0).
+inline int wincot_axis(float d, float fac, int it0) { return rescal_int(d * fac + 0.5f) + it0; }
+
+// Clip units of a coordinate on a log axis: ln |v|, at least ln 1e-35.
+float clipt_ln(float v);
+// Which axes CLIPT clips in ln units, with the clip rectangle (cxmin ..)
+// brought up to date for the window.
+void clipt_axes(bool& lx, bool& ly);
+
+// The solid draw from the beam to (ix, iy) that DRAWA and DRWABS end in:
+// nothing for a zero-length vector, else the line, the pending move record,
+// the draw record, the new beam.
+void movabs_draw_to(int ix, int iy);
+
 // The plot-file records. Callers test ipson first; a file closed by FINITT
 // is opened again for appending by the next record.
 void ps_line(const char* text);

@@ -3,8 +3,6 @@
 #include "gterm/gterm.h"
 #include "gterm/module.h"
 
-namespace {
-
 // The common tail of every solid draw: nothing for a zero-length vector,
 // else the line, the pending move record, the draw record, the new beam.
 void movabs_draw_to(int ix, int iy) {
@@ -18,8 +16,6 @@ void movabs_draw_to(int ix, int iy) {
   gterm.iycur = static_cast<std::int16_t>(iy);
   gterm.ipsmov = 0;
 }
-
-}  // namespace
 
 void MOVABS(int ix, int iy) {
   VECMOD();

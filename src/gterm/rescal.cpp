@@ -3,6 +3,7 @@
 
 #include "common/program_end.h"
 #include "gterm/gterm.h"
+#include "gterm/module.h"
 
 void TWINDO(int ixmin, int ixmax, int iymin, int iymax) {
   gterm.itxmin = static_cast<std::int16_t>(ixmin);
@@ -68,15 +69,6 @@ void RESCAL() {
   }
 }
 
-namespace {
-// A value truncated toward zero that may lie far outside the screen (saturates instead of overflowing).
-int rescal_int(float v) {
-  if (!(v > -2.0e9f)) return v != v ? 0 : -2000000000;
-  if (v > 2.0e9f) return 2000000000;
-  return static_cast<int>(v);
-}
-}  // namespace
-
 // Virtual to screen; the conversion truncates, so offsets below the window round toward it.
 void WINCOT(float x, float y, int& ix, int& iy) {
   float dx = x - gterm.vxmin, dy = y - gterm.vymin;
@@ -85,8 +77,8 @@ void WINCOT(float x, float y, int& ix, int& iy) {
     if (k != 2) dx = std::log(x) - gterm.xlog0;
     if (k != 1) dy = std::log(y) - gterm.ylog0;
   }
-  ix = rescal_int(dx * gterm.xfac + 0.5f) + gterm.itxmin;
-  iy = rescal_int(dy * gterm.yfac + 0.5f) + gterm.itymin;
+  ix = wincot_axis(dx, gterm.xfac, gterm.itxmin);
+  iy = wincot_axis(dy, gterm.yfac, gterm.itymin);
 }
 
 void REVCOT(int ix, int iy, float& x, float& y) {

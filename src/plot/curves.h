@@ -21,6 +21,9 @@ void LABLPT(float x, float y, int k, int l);
 
 // ---- the computations behind the drawing routines ----
 
+// |re + i im| as std::hypot gives it, bit for bit: what PLTFAST draws for a bin.
+float fastmag(float re, float im);
+
 // Bins i1..i2 that PLTFAST draws for the visible x range xmin..xmax;
 // i1 > i2 when none is visible.
 void fastbins(int n, float dt, float xmin, float xmax, int& i1, int& i2);

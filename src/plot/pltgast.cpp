@@ -12,11 +12,14 @@ void PLTGAST(const float* z, int n, float dt) {
   SEEDW(xmin, xmax, ymin, ymax);
   const float df = grid_from_period(dt, n).df;
   std::vector<float> tau = gastdl(z, n, dt, xmax);
+  std::vector<float> f(tau.size());
   for (std::size_t i = 0; i < tau.size(); ++i) {
-    float f = static_cast<float>(i) * df;
-    if (f == 0.0f) f = 1.0e-34f;  // finite on a log axis
-    if (i == 0) MOVEA(f, tau[i]);
-    else DRAWA(f, tau[i]);
+    f[i] = static_cast<float>(i) * df;
+    if (f[i] == 0.0f) f[i] = 1.0e-34f;  // finite on a log axis
+  }
+  if (!tau.empty()) {
+    MOVEA(f[0], tau[0]);
+    draw_polyline(f.data() + 1, tau.data() + 1, static_cast<int>(tau.size()) - 1);
   }
   MOVABS(ix0, iy0);
   ANMODE();

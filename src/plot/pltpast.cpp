@@ -12,10 +12,11 @@ void PLTPAST(const float* z, int n, float dt) {
   SEEDW(xmin, xmax, ymin, ymax);
   const float df = grid_from_period(dt, n).df;
   std::vector<float> ph = pastph(z, n, dt, xmax);
-  for (std::size_t i = 0; i < ph.size(); ++i) {
-    float f = static_cast<float>(i) * df + 1.0e-34f;  // finite on a log axis
-    if (i == 0) MOVEA(f, ph[i]);
-    else DRAWA(f, ph[i]);
+  std::vector<float> f(ph.size());
+  for (std::size_t i = 0; i < ph.size(); ++i) f[i] = static_cast<float>(i) * df + 1.0e-34f;  // finite on a log axis
+  if (!ph.empty()) {
+    MOVEA(f[0], ph[0]);
+    draw_polyline(f.data() + 1, ph.data() + 1, static_cast<int>(ph.size()) - 1);
   }
   MOVABS(ix0, iy0);
   ANMODE();

@@ -1,5 +1,6 @@
 // A sampled signal against time, from the left window edge.
 #include <utility>
+#include <vector>
 
 #include "gterm/gterm.h"
 #include "plot/axes.h"
@@ -18,7 +19,9 @@ void PLTTIME(const float* y, int n, float dt) {
   int ix0, iy0;
   ALPHCUR(ix0, iy0);
   MOVEA(xmin, y[i1 - 1]);
-  for (int k = i1; k <= i2; ++k) DRAWA(static_cast<float>(k - 1) * dt, y[k - 1]);
+  std::vector<float> t(static_cast<std::size_t>(i2 - i1 + 1));
+  for (int k = i1; k <= i2; ++k) t[static_cast<std::size_t>(k - i1)] = static_cast<float>(k - 1) * dt;
+  draw_polyline(t.data(), y + (i1 - 1), i2 - i1 + 1);
   MOVABS(ix0, iy0);
   ANMODE();
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "plot/curves.h"
@@ -138,3 +142,35 @@ TEST(Symbols, Shapes) {
 }
 
 }  // namespace
+
+// The magnitude PLTFAST draws against the C library's hypot: the same float
+// for parts of every size (random bit patterns: subnormal to huge, either
+// sign), zeros, equal parts, one part many decades below the other, and the
+// infinite and NaN parts it leaves to hypot.
+TEST(FastMag, AsHypotGivesIt) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  auto from_bits = [](std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+  };
+  long n = 0;
+  for (int i = 0; i < 3000000; ++i) {
+    float re = from_bits(bits(gen)), im = from_bits(bits(gen));
+    if (i % 3 == 1) im = re * std::ldexp(1.0f, static_cast<int>(bits(gen) % 60) - 30);  // near in size
+    if (i % 3 == 2) re = std::ldexp(1.0f + static_cast<float>(bits(gen) % 1000) / 1000.0f, static_cast<int>(bits(gen) % 20) - 10);
+    float got = fastmag(re, im), want = std::hypot(re, im);
+    if (std::isnan(want)) ASSERT_TRUE(std::isnan(got)) << re << " " << im;
+    else ASSERT_EQ(got, want) << std::hexfloat << re << " " << im;
+    ++n;
+  }
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float special[][2] = {{0, 0}, {-0.0f, 0}, {3, 4}, {1e-45f, 1e-45f}, {3.4e38f, 3.4e38f}, {inf, nan}, {nan, 1}, {-inf, 2}};
+  for (const auto& s : special) {
+    float got = fastmag(s[0], s[1]), want = std::hypot(s[0], s[1]);
+    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
+    else EXPECT_EQ(got, want) << s[0] << " " << s[1];
+  }
+  EXPECT_EQ(n, 3000000);
+}
