@@ -47,11 +47,15 @@
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // GCC 12's AVX-512 intrinsics pass an undefined vector as the unused source
 // of their masked forms, which -W(maybe-)uninitialized reports once inlined.
+#if defined(__clang__)
+#include <immintrin.h>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 #define FFT_HAVE_WIDE 1
 #define FFT_WIDE __attribute__((target("avx2")))
 #else
