@@ -156,22 +156,24 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
     files.emplace_back(opt.out + ".h" + std::to_string(k) + ".frd", sweep_harmonic_frd(plan, res, info, k));
   files.emplace_back(opt.out + ".csv", sweep_csv(plan, res));
   pc::Image img = sweep_png(plan, res, "tyxsweep " + opt.out);
+  std::string png, err;
+  if (!pc::png_bytes(img, png, &err)) return fail(opt.out + ".png: not written (" + err + ")");
+  files.emplace_back(opt.out + ".png", std::move(png));
   break_point("analysis");
 
+  // Every file to its temporary first, and all put in place only when all
+  // are written: a failure leaves the earlier set whole.
   progress.step(" writing...");
   {
     HoldBreak hold;
-    for (const auto& [name, bytes] : files) {
-      pc::Saved st = pc::replace_file(name, bytes);
-      if (st != pc::Saved::done) {
-        progress.end();
-        return fail(save_error(name, st));
-      }
-    }
-    std::string err;
-    if (!pc::write_png(opt.out + ".png", img, &err)) {
+    pc::FileSet set;
+    pc::Saved st = pc::Saved::done;
+    for (const auto& [name, bytes] : files)
+      if ((st = set.stage(name, bytes)) != pc::Saved::done) break;
+    if (st == pc::Saved::done) st = set.commit();
+    if (st != pc::Saved::done) {
       progress.end();
-      return fail(opt.out + ".png: not written" + (err.empty() ? "" : " (" + err + ")"));
+      return fail(save_error(set.failed_name(), st));
     }
   }
   progress.step(" done\n");
