@@ -439,6 +439,7 @@ void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at
   hook_before_rename = before_rename;
   hook_write_fault = write_fault;
   hook_fault_at = fault_at;
+  saves = 0;  // fault_at counts from here
 }
 
 }  // namespace pc

@@ -92,9 +92,9 @@ class FileSet {
 // still made, as on a full disk); when 0, the environment variable
 // TYRAX_SAVE_FAULT (an errno number) gives it, so that end-to-end runs can
 // fill the disk. fault_at, when not 0, limits the fault to the writes of the
-// fault_at-th save of the process (counted from 1 over replace_file and
-// FileSet::stage); when 0, the variable TYRAX_SAVE_FAULT_AT gives it, and
-// without either every save fails.
+// fault_at-th save (counted from 1 over replace_file and FileSet::stage,
+// from the process's start or the last call of this); when 0, the variable
+// TYRAX_SAVE_FAULT_AT gives it, and without either every save fails.
 void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at = 0);
 
 }  // namespace pc
