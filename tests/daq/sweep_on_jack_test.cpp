@@ -239,7 +239,11 @@ TEST(SweepOnJack, PipeWireLoopAtItsRateAndResampledAndABreak) {
   support::BusyCores busy(support::BusyCores::last_cores(2));
   support::PipeWireServer pw;
   ASSERT_TRUE(pw.ok()) << "pipewire did not start:\n" << pw.log();
-  sweep_on(Server{{{"XDG_RUNTIME_DIR", pw.runtime_dir()}, {"PIPEWIRE_QUANTUM", "256/48000"}}, "/usr/bin/pw-jack"});
+  // PipeWire's JACK client library keeps a few blocks to the end: no leak check of the program there.
+  sweep_on(Server{{{"XDG_RUNTIME_DIR", pw.runtime_dir()},
+                   {"PIPEWIRE_QUANTUM", "256/48000"},
+                   {"ASAN_OPTIONS", "detect_leaks=0"}},
+                  "/usr/bin/pw-jack"});
 }
 
 // The README's JACK example names the client's ports and the system's as a
