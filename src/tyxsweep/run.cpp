@@ -157,7 +157,10 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   files.emplace_back(opt.out + ".csv", sweep_csv(plan, res));
   pc::Image img = sweep_png(plan, res, "tyxsweep " + opt.out);
   std::string png, err;
-  if (!pc::png_bytes(img, png, &err)) return fail(opt.out + ".png: not written (" + err + ")");
+  if (!pc::png_bytes(img, png, &err)) {
+    progress.end();
+    return fail(opt.out + ".png: not written (" + err + ")");
+  }
   files.emplace_back(opt.out + ".png", std::move(png));
   break_point("analysis");
 
