@@ -18,10 +18,8 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 }  // namespace
 
-bool write_png(const std::string& path, const Image& img, std::string* error) {
-  // Encoded in memory, then saved as every file is (replace_file): a failed
-  // write never leaves a truncated picture in place of a good one.
-  std::string bytes;
+bool png_bytes(const Image& img, std::string& bytes, std::string* error) {
+  bytes.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -31,7 +29,7 @@ bool write_png(const std::string& path, const Image& img, std::string* error) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    if (error) *error = path + ": the picture could not be encoded";
+    if (error) *error = "the picture could not be encoded";
     return false;
   }
   png_set_write_fn(
@@ -55,6 +53,17 @@ bool write_png(const std::string& path, const Image& img, std::string* error) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool write_png(const std::string& path, const Image& img, std::string* error) {
+  // Encoded in memory, then saved as every file is (replace_file): a failed
+  // write never leaves a truncated picture in place of a good one.
+  std::string bytes, why;
+  if (!png_bytes(img, bytes, &why)) {
+    if (error) *error = why == "out of memory" ? why : path + ": " + why;
+    return false;
+  }
   switch (replace_file(path, bytes)) {
     case Saved::done: return true;
     case Saved::refused: if (error) *error = path + ": write-protected"; return false;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -24,15 +26,26 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
 int save_error = 0;                   // last_save_error()
 void (*hook_before_rename)() = nullptr;
 int hook_write_fault = 0;
+long hook_fault_at = 0;
+long saves = 0;         // the saves this process began: replace_file and FileSet::stage, from 1
+long save_now = 0;      // the one whose writes are being made
 
-// The errno every write fails with under test, 0 normally.
-int write_fault() {
-  if (hook_write_fault != 0) return hook_write_fault;
-  const char* v = std::getenv("TYRAX_SAVE_FAULT");
+// A whole positive number from the environment variable, 0 when it holds none.
+long env_number(const char* name, long most) {
+  const char* v = std::getenv(name);
   if (!v || !*v) return 0;
   char* end = nullptr;
   long e = std::strtol(v, &end, 10);
-  return *end == '\0' && e > 0 && e < 4096 ? static_cast<int>(e) : 0;
+  return *end == '\0' && e > 0 && e <= most ? e : 0;
+}
+
+// The errno every write fails with under test, 0 normally; with a save's
+// number given (TYRAX_SAVE_FAULT_AT), only that save's writes fail.
+int write_fault() {
+  int e = hook_write_fault != 0 ? hook_write_fault : static_cast<int>(env_number("TYRAX_SAVE_FAULT", 4095));
+  if (e == 0) return 0;
+  long at = hook_fault_at != 0 ? hook_fault_at : env_number("TYRAX_SAVE_FAULT_AT", LONG_MAX);
+  return at == 0 || at == save_now ? e : 0;
 }
 
 std::string base_of(const std::string& path) {
@@ -183,10 +196,10 @@ Saved in_place(const std::string& target, std::string_view bytes) {
 enum class Step { done, denied, failed, no_unnamed };
 
 // Writes bytes to a temporary file beside target (unnamed, or named from the
-// start) and renames it over target.
-Step via_temp(const std::string& target, const std::string& dir, std::string_view bytes,
-              const struct stat* old, bool unnamed) {
-  std::string tmp;  // the temporary file's name once it has one
+// start), synced and named tmp; the rename is the caller's.
+Step write_temp(const std::string& target, const std::string& dir, std::string_view bytes,
+                const struct stat* old, bool unnamed, std::string& tmp) {
+  tmp.clear();  // the temporary file's name once it has one
   int fd = unnamed ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : open_named(target, tmp);
   if (fd < 0) {
     save_error = errno;
@@ -217,47 +230,84 @@ Step via_temp(const std::string& target, const std::string& dir, std::string_vie
   }
   if (!ok) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
+    tmp.clear();
     return Step::failed;
   }
-  if (hook_before_rename) hook_before_rename();
+  return Step::done;
+}
+
+// Renames the written temporary file tmp over target; tmp is gone either way.
+Step rename_temp(const std::string& tmp, const std::string& target) {
   if (std::rename(tmp.c_str(), target.c_str()) != 0) {
     int err = errno;  // a sticky directory keeps another user's file from being renamed over
     save_error = err;
     ::unlink(tmp.c_str());
     return is_denied(err) ? Step::denied : Step::failed;
   }
-  sync_dir(dir);
   return Step::done;
 }
 
-}  // namespace
+// Writes bytes to a temporary file beside target and renames it over target.
+Step via_temp(const std::string& target, const std::string& dir, std::string_view bytes,
+              const struct stat* old, bool unnamed) {
+  std::string tmp;
+  Step step = write_temp(target, dir, bytes, old, unnamed, tmp);
+  if (step != Step::done) return step;
+  if (hook_before_rename) hook_before_rename();
+  step = rename_temp(tmp, target);
+  if (step == Step::done) sync_dir(dir);
+  return step;
+}
 
-Saved replace_file(const std::string& name, std::string_view bytes) {
+// Where a save of name goes, as the checks before any write find it.
+struct Place {
+  std::string target, dir;  // the link's final target and its directory
+  bool exists = false;
+  struct stat old {};       // the target's, when it exists
+  bool dir_writable = false;
+};
+
+// The checks every save makes before it writes: the result when the save
+// goes no further (save_error set), else nothing and the place filled in.
+std::optional<Saved> place_of(const std::string& name, Place& pl) {
   save_error = ENOENT;
   if (name.empty()) return Saved::failed;
   std::optional<std::string> found = final_target(name);
   save_error = ELOOP;
   if (!found) return Saved::failed;
-  const std::string& target = *found;
-  const std::string dir = dir_of(target);
+  pl.target = *found;
+  pl.dir = dir_of(pl.target);
 
-  struct stat old;
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  save_error = exists && S_ISDIR(old.st_mode) ? EISDIR : 0;
-  if (exists && !S_ISREG(old.st_mode)) return Saved::failed;
+  pl.exists = ::stat(pl.target.c_str(), &pl.old) == 0;
+  save_error = pl.exists && S_ISDIR(pl.old.st_mode) ? EISDIR : 0;
+  if (pl.exists && !S_ISREG(pl.old.st_mode)) return Saved::failed;
   save_error = EACCES;  // what the permission bits deny (see writable)
-  if (exists && !writable(target, old)) return Saved::refused;
+  if (pl.exists && !writable(pl.target, pl.old)) return Saved::refused;
 
   struct stat dst;
-  if (::stat(dir.c_str(), &dst) != 0) {
+  if (::stat(pl.dir.c_str(), &dst) != 0) {
     save_error = errno;
     return Saved::failed;
   }
   save_error = ENOTDIR;
   if (!S_ISDIR(dst.st_mode)) return Saved::failed;
   save_error = EACCES;
+  pl.dir_writable = writable(pl.dir, dst);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Saved replace_file(const std::string& name, std::string_view bytes) {
+  save_now = ++saves;
+  Place pl;
+  if (std::optional<Saved> early = place_of(name, pl)) return *early;
+  const std::string& target = pl.target;
+  const std::string& dir = pl.dir;
+  const bool exists = pl.exists;
+  const struct stat& old = pl.old;
   Step step = Step::denied;
-  if (writable(dir, dst)) {
+  if (pl.dir_writable) {
     remove_stale_temps(target, dir);
     step = via_temp(target, dir, bytes, exists ? &old : nullptr, true);
     if (step == Step::no_unnamed) step = via_temp(target, dir, bytes, exists ? &old : nullptr, false);
@@ -270,6 +320,101 @@ Saved replace_file(const std::string& name, std::string_view bytes) {
   }
   if (saved == Saved::done) save_error = 0;
   return saved;
+}
+
+// The set: each file's temporary written and named at its stage, all renamed
+// at the commit. A file that can only be rewritten in place (a directory that
+// takes no new file, a sticky one that keeps us from renaming over it) keeps
+// its bytes until then.
+struct FileSet::Staged {
+  std::string name, target, dir, tmp;  // tmp empty: rewritten in place at the commit
+  std::string bytes;
+  long save = 0;  // its number among the saves (the fault seam's)
+};
+
+FileSet::FileSet() = default;
+FileSet::~FileSet() { drop(); }
+
+void FileSet::drop() {
+  for (const Staged& s : staged_)
+    if (!s.tmp.empty()) ::unlink(s.tmp.c_str());
+  staged_.clear();
+}
+
+Saved FileSet::stage(const std::string& name, std::string_view bytes) {
+  if (broken_) return Saved::failed;
+  save_now = ++saves;
+  failed_name_ = name;
+  Place pl;
+  Saved saved = Saved::failed;
+  if (std::optional<Saved> early = place_of(name, pl)) {
+    saved = *early;
+  } else {
+    Step step = Step::denied;
+    std::string tmp;
+    const struct stat* old = pl.exists ? &pl.old : nullptr;
+    if (pl.dir_writable) {
+      remove_stale_temps(pl.target, pl.dir);
+      step = write_temp(pl.target, pl.dir, bytes, old, true, tmp);
+      if (step == Step::no_unnamed) step = write_temp(pl.target, pl.dir, bytes, old, false, tmp);
+    }
+    if (step == Step::done || (step == Step::denied && pl.exists)) {
+      staged_.push_back(Staged{name, pl.target, pl.dir, step == Step::done ? tmp : std::string(),
+                               std::string(bytes), save_now});
+      saved = Saved::done;
+    } else {
+      saved = step == Step::denied ? Saved::refused : Saved::failed;
+    }
+  }
+  if (saved == Saved::done) {
+    save_error = 0;
+    failed_name_.clear();
+  } else {
+    broken_ = true;
+    drop();
+  }
+  return saved;
+}
+
+Saved FileSet::commit() {
+  if (broken_) return Saved::failed;
+  broken_ = true;  // a set is committed once
+  // The rewrites in place first: one that fails leaves every other file as it was.
+  for (Staged& s : staged_) {
+    if (!s.tmp.empty()) continue;
+    save_now = s.save;
+    failed_name_ = s.name;
+    if (Saved st = in_place(s.target, s.bytes); st != Saved::done) {
+      drop();
+      return st;
+    }
+  }
+  if (hook_before_rename) hook_before_rename();
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    Staged& s = staged_[i];
+    if (s.tmp.empty()) continue;
+    failed_name_ = s.name;
+    const std::string tmp = std::exchange(s.tmp, std::string());
+    Step step = rename_temp(tmp, s.target);
+    Saved st = step == Step::done ? Saved::done : Saved::failed;
+    if (step == Step::denied) {
+      save_now = s.save;
+      st = in_place(s.target, s.bytes);
+    }
+    if (st != Saved::done) {
+      drop();
+      return st;
+    }
+  }
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    bool seen = false;  // each directory synced once
+    for (std::size_t j = 0; j < i && !seen; ++j) seen = staged_[j].dir == staged_[i].dir;
+    if (!seen) sync_dir(staged_[i].dir);
+  }
+  staged_.clear();
+  failed_name_.clear();
+  save_error = 0;
+  return Saved::done;
 }
 
 int last_save_error() { return save_error; }
@@ -290,9 +435,11 @@ bool is_temp_name_of(const std::string& target, std::string_view name, long& pid
   return true;
 }
 
-void set_save_test_hooks(void (*before_rename)(), int write_fault) {
+void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at) {
   hook_before_rename = before_rename;
   hook_write_fault = write_fault;
+  hook_fault_at = fault_at;
+  saves = 0;  // fault_at counts from here
 }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -51,12 +52,49 @@ constexpr std::size_t kTempStemMax = 200;  // of the file's name in its temporar
 // target's directory) is one of ours for target, with its process in pid.
 bool is_temp_name_of(const std::string& target, std::string_view name, long& pid);
 
+// Files saved together, whole or not at all: each one's bytes written to its
+// temporary file beside it and synced at stage() (as replace_file writes
+// them, with the same checks and results), and all renamed over their
+// targets at commit(), once every one is written. A stage that is not done
+// removes the temporaries of the set and leaves every file as it was; so
+// does a set destroyed before its commit. What replace_file would rewrite in
+// place is rewritten at the commit, before the renames. Only a rename that
+// fails at the commit (the system's, of a file already written beside its
+// target) leaves the files renamed before it new and the rest as they were.
+class FileSet {
+ public:
+  FileSet();
+  ~FileSet();
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Writes bytes as name's new contents, not yet in place. After a stage
+  // that is not done the set takes nothing more (every later call fails).
+  Saved stage(const std::string& name, std::string_view bytes);
+  // Puts every staged file in place.
+  Saved commit();
+  // The name of the stage or commit that was not done (last_save_error has
+  // its reason); empty after one that was.
+  const std::string& failed_name() const { return failed_name_; }
+
+ private:
+  struct Staged;
+  void drop();  // removes the temporaries not yet renamed
+  std::vector<Staged> staged_;
+  std::string failed_name_;
+  bool broken_ = false;  // a stage not done, or the commit made
+};
+
 // Test seams. before_rename runs once the temporary file is named, just
-// before the rename (a test stops or kills the saver there). write_fault,
-// when not 0, is the errno every write of a save fails with (a full disk is
-// ENOSPC; an empty file is still made, as on a full disk); when 0, the
-// environment variable TYRAX_SAVE_FAULT (an errno number) gives it, so that
-// end-to-end runs can fill the disk.
-void set_save_test_hooks(void (*before_rename)(), int write_fault);
+// before the rename (a test stops or kills the saver there; for a FileSet
+// once, before its first rename). write_fault, when not 0, is the errno
+// every write of a save fails with (a full disk is ENOSPC; an empty file is
+// still made, as on a full disk); when 0, the environment variable
+// TYRAX_SAVE_FAULT (an errno number) gives it, so that end-to-end runs can
+// fill the disk. fault_at, when not 0, limits the fault to the writes of the
+// fault_at-th save (counted from 1 over replace_file and FileSet::stage,
+// from the process's start or the last call of this); when 0, the variable
+// TYRAX_SAVE_FAULT_AT gives it, and without either every save fails.
+void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at = 0);
 
 }  // namespace pc

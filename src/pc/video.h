@@ -100,6 +100,10 @@ inline int frame_source(int d, int n, int src) {
   return static_cast<int>(static_cast<long long>(d) * src / n);
 }
 
+// An image as the bytes of a PNG file (for a caller that saves them with
+// others, pc::FileSet); false with the reason ("out of memory", "the picture
+// could not be encoded") when it cannot be encoded.
+bool png_bytes(const Image& img, std::string& bytes, std::string* error = nullptr);
 // Writes an image as a PNG file through replace_file; false (and a message) when
 // it cannot be written. The old file is then as it was.
 bool write_png(const std::string& path, const Image& img, std::string* error = nullptr);

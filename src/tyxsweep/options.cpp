@@ -108,14 +108,14 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
 }
 
 bool settle_sweep_options(const SweepOptions& o, double native_rate, double full_scale, SweepPlan& plan,
-                          std::string& why) {
+                          std::string& why, bool resamples) {
   double rate = native_rate > 0 ? native_rate : kDefaultRate;
   if (o.rate) {
     if (*o.rate != std::floor(*o.rate) || *o.rate < kLeastRate || *o.rate > kMostRate) {
       why = "--rate: wants a whole number of Hz from 1000 to 768000, not " + num(*o.rate);
       return false;
     }
-    if (native_rate > 0 && *o.rate != native_rate) {
+    if (native_rate > 0 && !resamples && *o.rate != native_rate) {
       why = "--rate: the back end runs at " + num(native_rate) + " Hz, not " + num(*o.rate);
       return false;
     }

@@ -26,6 +26,8 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
 // The options with the defaults filled in (the back end's rate when it has
 // one, else 48000 Hz; 20 Hz to 20 kHz, the top held at 0.45 of the rate; 2 s;
 // 1 V, or the full scale when that is less; a 0.5 s tail) and checked against the back end's rate and full
-// scale, as a plan; false with the reason.
+// scale, as a plan; false with the reason. resamples: the back end takes
+// another rate than its own (converting both ways), so --rate may differ
+// from native_rate; without it a back end with a rate of its own takes only that.
 bool settle_sweep_options(const SweepOptions& opt, double native_rate, double full_scale, SweepPlan& plan,
-                          std::string& why);
+                          std::string& why, bool resamples = false);

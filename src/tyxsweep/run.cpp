@@ -20,6 +20,9 @@
 #include "tyxsweep/options.h"
 #include "tyxsweep/outputs.h"
 #include "tyxsweep/picture.h"
+#ifdef TYRAX_HAVE_JACK
+#include "daq/jack.h"
+#endif
 
 namespace {
 
@@ -70,6 +73,26 @@ struct HoldBreak {
   ~HoldBreak() { sigprocmask(SIG_SETMASK, &old, nullptr); }
 };
 
+// On JACK, how long the take held the server: its frames from the take's
+// first cycle to its last (the lead of silence and the round trip
+// included), beside the sweep and tail it played. Empty on the other back
+// ends, whose takes are computed.
+std::string take_line(AcqBackend& be, const SweepPlan& plan) {
+#ifdef TYRAX_HAVE_JACK
+  const long frames = once_take_frames(be);
+  if (frames < 0) return {};
+  const double fs = be.native_rate();
+  char line[160];
+  std::snprintf(line, sizeof line, "take: %ld frames of the server at %g Hz (%.3f s for %.3f s of sweep and tail)\n",
+                frames, fs, frames / fs, plan.nrec / plan.rate);
+  return line;
+#else
+  (void)be;
+  (void)plan;
+  return {};
+#endif
+}
+
 std::string save_error(const std::string& name, pc::Saved st) {
   std::string reason = pc::save_reason(pc::last_save_error());
   return name + ": not written (" +
@@ -94,7 +117,9 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   }
   AcqBackend& be = *backend;
   SweepPlan plan;
-  if (!settle_sweep_options(opt, be.native_rate(), be.full_scale(), plan, why)) return refuse(why);
+  // Every back end's single take plays any rate from 1000 to 768000 Hz: the
+  // loop and the model on the take's own grid, JACK through its resampler.
+  if (!settle_sweep_options(opt, be.native_rate(), be.full_scale(), plan, why, true)) return refuse(why);
 
   progress.on = plan.t > 1.0;
   char head[96];
@@ -131,26 +156,31 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
     files.emplace_back(opt.out + ".h" + std::to_string(k) + ".frd", sweep_harmonic_frd(plan, res, info, k));
   files.emplace_back(opt.out + ".csv", sweep_csv(plan, res));
   pc::Image img = sweep_png(plan, res, "tyxsweep " + opt.out);
+  std::string png, err;
+  if (!pc::png_bytes(img, png, &err)) {
+    progress.end();
+    return fail(opt.out + ".png: not written (" + err + ")");
+  }
+  files.emplace_back(opt.out + ".png", std::move(png));
   break_point("analysis");
 
+  // Every file to its temporary first, and all put in place only when all
+  // are written: a failure leaves the earlier set whole.
   progress.step(" writing...");
   {
     HoldBreak hold;
-    for (const auto& [name, bytes] : files) {
-      pc::Saved st = pc::replace_file(name, bytes);
-      if (st != pc::Saved::done) {
-        progress.end();
-        return fail(save_error(name, st));
-      }
-    }
-    std::string err;
-    if (!pc::write_png(opt.out + ".png", img, &err)) {
+    pc::FileSet set;
+    pc::Saved st = pc::Saved::done;
+    for (const auto& [name, bytes] : files)
+      if ((st = set.stage(name, bytes)) != pc::Saved::done) break;
+    if (st == pc::Saved::done) st = set.commit();
+    if (st != pc::Saved::done) {
       progress.end();
-      return fail(opt.out + ".png: not written" + (err.empty() ? "" : " (" + err + ")"));
+      return fail(save_error(set.failed_name(), st));
     }
   }
   progress.step(" done\n");
-  std::fputs(sweep_summary(plan, res, info).c_str(), stdout);
+  std::fputs((sweep_summary(plan, res, info) + take_line(be, plan)).c_str(), stdout);
   return 0;
 }
 

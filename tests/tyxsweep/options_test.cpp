@@ -68,6 +68,23 @@ TEST(SweepOptions, DefaultsAndTheBackEndsRate) {
   EXPECT_EQ(o.harmonics, 3);
 }
 
+// A back end that resamples (JACK) takes --rate beside its own: the plan at
+// the asked rate, the top held at 0.45 of that; one that does not is held to
+// its own (the refusal below).
+TEST(SweepOptions, AResamplingBackEndTakesAnotherRate) {
+  Words ws{{"--rate", "44100", "x"}};
+  auto argv = ws.argv();
+  SweepOptions o;
+  SweepPlan p;
+  std::string why;
+  ASSERT_TRUE(parse_sweep_options(static_cast<int>(argv.size()), argv.data(), o, why)) << why;
+  ASSERT_TRUE(settle_sweep_options(o, 48000, 10, p, why, true)) << why;
+  EXPECT_EQ(p.rate, 44100);
+  EXPECT_EQ(p.f2, 0.45 * 44100);
+  EXPECT_FALSE(settle_sweep_options(o, 48000, 10, p, why));
+  EXPECT_EQ(why, "--rate: the back end runs at 48000 Hz, not 44100");
+}
+
 TEST(SweepOptions, EachRefusalNamesItsOption) {
   struct Case {
     std::vector<std::string> words;

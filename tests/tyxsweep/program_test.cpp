@@ -379,6 +379,42 @@ TEST(TyxsweepRefusals, ABackEndOrAFileThatFails) {
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
+// A full disk at the k-th file of the set (TYRAX_SAVE_FAULT_AT): status 1
+// naming that file, and every OUT.* file the earlier set's bytes, those
+// before it in the order of writing as well; no temporary left beside them.
+TEST(TyxsweepRefusals, AFaultAtAnyFileLeavesTheEarlierSet) {
+  support::ScratchDir dir("tyxsweep");
+  ASSERT_EQ(tyxsweep(dir.path(), {}, "--seconds 0.5 set").status, 0);
+  std::map<std::string, std::string> before;
+  for (const std::string& f : outputs("set")) before[f] = support::slurp(dir / f);
+  // The order the files are written in; the new set is the device model's,
+  // so that every one of its files differs from the earlier one's.
+  const char* order[] = {"set.ir.wav", "set.frd", "set.h2.frd", "set.h3.frd", "set.h4.frd",
+                         "set.h5.frd", "set.csv",  "set.png"};
+  for (int k : {1, 2, 5, 7, 8}) {
+    SCOPED_TRACE("the fault at file " + std::to_string(k));
+    std::map<std::string, std::string> env = model("poly=0.01,0.001");
+    env["TYRAX_SAVE_FAULT"] = "28";
+    env["TYRAX_SAVE_FAULT_AT"] = std::to_string(k);
+    Ran r = tyxsweep(dir.path(), env, "--seconds 0.5 set");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("tyxsweep: ") + order[k - 1] + ": not written (No space left on device)\n");
+    EXPECT_EQ(r.out, "");
+    for (const auto& [f, bytes] : before) EXPECT_TRUE(support::slurp(dir / f) == bytes) << f << " changed";
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      std::string n = e.path().filename().string();
+      EXPECT_TRUE(before.count(n) || n == "sweep.out" || n == "sweep.err") << "left behind: " << n;
+    }
+  }
+  // A fault beyond the set's eight files: all of them written, all new.
+  std::map<std::string, std::string> env = model("poly=0.01,0.001");
+  env["TYRAX_SAVE_FAULT"] = "28";
+  env["TYRAX_SAVE_FAULT_AT"] = "9";
+  Ran whole = tyxsweep(dir.path(), env, "--seconds 0.5 set");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  for (const auto& [f, bytes] : before) EXPECT_TRUE(support::slurp(dir / f) != bytes) << f << " not written";
+}
+
 // The README's examples of tyxsweep, the loop's and the model's, run as
 // printed from a checkout's top (build/ beside them) and leave every file
 // their OUT names; the JACK example is there as TYRAX_ADC=jack tyxsweep.
