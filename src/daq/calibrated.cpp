@@ -46,9 +46,15 @@ CalibratedBackend::CalibratedBackend(AcqBackend& inner, std::optional<CalChannel
   if (b) b_ = Channel{std::move(*b), 0, 0, {}};
 }
 
+std::vector<std::string> CalibratedBackend::notice_lines() const {
+  std::vector<std::string> lines;
+  if (a_) lines.push_back(cal_notice('A', a_->cal));
+  if (b_) lines.push_back(cal_notice('B', b_->cal));
+  return lines;
+}
+
 void CalibratedBackend::start(std::int16_t& ierr) {
-  if (a_) pc::console_line(pc::utf8_to_cp437(cal_notice('A', a_->cal)));
-  if (b_) pc::console_line(pc::utf8_to_cp437(cal_notice('B', b_->cal)));
+  for (const std::string& l : notice_lines()) pc::console_line(pc::utf8_to_cp437(l));
   inner_.notices = notices;
   inner_.start(ierr);
 }

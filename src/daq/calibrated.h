@@ -43,6 +43,8 @@ class CalibratedBackend : public AcqBackend {
   double full_scale() override { return inner_.full_scale(); }
 
   AcqBackend& inner() { return inner_; }
+  // The notice's lines, one per calibrated channel (UTF-8).
+  std::vector<std::string> notice_lines() const;
 
  private:
   struct Channel {

@@ -11,6 +11,7 @@
 
 #include "common/program_end.h"
 #include "daq/backend.h"
+#include "daq/calibrated.h"
 #include "pc/keyboard.h"
 #include "pc/replace_file.h"
 #include "pc/session.h"
@@ -79,7 +80,8 @@ struct HoldBreak {
 // ends, whose takes are computed.
 std::string take_line(AcqBackend& be, const SweepPlan& plan) {
 #ifdef TYRAX_HAVE_JACK
-  const long frames = once_take_frames(be);
+  auto* cal = dynamic_cast<CalibratedBackend*>(&be);
+  const long frames = once_take_frames(cal ? cal->inner() : be);
   if (frames < 0) return {};
   const double fs = be.native_rate();
   char line[160];
@@ -91,6 +93,14 @@ std::string take_line(AcqBackend& be, const SweepPlan& plan) {
   (void)plan;
   return {};
 #endif
+}
+
+// The calibration files the back end divides by, a line each.
+std::string calibration_lines(AcqBackend& be) {
+  std::string text;
+  if (auto* cal = dynamic_cast<CalibratedBackend*>(&be))
+    for (const std::string& l : cal->notice_lines()) text += "calibration: " + l + "\n";
+  return text;
 }
 
 std::string save_error(const std::string& name, pc::Saved st) {
@@ -180,7 +190,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
     }
   }
   progress.step(" done\n");
-  std::fputs((sweep_summary(plan, res, info) + take_line(be, plan)).c_str(), stdout);
+  std::fputs((sweep_summary(plan, res, info) + calibration_lines(be) + take_line(be, plan)).c_str(), stdout);
   return 0;
 }
 

@@ -58,5 +58,8 @@ TEST(TyxsweepCalibrated, TheLowpassFileFlattensTheFundamental) {
       ASSERT_NEAR(std::remainder(deg, 360.0), 0.0, 0.1) << f << " Hz";
     }
     EXPECT_GT(rows, 300);
+    EXPECT_NE(support::slurp(dir / "sweep.out").find("calibration: Channel A calibrated by TYRAX_CAL_A=lp.cal: 2001 points"),
+              std::string::npos)
+        << support::slurp(dir / "sweep.out");
   }
 }
