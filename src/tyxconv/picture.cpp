@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gterm/gterm.h"
+#include "plot/chart.h"
 #include "tyxconv/convert.h"
 
 namespace {
@@ -17,68 +18,14 @@ constexpr int kMagY0 = 9300, kMagY1 = 15200;
 constexpr int kPhY0 = 1700, kPhY1 = 7600;
 
 // Colours of the VGA palette.
-constexpr int kFrame = 15, kGrid = 8, kText = 15;
 int curve_colour(char name) { return name == 'A' ? 14 : 11; }
 
-struct Axis {
-  double lo, hi;   // data range (log10 of Hz on the frequency axis)
-  int u0, u1;      // screen units
-  int at(double v) const { return u0 + static_cast<int>(std::lround((v - lo) / (hi - lo) * (u1 - u0))); }
-};
-
-int chw() { int w, h; CSIZE(w, h); return w; }
-
-void line(int x0, int y0, int x1, int y1, int colour) {
-  SETCLR(colour, 0, 0);
-  MOVABS(x0, y0);
-  DRWABS(x1, y1);
-}
-
-void text(int ix, int iy, const std::string& s, int colour) {
-  SETCLR(colour, 0, 0);
-  MOVABS(std::max(0, ix), iy);
-  beam_text(s, TextDir::across);
-}
-void text_centred(int ix, int iy, const std::string& s, int colour) {
-  text(ix - static_cast<int>(s.size()) * chw() / 2, iy, s, colour);
-}
-
-std::string hz_label(double f) {
-  char b[32];
-  if (f >= 1000) std::snprintf(b, sizeof b, "%gk", f / 1000);
-  else std::snprintf(b, sizeof b, "%g", f);
-  return b;
-}
-
-// Frame, frequency grid and labels of one box; y grid and labels by the caller.
-void box(const Axis& fx, int y0, int y1, const std::string& ytitle) {
-  const double flo = std::pow(10.0, fx.lo), fhi = std::pow(10.0, fx.hi);
-  for (double dec = std::pow(10.0, std::floor(fx.lo)); dec <= fhi; dec *= 10)
-    for (int d = 1; d <= 9; ++d) {
-      double f = d * dec;
-      if (f < flo * (1 + 1e-9) || f > fhi * (1 - 1e-9)) continue;
-      int ix = fx.at(std::log10(f));
-      line(ix, y0, ix, y1, kGrid);
-      if (d == 1 || d == 2 || d == 5) text_centred(ix, y0 - 280, hz_label(f), kText);
-    }
-  line(kX0, y0, kX1, y0, kFrame);
-  DRWABS(kX1, y1);
-  DRWABS(kX0, y1);
-  DRWABS(kX0, y0);
-  text_centred((kX0 + kX1) / 2, y0 - 560, "frequency (Hz)", kText);
-  text(kX0, y1 + 150, ytitle, kText);
-}
-
-void y_grid(const Axis& ya, double step, const char* f) {
-  for (double v = ya.lo; v <= ya.hi + 1e-9; v += step) {
-    int iy = ya.at(v);
-    if (v > ya.lo + 1e-9 && v < ya.hi - 1e-9) line(kX0, iy, kX1, iy, kGrid);
-    char b[32];
-    std::snprintf(b, sizeof b, f, v);
-    std::string s = b;
-    text(kX0 - 150 - static_cast<int>(s.size()) * chw(), iy - 70, s, kText);
-  }
-}
+using chart::Axis;
+using chart::char_width;
+using chart::kText;
+using chart::line;
+using chart::text;
+using chart::text_centred;
 
 // One curve of a picture: a channel of a conversion in a colour.
 struct Trace {
@@ -119,10 +66,12 @@ Axes axes_of(const std::vector<Trace>& ts) {
 void frame(const Axes& ax, const std::string& title) {
   text_centred(8192, 16383 - 350, title, kText);
   const double top = ax.my.hi, bot = ax.my.lo;
-  box(ax.fx, kMagY0, kMagY1, "magnitude (dB)");
-  y_grid(ax.my, top - bot > 60 ? 20 : 10, "%.0f");
-  box(ax.fx, kPhY0, kPhY1, "phase (degrees)");
-  y_grid(ax.py, 90, "%.0f");
+  chart::log_frequency_box(ax.fx, kMagY0, kMagY1, "magnitude (dB)");
+  text_centred((kX0 + kX1) / 2, kMagY0 - 560, "frequency (Hz)", kText);
+  chart::y_grid(ax.my, kX0, kX1, top - bot > 60 ? 20 : 10, "%.0f");
+  chart::log_frequency_box(ax.fx, kPhY0, kPhY1, "phase (degrees)");
+  text_centred((kX0 + kX1) / 2, kPhY0 - 560, "frequency (Hz)", kText);
+  chart::y_grid(ax.py, kX0, kX1, 90, "%.0f");
 }
 
 // One pass per curve, so that every line starts where its own curve left the beam.
@@ -168,7 +117,7 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
   int lx = kX1;
   for (auto it = chans.rbegin(); it != chans.rend(); ++it) {
     std::string s = std::string("CH ") + (*it)->name;
-    lx -= static_cast<int>(s.size() + 2) * chw();
+    lx -= static_cast<int>(s.size() + 2) * char_width();
     text(lx, kMagY1 + 150, s, curve_colour((*it)->name));
   }
   curves(ax, ts);
@@ -192,14 +141,14 @@ pc::Image conv_png_overlay(const std::vector<ConvCurve>& cs) {
   const int legend_iy = 770;
   const int col2 = 8192 + 200;
   const std::size_t fit = cs.size() > static_cast<std::size_t>(rows)
-                              ? static_cast<std::size_t>((col2 - 200 - kX0) / chw() - 4)
+                              ? static_cast<std::size_t>((col2 - 200 - kX0) / char_width() - 4)
                               : std::string::npos;
   for (std::size_t i = 0; i < cs.size(); ++i) {
     int ix = i < static_cast<std::size_t>(rows) ? kX0 : col2;
     int iy = legend_iy - static_cast<int>(i % rows) * row_h;
     int colour = kOverlayColours[i % kOverlayMax];
-    for (int dy = 40; dy <= 100; dy += 20) line(ix, iy + dy, ix + 3 * chw(), iy + dy, colour);
-    text(ix + 4 * chw(), iy, cs[i].label.substr(0, fit), colour);
+    for (int dy = 40; dy <= 100; dy += 20) line(ix, iy + dy, ix + 3 * char_width(), iy + dy, colour);
+    text(ix + 4 * char_width(), iy, cs[i].label.substr(0, fit), colour);
   }
   curves(ax, ts);
   return pc::screen_image();
