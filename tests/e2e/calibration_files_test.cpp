@@ -15,6 +15,7 @@
 
 #include "daq/model.h"
 #include "e2e/run_tyrax.h"
+#include "cal_fixture.h"
 #include "jack_server.h"
 
 namespace {
@@ -23,24 +24,10 @@ using e2e::Result;
 namespace fs = std::filesystem;
 
 const std::string kBannerTitle = "\t\t║     Tyrax - SYSTEM IDENTIFICATION ver 2.00   ║";
-const char* const kLowpass = "lp=2000,0.707";
+const char* const kLowpass = support::kCalLowpass;
 
-// The model's lowpass as a calibration file: 400 points a decade from 1 Hz
-// to 100 kHz, level and phase from the formula, after a comment and, when
-// given, a sensitivity line.
 std::string lowpass_file(const std::string& sensitivity_line = "") {
-  Dut dut;
-  std::string err;
-  EXPECT_TRUE(parse_dut(kLowpass, dut, err)) << err;
-  std::string text = "* the device model's " + std::string(kLowpass) + "\n" + sensitivity_line;
-  for (int i = 0; i <= 2000; ++i) {
-    double f = std::pow(10.0, 5.0 * i / 2000);
-    std::complex<double> h = dut.h(f);
-    char b[96];
-    std::snprintf(b, sizeof b, "%.10g\t%.10g\t%.10g\n", f, 20 * std::log10(std::abs(h)), std::arg(h) * 180 / M_PI);
-    text += b;
-  }
-  return text;
+  return support::lowpass_calibration(sensitivity_line);
 }
 
 e2e::Options on_model(const std::string& dut, const std::map<std::string, std::string>& cal) {

@@ -5,34 +5,13 @@
 #include <sys/wait.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <string>
 
-#include "daq/model.h"
+#include "cal_fixture.h"
 #include "support.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// The lowpass as a calibration file, 400 points a decade from 1 Hz to 100 kHz.
-std::string lowpass_file(const std::string& first_line) {
-  Dut dut;
-  std::string err;
-  EXPECT_TRUE(parse_dut("lp=2000,0.707", dut, err)) << err;
-  std::string text = "# lp=2000,0.707\n" + first_line;
-  for (int i = 0; i <= 2000; ++i) {
-    double f = std::pow(10.0, 5.0 * i / 2000);
-    std::complex<double> h = dut.h(f);
-    char b[96];
-    std::snprintf(b, sizeof b, "%.10g %.10g %.10g\n", f, 20 * std::log10(std::abs(h)), std::arg(h) * 180 / M_PI);
-    text += b;
-  }
-  return text;
-}
-
-}  // namespace
 
 TEST(TyxsweepCalibrated, TheLowpassFileFlattensTheFundamental) {
   support::ScratchDir dir("tyxsweep-cal");
@@ -42,7 +21,7 @@ TEST(TyxsweepCalibrated, TheLowpassFileFlattensTheFundamental) {
   } cases[] = {{"", 0.0}, {"sensitivity 6\n", -6.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
-    support::write_file(dir / "lp.cal", lowpass_file(c.first_line));
+    support::write_file(dir / "lp.cal", support::lowpass_calibration(c.first_line));
     std::string cmd = "cd '" + dir.path().string() +
                       "' && env -i PATH=/usr/bin:/bin TYRAX_ADC=model TYRAX_DUT='lp=2000,0.707' TYRAX_CAL_A=lp.cal " +
                       TYXSWEEP_BIN " flat >sweep.out 2>sweep.err";
