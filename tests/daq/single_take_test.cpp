@@ -12,30 +12,14 @@
 
 #include "daq/backend.h"
 #include "daq/model.h"
+#include "daq/model_support.h"
 #include "measure/stimulus.h"
 
 namespace {
 
-using cplx = std::complex<double>;
-
-Dut parsed(const std::string& text) {
-  Dut d;
-  std::string err;
-  EXPECT_TRUE(parse_dut(text, d, err)) << text << ": " << err;
-  return d;
-}
-
-// X_k = sum_j x_j e^(-2 pi i jk/n), k = 0..n/2, in double precision.
-std::vector<cplx> dft(const std::vector<float>& x) {
-  const int n = static_cast<int>(x.size());
-  std::vector<cplx> X(n / 2 + 1);
-  for (int k = 0; k <= n / 2; ++k) {
-    cplx s = 0.0;
-    for (int j = 0; j < n; ++j) s += static_cast<double>(x[j]) * std::polar(1.0, -2.0 * M_PI * ((long)j * k % n) / n);
-    X[k] = s;
-  }
-  return X;
-}
+using model_support::cplx;
+using model_support::dft;
+using model_support::parsed;
 
 // A chirp of n samples at 0.8 V peak: energy in every bin.
 std::vector<float> chirp_volts(int n) {
