@@ -147,7 +147,7 @@ struct FftPlan {
   std::vector<std::uint32_t> rev1; // AVX-512: the tile pairs rev2 leaves
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
   std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
-  std::vector<float> hw4;          // wide: the same, k = 1..N/2-1, each once (c, s)
+  std::vector<float> hw4;          // wide: the same, k = 0..N/2+7, each once (c, s)
 };
 
 // Portable twiddle pair W0, W1 = e^(i a0), e^(i a1): (c0, c0, c1, c1), (-s0, s0, -s1, s1).
@@ -258,7 +258,9 @@ static void fft_make_wide(FftPlan& p, int m) {
       if (t <= r && !used[t]) p.rev1.insert(p.rev1.end(), {t << 2, r << 2});
     }
   }
-  for (int k = 1; k < N / 2; ++k) fft_put_one(p.hw4, -tau * k / n);
+  // from k = 0, so that octets and quads of bins from a multiple of 8 or 4
+  // read theirs from one aligned place; past N/2 - 1 only to fill a vector
+  for (int k = 0; k < N / 2 + 8; ++k) fft_put_one(p.hw4, -tau * k / n);
   fft_put_split_pairs(p, m);
 }
 
@@ -408,6 +410,21 @@ static void fft_cfft4(float* z, const FftPlan& p) {
   for (std::size_t k = 0; k < nr; k += 2) fft_swap_c(z, r[k], r[k + 1]);
 }
 
+// One bin of the forward split: Z_k = (ur, ui), Z_N-k = (vr, vi) and
+// W^k = c - i s give X_k in x[0..1] and X_N-k in x[2..3].
+static inline void fft_split_bin(float ur, float ui, float vr, float vi, float c, float s, float x[4]) {
+  // E = (Z_k + conj Z_N-k)/2, O = (Z_k - conj Z_N-k)/(2i)
+  float er = 0.5f * (ur + vr), ei = 0.5f * (ui - vi);
+  float or_ = 0.5f * (ui + vi), oi = -0.5f * (ur - vr);
+  // W^k O with W^k = c - i s
+  float tr = c * or_ + s * oi, ti = c * oi - s * or_;
+  x[0] = er + tr;
+  x[1] = ei + ti;
+  // X_N-k = conj(E - W^k O), as W^(N-k) = -conj(W^k)
+  x[2] = er - tr;
+  x[3] = ti - ei;
+}
+
 // Forward split of Z into X for the bins the vector loops left, k = k0..N/2.
 static void fft_split_tail(float* b, const FftPlan& p, int k) {
   const int N = p.N;
@@ -415,21 +432,29 @@ static void fft_split_tail(float* b, const FftPlan& p, int k) {
   for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k);
-    float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
-    // E = (Z_k + conj Z_N-k)/2, O = (Z_k - conj Z_N-k)/(2i)
-    float er = 0.5f * (ur + vr), ei = 0.5f * (ui - vi);
-    float or_ = 0.5f * (ui + vi), oi = -0.5f * (ur - vr);
-    float c = h[2 * k], s = h[2 * k + 1];
-    // W^k O with W^k = c - i s
-    float tr = c * or_ + s * oi, ti = c * oi - s * or_;
-    u[0] = er + tr;
-    u[1] = ei + ti;
-    // X_N-k = conj(E - W^k O), as W^(N-k) = -conj(W^k)
+    float x[4];
+    fft_split_bin(u[0], u[1], v[0], v[1], h[2 * k], h[2 * k + 1], x);
+    u[0] = x[0];
+    u[1] = x[1];
     if (k != N - k) {
-      v[0] = er - tr;
-      v[1] = ti - ei;
+      v[0] = x[2];
+      v[1] = x[3];
     }
   }
+}
+
+// One bin of the inverse join: X_k = (ur, ui), X_N-k = (vr, vi) and
+// W^-k = c + i s give Z_k in z[0..1] and Z_N-k in z[2..3], scaled by sc.
+static inline void fft_join_bin(float ur, float ui, float vr, float vi, float c, float s, float sc, float z[4]) {
+  float er = ur + vr, ei = ui - vi;  // X_k + conj X_N-k
+  float dr = ur - vr, di = ui + vi;  // X_k - conj X_N-k
+  // i W^-k D with W^-k = c + i s: i (c dr - s di) - (s dr + c di)
+  float tr = -(s * dr + c * di), ti = c * dr - s * di;
+  z[0] = (er + tr) * sc;
+  z[1] = (ei + ti) * sc;
+  // Z_N-k = conj(E - T)
+  z[2] = (er - tr) * sc;
+  z[3] = (ti - ei) * sc;
 }
 
 // Inverse join for k = k0..N/2, scaled by sc.
@@ -439,18 +464,13 @@ static void fft_join_tail(float* b, const FftPlan& p, int k, float sc) {
   for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k);
-    float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
-    float er = ur + vr, ei = ui - vi;  // X_k + conj X_N-k
-    float dr = ur - vr, di = ui + vi;  // X_k - conj X_N-k
-    float c = h[2 * k], s = h[2 * k + 1];
-    // i W^-k D with W^-k = c + i s: i (c dr - s di) - (s dr + c di)
-    float tr = -(s * dr + c * di), ti = c * dr - s * di;
-    u[0] = (er + tr) * sc;
-    u[1] = (ei + ti) * sc;
+    float z[4];
+    fft_join_bin(u[0], u[1], v[0], v[1], h[2 * k], h[2 * k + 1], sc, z);
+    u[0] = z[0];
+    u[1] = z[1];
     if (k != N - k) {
-      // Z_N-k = conj(E - T)
-      v[0] = (er - tr) * sc;
-      v[1] = (ti - ei) * sc;
+      v[0] = z[2];
+      v[1] = z[3];
     }
   }
 }
@@ -688,7 +708,7 @@ FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw
 // first bin left.
 FFT_WIDE static int fft_split8(float* b, const FftPlan& p, int k) {
   const int N = p.N;
-  const float* hw = p.hw4.data() + 2 * (k - 1);
+  const float* hw = p.hw4.data() + 2 * k;
   for (; k + 3 < N / 2; k += 4, hw += 8)
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
@@ -712,7 +732,7 @@ FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
   fft_w_cfft32_regs<false>(v, p);
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
-  const float* hw = p.hw4.data();
+  const float* hw = p.hw4.data() + 2;  // from k = 1
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
     fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 8 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
@@ -733,7 +753,7 @@ FFT_WIDE static inline void fft_w_join_quad(__m256 U, __m256 V, const float* hw,
 
 FFT_WIDE static int fft_join8(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data() + 2 * (k - 1);
+  const float* hw = p.hw4.data() + 2 * k;
   const __m256 vs = _mm256_set1_ps(sc);
   for (; k + 3 < N / 2; k += 4, hw += 8) {
     float* u = b + 2 * k;
@@ -758,7 +778,7 @@ FFT_WIDE static inline __m256 fft_w_from3(__m256 a, __m256 b) {
 // registers; as with fft_w_fast64, the quads Z_k..k+3 straddle the vectors
 // of the transform.
 FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0, float xn) {
-  const float* hw = p.hw4.data();
+  const float* hw = p.hw4.data() + 2;  // from k = 1
   const __m256 vs = _mm256_set1_ps(sc);
   __m256 Uo[3], v[8];
 #pragma GCC unroll 3
@@ -1102,27 +1122,34 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
 }
 
 // One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
-// give X at u and v.
-FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
+// give X_k..k+7 as Uo and X_N-k-7..N-k as Vo, or stored at u and v.
+FFT_W512 static inline void fft_z_split_vals(__m512 U, __m512 V, const float* hw, __m512& Uo, __m512& Vo) {
   const __m512 half = _mm512_set1_ps(0.5f);
   __m512 Vc = fft_z_conj(fft_z_reverse(V));
   __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
   __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
-  _mm512_storeu_ps(u, _mm512_add_ps(E, T));
-  _mm512_storeu_ps(v, fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))));
+  Uo = _mm512_add_ps(E, T);
+  Vo = fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T)));
+}
+FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
+  __m512 Uo, Vo;
+  fft_z_split_vals(U, V, hw, Uo, Vo);
+  _mm512_storeu_ps(u, Uo);
+  _mm512_storeu_ps(v, Vo);
 }
 
 // Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ...; returns the first
 // bin left.
 FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hw4.data() + 2;  // from k = 1
   int k = 1;
   for (; k + 7 < N / 2; k += 8, hw += 16)
     fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
                     b + 2 * (N - k - 7));
   return k;
 }
+
 
 // Inverse join of one octet (as fft_w_join_quad): Z_k..k+7 as Uo and
 // Z_N-k-7..N-k as Vo.
@@ -1137,7 +1164,7 @@ FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, 
 // Inverse join of octets; returns the first bin left.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hw4.data() + 2;  // from k = 1
   const __m512 vs = _mm512_set1_ps(sc);
   int k = 1;
   for (; k + 7 < N / 2; k += 8, hw += 16) {
@@ -1148,6 +1175,7 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   }
   return k;
 }
+
 
 // n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
 // AVX2 kernels stay: at that length the chain of lane-crossing shuffles
@@ -1224,47 +1252,68 @@ FFT_W512 static inline void fft_z_regs(__m512 v[], const FftPlan& p) {
     fft_z_regs256<Inv>(v, p);
 }
 
-// FAST's transform and split octets for n = 2N = 128, 256, on values held in
-// registers; returns the first bin left.
+// The pair (zr, zi) in every value of a vector.
+FFT_W512 static inline __m512 fft_z_spread(float zr, float zi) {
+  return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
+}
+
+// FAST for n = 2N = 128, 256 on values held in registers: the transform,
+// then the split on octets of bins from multiples of 8, k = 8i..8i+7 with
+// N-8i-7..N-8i (the mirror straddles two vectors, and for i = 0 its last
+// value is Z_N = Z_0: the lane of k = 0 is computed and dropped), X_N/2
+// alone, X_0 and X_N from Z_0; each vector stored once.
 template <int N>
-FFT_W512 static int fft_z_fast_regs(float* b, const FftPlan& p) {
-  constexpr int nv = N / 8, noct = nv / 2 - 1;
+FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
+  constexpr int nv = N / 8, h = nv / 2;
   __m512 v[nv];
 #pragma GCC unroll 16
   for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
   fft_z_regs<N, false>(v, p);
-#pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+  const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
   const float* hw = p.hw4.data();
+  __m512 U[h], M[h + 1];
 #pragma GCC unroll 8
-  for (int i = 0; i < noct; ++i)  // Z_8i+1..8i+8 and Z_N-8i-8..N-8i-1
-    fft_z_split_oct(fft_z_next1(v[i], v[i + 1]), v[nv - 1 - i], hw + 16 * i, b + 2 * (8 * i + 1),
-                    b + 2 * (N - 8 * i - 8));
-  return 8 * noct + 1;
+  for (int i = 0; i < h; ++i)
+    fft_z_split_vals(v[i], fft_z_next1(v[nv - 1 - i], v[(nv - i) % nv]), hw + 16 * i, U[i], M[i]);
+  M[h] = M[0];  // its last value lands on X_N/2, stored apart
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * i, U[i]);
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * (nv - 1 - i), fft_z_prev7(M[i + 1], M[i]));
+  float x[4];
+  const float zr = _mm_cvtss_f32(zh), zi = _mm_cvtss_f32(_mm_movehdup_ps(zh));
+  fft_split_bin(zr, zi, zr, zi, p.half[N], p.half[N + 1], x);
+  b[N] = x[0];
+  b[N + 1] = x[1];
+  const float z0r = _mm_cvtss_f32(z0), z0i = _mm_cvtss_f32(_mm_movehdup_ps(z0));
+  b[0] = z0r + z0i;
+  b[1] = 0.0f;
+  b[2 * N] = z0r - z0i;
+  b[2 * N + 1] = 0.0f;
 }
 
-// FSST for n = 2N = 128, 256 once the bins the octets leave are joined in b:
-// the join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in
-// registers.
+// FSST for n = 2N = 128, 256 on values held in registers: the join on the
+// octets of FAST's split (fft_z_fast_regs), Z_N/2 alone, Z_0 from X_0 and
+// X_N, then the transform; each vector loaded and stored once.
 template <int N>
-FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc, float x0, float xn) {
-  constexpr int nv = N / 8, noct = nv / 2 - 1;
+FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
+  constexpr int nv = N / 8, h = nv / 2;
   const float* hw = p.hw4.data();
   const __m512 vs = _mm512_set1_ps(sc);
-  __m512 Uo[noct], v[nv];
+  const float x0 = b[0], xn = b[2 * N], xhr = b[N], xhi = b[N + 1];
+  __m512 x[nv], v[nv], M[h + 1];
+#pragma GCC unroll 16
+  for (int i = 0; i < nv; ++i) x[i] = _mm512_loadu_ps(b + 16 * i);
 #pragma GCC unroll 8
-  for (int i = 0; i < noct; ++i)
-    fft_z_join_oct(_mm512_loadu_ps(b + 2 * (8 * i + 1)), _mm512_loadu_ps(b + 2 * (N - 8 * i - 8)), hw + 16 * i, vs,
-                   Uo[i], v[nv - 1 - i]);
-  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
-  __m512 z0 = _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
-  v[0] = fft_z_prev7(z0, Uo[0]);
+  for (int i = 0; i < h; ++i)
+    fft_z_join_oct(x[i], fft_z_next1(x[nv - 1 - i], x[(nv - i) % nv]), hw + 16 * i, vs, v[i], M[i]);
+  float z[4];
+  fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
+  M[h] = fft_z_spread(z[0], z[1]);
 #pragma GCC unroll 8
-  for (int i = 1; i < noct; ++i) v[i] = fft_z_prev7(Uo[i - 1], Uo[i]);
-  // Z_8 noct + 1.. from b, Z_8 noct from the last octet
-  __m512d last = _mm512_permutexvar_pd(_mm512_set1_epi64(7), _mm512_castps_pd(Uo[noct - 1]));
-  v[noct] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(_mm512_loadu_ps(b + 16 * noct)), last));
-  for (int i = noct + 1; i < nv - noct; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_prev7(M[i + 1], M[i]);
+  const __m512 z0 = fft_z_spread((x0 + xn) * sc, (x0 - xn) * sc);
+  v[0] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(v[0]), _mm512_castps_pd(z0)));
   fft_z_regs<N, true>(v, p);
 #pragma GCC unroll 16
   for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
@@ -1326,8 +1375,13 @@ void FAST(float* b, int n) {
   int k;
 #if FFT_HAVE_WIDE
   if (fft_512_for(m) && n <= 256) {
-    k = fft_split4(b, p, fft_split8(b, p, n == 128 ? fft_z_fast_regs<64>(b, p) : fft_z_fast_regs<128>(b, p)));
-  } else if (fft_512_for(m)) {
+    if (n == 128)
+      fft_z_fast_regs<64>(b, p);
+    else
+      fft_z_fast_regs<128>(b, p);
+    return;
+  }
+  if (fft_512_for(m)) {
     fft_cfft16<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
   } else if (wide && n == 64) {
@@ -1361,11 +1415,10 @@ void FSST(float* b, int n) {
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
   if (fft_512_for(m) && n <= 256) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, n / 4 - 7, sc), sc), sc);
     if (n == 128)
-      fft_z_fsst_regs<64>(b, p, sc, x0, xn);
+      fft_z_fsst_regs<64>(b, p, sc);
     else
-      fft_z_fsst_regs<128>(b, p, sc, x0, xn);
+      fft_z_fsst_regs<128>(b, p, sc);
     return;
   }
   if (fft_512_for(m)) {
