@@ -694,14 +694,20 @@ FFT_WIDE static void fft_w_tiles(float* z, const FftPlan& p) {
 }
 
 // One split quad (as fft_split4): U = Z_k..k+3 and V = Z_N-k-3..N-k give
-// X at u and v.
-FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
+// X_k..k+3 as Uo and X_N-k-3..N-k as Vo, or stored at u and v.
+FFT_WIDE static inline void fft_w_split_vals(__m256 U, __m256 V, const float* hw, __m256& Uo, __m256& Vo) {
   const __m256 half = _mm256_set1_ps(0.5f);
   __m256 Vc = fft_w_conj(fft_w_reverse(V));
   __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
   __m256 T = fft_w_cmul<false>(fft_w_mul_mi<false>(_mm256_mul_ps(half, _mm256_sub_ps(U, Vc))), hw);
-  _mm256_storeu_ps(u, _mm256_add_ps(E, T));
-  _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+  Uo = _mm256_add_ps(E, T);
+  Vo = fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T)));
+}
+FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
+  __m256 Uo, Vo;
+  fft_w_split_vals(U, V, hw, Uo, Vo);
+  _mm256_storeu_ps(u, Uo);
+  _mm256_storeu_ps(v, Vo);
 }
 
 // Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on; returns the
@@ -722,22 +728,6 @@ FFT_WIDE static inline __m256 fft_w_from1(__m256 a, __m256 b) {
   return _mm256_castpd_ps(_mm256_shuffle_pd(ad, t, 0x5));
 }
 
-// n = 64: the complex transform and the split quads (k = 1, 5, 9) on the
-// values in registers. Z_k..k+3 straddle two vectors; reading them back from
-// the stores just made would wait for those stores. Returns the first bin left.
-FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
-  __m256 v[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(b + 8 * i);
-  fft_w_cfft32_regs<false>(v, p);
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
-  const float* hw = p.hw4.data() + 2;  // from k = 1
-#pragma GCC unroll 3
-  for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
-    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 8 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
-  return 13;
-}
 
 // Inverse join of one quad (as fft_join4): U = X_k..k+3, V = X_N-k-3..N-k
 // give Z_k..k+3 = (E + T) sc as Uo and Z_N-k-3..N-k as Vo, with
@@ -773,25 +763,61 @@ FFT_WIDE static inline __m256 fft_w_from3(__m256 a, __m256 b) {
   return _mm256_castpd_ps(_mm256_shuffle_pd(t, bd, 0x5));
 }
 
-// n = 64, once Z_13..Z_19 are in b: the join quads (k = 1, 5, 9), Z_0 from
-// X_0 = x0 and X_N = xn, and the complex transform, on the values in
-// registers; as with fft_w_fast64, the quads Z_k..k+3 straddle the vectors
-// of the transform.
-FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0, float xn) {
-  const float* hw = p.hw4.data() + 2;  // from k = 1
+// n = 64 on values held in registers, as fft_z_fast_regs at full width:
+// the transform, the split on quads of bins from multiples of 4 (k = 4i..4i+3
+// with 28-4i..32-4i, Z_32 = Z_0), X_16 alone, X_0 and X_32 from Z_0; each
+// vector stored once.
+FFT_WIDE static void fft_w_fast64(float* b, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(b + 8 * i);
+  fft_w_cfft32_regs<false>(v, p);
+  const __m128 z0 = _mm256_castps256_ps128(v[0]), zh = _mm256_castps256_ps128(v[4]);
+  const float* hw = p.hw4.data();
+  __m256 U[4], M[5];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fft_w_split_vals(v[i], fft_w_from1(v[7 - i], v[(8 - i) % 8]), hw + 8 * i, U[i], M[i]);
+  M[4] = M[0];  // its last value lands on X_16, stored apart
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) _mm256_storeu_ps(b + 8 * i, U[i]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) _mm256_storeu_ps(b + 8 * (7 - i), fft_w_from3(M[i + 1], M[i]));
+  float x[4];
+  const float zr = _mm_cvtss_f32(zh), zi = _mm_cvtss_f32(_mm_movehdup_ps(zh));
+  fft_split_bin(zr, zi, zr, zi, p.half[32], p.half[33], x);
+  b[32] = x[0];
+  b[33] = x[1];
+  const float z0r = _mm_cvtss_f32(z0), z0i = _mm_cvtss_f32(_mm_movehdup_ps(z0));
+  b[0] = z0r + z0i;
+  b[1] = 0.0f;
+  b[64] = z0r - z0i;
+  b[65] = 0.0f;
+}
+
+// The pair (zr, zi) in every value of a vector.
+FFT_WIDE static inline __m256 fft_w_spread(float zr, float zi) {
+  return _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
+}
+
+// FSST for n = 64 on values held in registers: the join on the quads of
+// fft_w_fast64 (the mirrored quads loaded where they lie: X_32 is b[64],
+// b[65], and the lane of k = 0 is dropped), Z_16 alone, Z_0 from X_0 and
+// X_32, then the transform.
+FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc) {
+  const float* hw = p.hw4.data();
   const __m256 vs = _mm256_set1_ps(sc);
-  __m256 Uo[3], v[8];
-#pragma GCC unroll 3
-  for (int i = 0; i < 3; ++i)
-    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 8 * i, vs,
-                    Uo[i], v[7 - i]);
-  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
-  __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
-  v[0] = fft_w_from3(z0, Uo[0]);
-  v[1] = fft_w_from3(Uo[0], Uo[1]);
-  v[2] = fft_w_from3(Uo[1], Uo[2]);
-  v[3] = fft_w_from3(Uo[2], _mm256_loadu_ps(b + 26));  // Z_13..15
-  v[4] = _mm256_loadu_ps(b + 32);                    // Z_16..19
+  const float x0 = b[0], xn = b[64], xhr = b[32], xhi = b[33];
+  __m256 x[8], v[8], M[5];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(b + 8 * i);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fft_w_join_quad(x[i], _mm256_loadu_ps(b + 2 * (29 - 4 * i)), hw + 8 * i, vs, v[i], M[i]);
+  float z[4];
+  fft_join_bin(xhr, xhi, xhr, xhi, p.half[32], p.half[33], sc, z);
+  M[4] = fft_w_spread(z[0], z[1]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) v[7 - i] = fft_w_from3(M[i + 1], M[i]);
+  v[0] = _mm256_blend_ps(v[0], fft_w_spread((x0 + xn) * sc, (x0 - xn) * sc), 0x3);
   fft_w_cfft32_regs<true>(v, p);
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
@@ -1293,8 +1319,9 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
 }
 
 // FSST for n = 2N = 128, 256 on values held in registers: the join on the
-// octets of FAST's split (fft_z_fast_regs), Z_N/2 alone, Z_0 from X_0 and
-// X_N, then the transform; each vector loaded and stored once.
+// octets of FAST's split (fft_z_fast_regs; the mirrored octets loaded where
+// they lie, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from X_0 and X_N,
+// then the transform.
 template <int N>
 FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
@@ -1306,7 +1333,7 @@ FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   for (int i = 0; i < nv; ++i) x[i] = _mm512_loadu_ps(b + 16 * i);
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_join_oct(x[i], fft_z_next1(x[nv - 1 - i], x[(nv - i) % nv]), hw + 16 * i, vs, v[i], M[i]);
+    fft_z_join_oct(x[i], _mm512_loadu_ps(b + 2 * (N - 8 * i - 7)), hw + 16 * i, vs, v[i], M[i]);
   float z[4];
   fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
   M[h] = fft_z_spread(z[0], z[1]);
@@ -1385,7 +1412,8 @@ void FAST(float* b, int n) {
     fft_cfft16<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
   } else if (wide && n == 64) {
-    k = fft_split4(b, p, fft_w_fast64(b, p));
+    fft_w_fast64(b, p);
+    return;
   } else if (wide) {
     fft_cfft8<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, 1));
@@ -1429,8 +1457,7 @@ void FSST(float* b, int n) {
     return;
   }
   if (wide && n == 64) {
-    fft_join_tail(b, p, fft_join4(b, p, 13, sc), sc);
-    fft_w_fsst64(b, p, sc, x0, xn);
+    fft_w_fsst64(b, p, sc);
     return;
   }
   if (wide) {
