@@ -34,7 +34,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "common/program_end.h"
@@ -264,11 +263,14 @@ static void fft_make_wide(FftPlan& p, int m) {
   fft_put_split_pairs(p, m);
 }
 
-static const FftPlan& fft_plan_for(int m, bool wide) {
-  static std::unique_ptr<FftPlan> plans[2][kMaxLog2 + 1];
-  std::unique_ptr<FftPlan>& p = plans[wide][m];
-  if (p) return *p;
-  p = std::make_unique<FftPlan>();
+// The plans by code path (wide or not) and log2 n, made on first use and
+// kept for the run; plain pointers, so that a call finds its plan without a
+// guard on a static's construction.
+static FftPlan* fft_plans[2][kMaxLog2 + 1];
+
+[[gnu::noinline]] static const FftPlan& fft_make_plan(int m, bool wide) {
+  FftPlan*& p = fft_plans[wide][m];
+  p = new FftPlan();
   const int n = 1 << m, N = n / 2;
   p->N = N;
   p->lg = m - 1;
@@ -281,6 +283,11 @@ static const FftPlan& fft_plan_for(int m, bool wide) {
     p->half.push_back(static_cast<float>(std::sin(2.0 * M_PI * k / n)));
   }
   return *p;
+}
+
+static inline const FftPlan& fft_plan_for(int m, bool wide) {
+  const FftPlan* p = fft_plans[wide][m];
+  return p ? *p : fft_make_plan(m, wide);
 }
 
 // ---------------------------------------------------------------------------
@@ -1366,18 +1373,22 @@ bool fft_has_path(FftPath p) {
   return true;
 }
 
-// The path the calls take now.
-static FftPath fft_path_now() {
-  static const FftPath best = fft_has_path(FftPath::avx512) ? FftPath::avx512
-                              : fft_has_path(FftPath::avx2) ? FftPath::avx2
-                                                            : FftPath::portable;
-  return fft_chosen == FftPath::best ? best : fft_chosen;
+// The path the calls take now; the best the processor has found on first
+// use (a constant-initialized static: no guard on later calls).
+static inline FftPath fft_path_now() {
+  static FftPath best = FftPath::best;
+  if (fft_chosen != FftPath::best) return fft_chosen;
+  if (best == FftPath::best)
+    best = fft_has_path(FftPath::avx512) ? FftPath::avx512
+           : fft_has_path(FftPath::avx2) ? FftPath::avx2
+                                         : FftPath::portable;
+  return best;
 }
 
 // The wide path where the processor has AVX2 and N >= 16; its AVX-512
 // kernels from N = 64 on.
-static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
-static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 7; }
+static bool fft_wide_for(FftPath path, int m) { return path != FftPath::portable && m >= 5; }
+static bool fft_512_for(FftPath path, int m) { return path == FftPath::avx512 && m >= 7; }
 
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
@@ -1397,18 +1408,19 @@ bool fft_portable(bool on) {
 void FAST(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
-  const bool wide = fft_wide_for(m);
+  const FftPath path = fft_path_now();
+  const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
   int k;
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && n <= 256) {
+  if (fft_512_for(path, m) && n <= 256) {
     if (n == 128)
       fft_z_fast_regs<64>(b, p);
     else
       fft_z_fast_regs<128>(b, p);
     return;
   }
-  if (fft_512_for(m)) {
+  if (fft_512_for(path, m)) {
     fft_cfft16<false>(b, p);
     k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
   } else if (wide && n == 64) {
@@ -1435,21 +1447,22 @@ void FAST(float* b, int n) {
 void FSST(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
-  const bool wide = fft_wide_for(m);
+  const FftPath path = fft_path_now();
+  const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
   const float sc = 1.0f / static_cast<float>(n);
   // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && n <= 256) {
+  if (fft_512_for(path, m) && n <= 256) {
     if (n == 128)
       fft_z_fsst_regs<64>(b, p, sc);
     else
       fft_z_fsst_regs<128>(b, p, sc);
     return;
   }
-  if (fft_512_for(m)) {
+  if (fft_512_for(path, m)) {
     fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, fft_join16(b, p, sc), sc), sc), sc);
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
