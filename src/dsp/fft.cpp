@@ -713,16 +713,17 @@ FFT_WIDE static inline void fft_w_split_vals(__m256 U, __m256 V, const float* hw
 FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
   __m256 Uo, Vo;
   fft_w_split_vals(U, V, hw, Uo, Vo);
-  _mm256_storeu_ps(u, Uo);
   _mm256_storeu_ps(v, Vo);
+  _mm256_storeu_ps(u, Uo);
 }
 
-// Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on; returns the
-// first bin left.
+// Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on, the last
+// one k = N/2-3..N/2 (its two halves meet at X_N/2, stored last from E + T);
+// returns the first bin left.
 FFT_WIDE static int fft_split8(float* b, const FftPlan& p, int k) {
   const int N = p.N;
   const float* hw = p.hw4.data() + 2 * k;
-  for (; k + 3 < N / 2; k += 4, hw += 8)
+  for (; k + 3 <= N / 2; k += 4, hw += 8)
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
   return k;
@@ -752,13 +753,13 @@ FFT_WIDE static int fft_join8(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
   const float* hw = p.hw4.data() + 2 * k;
   const __m256 vs = _mm256_set1_ps(sc);
-  for (; k + 3 < N / 2; k += 4, hw += 8) {
+  for (; k + 3 <= N / 2; k += 4, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
     __m256 Uo, Vo;
     fft_w_join_quad(_mm256_loadu_ps(u), _mm256_loadu_ps(v), hw, vs, Uo, Vo);
-    _mm256_storeu_ps(u, Uo);
     _mm256_storeu_ps(v, Vo);
+    _mm256_storeu_ps(u, Uo);
   }
   return k;
 }
@@ -1167,17 +1168,18 @@ FFT_W512 static inline void fft_z_split_vals(__m512 U, __m512 V, const float* hw
 FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
   __m512 Uo, Vo;
   fft_z_split_vals(U, V, hw, Uo, Vo);
-  _mm512_storeu_ps(u, Uo);
   _mm512_storeu_ps(v, Vo);
+  _mm512_storeu_ps(u, Uo);
 }
 
-// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ...; returns the first
-// bin left.
+// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ..., N/2-7 (as
+// fft_split8, the last octet's halves meet at X_N/2); returns the first bin
+// left.
 FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
   const int N = p.N;
   const float* hw = p.hw4.data() + 2;  // from k = 1
   int k = 1;
-  for (; k + 7 < N / 2; k += 8, hw += 16)
+  for (; k + 7 <= N / 2; k += 8, hw += 16)
     fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
                     b + 2 * (N - k - 7));
   return k;
@@ -1194,17 +1196,17 @@ FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, 
   Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
 }
 
-// Inverse join of octets; returns the first bin left.
+// Inverse join of octets, k = 1, 9, ..., N/2-7; returns the first bin left.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
   const float* hw = p.hw4.data() + 2;  // from k = 1
   const __m512 vs = _mm512_set1_ps(sc);
   int k = 1;
-  for (; k + 7 < N / 2; k += 8, hw += 16) {
+  for (; k + 7 <= N / 2; k += 8, hw += 16) {
     __m512 Uo, Vo;
     fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
-    _mm512_storeu_ps(b + 2 * k, Uo);
     _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
+    _mm512_storeu_ps(b + 2 * k, Uo);
   }
   return k;
 }
@@ -1411,7 +1413,6 @@ void FAST(float* b, int n) {
   const FftPath path = fft_path_now();
   const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
-  int k;
 #if FFT_HAVE_WIDE
   if (fft_512_for(path, m) && n <= 256) {
     if (n == 128)
@@ -1420,22 +1421,24 @@ void FAST(float* b, int n) {
       fft_z_fast_regs<128>(b, p);
     return;
   }
-  if (fft_512_for(path, m)) {
-    fft_cfft16<false>(b, p);
-    k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
-  } else if (wide && n == 64) {
+  if (wide && n == 64) {
     fft_w_fast64(b, p);
     return;
-  } else if (wide) {
-    fft_cfft8<false>(b, p);
-    k = fft_split4(b, p, fft_split8(b, p, 1));
+  }
+  if (wide) {  // the octets or quads reach X_N/2
+    if (fft_512_for(path, m)) {
+      fft_cfft16<false>(b, p);
+      fft_split16(b, p);
+    } else {
+      fft_cfft8<false>(b, p);
+      fft_split8(b, p, 1);
+    }
   } else
 #endif
   {
     fft_cfft4<false>(b, p);
-    k = fft_split4(b, p, 1);
+    fft_split_tail(b, p, fft_split4(b, p, 1));
   }
-  fft_split_tail(b, p, k);
   // Z_0 gives X_0 and X_N.
   float z0r = b[0], z0i = b[1];
   b[0] = z0r + z0i;
@@ -1463,7 +1466,7 @@ void FSST(float* b, int n) {
     return;
   }
   if (fft_512_for(path, m)) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, fft_join16(b, p, sc), sc), sc), sc);
+    fft_join16(b, p, sc);  // up to Z_N/2
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft16<true>(b, p);
@@ -1474,7 +1477,7 @@ void FSST(float* b, int n) {
     return;
   }
   if (wide) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, 1, sc), sc), sc);
+    fft_join8(b, p, 1, sc);  // up to Z_N/2
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft8<true>(b, p);
