@@ -140,6 +140,8 @@ struct FftPlan {
   int N = 0;                       // complex length n/2
   int lg = 0;                      // log2 N
   std::vector<float> tw;           // the stages' twiddles, largest block first
+  const float* twx = nullptr;      // AVX-512: tw spread (fft_spread_tw), 64-byte aligned in twx_store
+  std::vector<float> twx_store;
   int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
@@ -217,6 +219,25 @@ static void fft_make_portable(FftPlan& p, int m) {
   fft_put_split_pairs(p, m);
 }
 
+// The AVX-512 kernels' copy of tw: each run of eight twiddles (c, s) (from
+// a multiple of eight in tw) as (c, c) eight times, then (-s, s) eight
+// times, at twice its offset in tw, so that a vector of them is two loads and
+// no shuffles.
+static void fft_spread_tw(FftPlan& p) {
+  const std::size_t count = p.tw.size() / 2;
+  p.twx_store.assign((count + 7) / 8 * 32 + 16, 0.0f);
+  float* x = p.twx_store.data();
+  x += (16 - (reinterpret_cast<std::uintptr_t>(x) / sizeof(float)) % 16) % 16;
+  p.twx = x;
+  for (std::size_t e = 0; e < count; ++e) {
+    const float c = p.tw[2 * e], s = p.tw[2 * e + 1];
+    float* g = x + e / 8 * 32 + e % 8 * 2;
+    g[0] = g[1] = c;
+    g[16] = -s;
+    g[17] = s;
+  }
+}
+
 // Wide tables (AVX2 and AVX-512 alike), for N >= 16: the radix-2 stage
 // W_N^j, j = 0..N/2-1; each radix-4 stage as three runs W_L^j, W_L^2j,
 // W_L^3j, j = 0..L/4-1; the tile pairs (m, rev m) of the 4 x 4 tiles as
@@ -261,6 +282,7 @@ static void fft_make_wide(FftPlan& p, int m) {
   // read theirs from one aligned place; past N/2 - 1 only to fill a vector
   for (int k = 0; k < N / 2 + 8; ++k) fft_put_one(p.hw4, -tau * k / n);
   fft_put_split_pairs(p, m);
+  fft_spread_tw(p);
 }
 
 // The plans by code path (wide or not) and log2 n, made on first use and
@@ -870,29 +892,37 @@ FFT_W512 static inline __m512 fft_z_reverse(__m512 x) {
 }
 
 // The three twiddles W^j, W^2j, W^3j of a radix-2^2 butterfly as (c, c) and
-// (s, s) with the sign of the product to subtract already on s: then x w =
-// x c + swap(x) s, one multiplication fewer to sign where a twiddle serves
-// several butterflies ((-a) b rounds as -(a b), so the bits are fft_z_cmul's).
+// (-s, s): then x w = x c + swap(x) (-s, s), and x conj w = x c - swap(x)
+// (-s, s), no product to sign at the use ((-a) b rounds as -(a b), and
+// v - p as v + (-p), so the bits are fft_z_cmul's).
 struct ZTw3 {
   __m512 c1, s1, c2, s2, c3, s3;
 };
-template <bool Inv>
-FFT_W512 static inline __m512 fft_z_signed_s(__m512 w) {
-  return _mm512_xor_ps(_mm512_movehdup_ps(w), Inv ? fft_z_odd() : fft_z_even());
-}
-template <bool Inv>
+FFT_W512 static inline __m512 fft_z_signed_s(__m512 w) { return _mm512_xor_ps(_mm512_movehdup_ps(w), fft_z_even()); }
 FFT_W512 static inline ZTw3 fft_z_tw3(__m512 w1, __m512 w2, __m512 w3) {
-  return {_mm512_moveldup_ps(w1), fft_z_signed_s<Inv>(w1), _mm512_moveldup_ps(w2),
-          fft_z_signed_s<Inv>(w2), _mm512_moveldup_ps(w3), fft_z_signed_s<Inv>(w3)};
+  return {_mm512_moveldup_ps(w1), fft_z_signed_s(w1), _mm512_moveldup_ps(w2),
+          fft_z_signed_s(w2), _mm512_moveldup_ps(w3), fft_z_signed_s(w3)};
 }
-template <bool Inv>
 FFT_W512 static inline ZTw3 fft_z_tw3(const float* t1, const float* t2, const float* t3) {
-  return fft_z_tw3<Inv>(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
+  return fft_z_tw3(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
 }
+// The same from the spread table (FftPlan::twx): eight twiddles as (c, c)
+// at t, (-s, s) at t + 16.
+FFT_W512 static inline ZTw3 fft_z_tw3x(const float* t1, const float* t2, const float* t3) {
+  return {_mm512_loadu_ps(t1), _mm512_loadu_ps(t1 + 16), _mm512_loadu_ps(t2),
+          _mm512_loadu_ps(t2 + 16), _mm512_loadu_ps(t3), _mm512_loadu_ps(t3 + 16)};
+}
+// x w, or (Inv) x conj w, for w given as (c, c) and (-s, s).
+template <bool Inv>
 FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
   __m512 u = _mm512_mul_ps(fft_z_swap(x), s);
   __m512 v = _mm512_mul_ps(x, c);
-  return _mm512_add_ps(v, u);
+  return Inv ? _mm512_sub_ps(v, u) : _mm512_add_ps(v, u);
+}
+// x times eight twiddles from the spread table at t, or (Inv) their conjugates.
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_cmulx(__m512 x, const float* t) {
+  return fft_z_cmul_cs<Inv>(x, _mm512_loadu_ps(t), _mm512_loadu_ps(t + 16));
 }
 
 // One radix-2^2 butterfly of fft_w_r4 on x0..x3.
@@ -901,9 +931,9 @@ FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m5
   __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
   __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
   x0 = _mm512_add_ps(a, b);
-  x1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
-  x2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
-  x3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
+  x1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  x2 = fft_z_cmul_cs<Inv>(_mm512_add_ps(c, d), t.c1, t.s1);
+  x3 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(c, d), t.c3, t.s3);
 }
 
 // Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
@@ -917,7 +947,7 @@ FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
       float* p0 = q + 2 * j;
       __m512 x0 = _mm512_loadu_ps(p0), x1 = _mm512_loadu_ps(p0 + 2 * s);
       __m512 x2 = _mm512_loadu_ps(p0 + 4 * s), x3 = _mm512_loadu_ps(p0 + 6 * s);
-      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
+      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
       _mm512_storeu_ps(p0, x0);
       _mm512_storeu_ps(p0 + 2 * s, x1);
       _mm512_storeu_ps(p0 + 4 * s, x2);
@@ -930,7 +960,7 @@ FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
 // z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
 // are closed under both. The first stage takes them four at a time along k
 // (twiddles of position j + r L/16, table wa), the second along r within
-// quarter k (position j, table wb).
+// quarter k (position j, table wb); both spread (fft_spread_tw).
 template <bool Inv>
 FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
   const int s = L / 4, s2 = L / 16;
@@ -947,13 +977,13 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
         const int jj = j + r * s2;
         __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
         __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
-        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj));
+        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3x(wa + 4 * jj, wa + 4 * s + 4 * jj, wa + 8 * s + 4 * jj));
         v[4 * r] = x0;
         v[4 * r + 1] = x1;
         v[4 * r + 2] = x2;
         v[4 * r + 3] = x3;
       }
-      const ZTw3 tb = fft_z_tw3<Inv>(wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
+      const ZTw3 tb = fft_z_tw3x(wb + 4 * j, wb + 4 * s2 + 4 * j, wb + 8 * s2 + 4 * j);
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
         fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], tb);
@@ -965,7 +995,7 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
 
 // The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
 // stage on the two halves (table w4) in one pass: the eight values
-// j + k N/8 (k = 0..7) are closed under both.
+// j + k N/8 (k = 0..7) are closed under both. Both tables spread.
 template <bool Inv>
 FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
   const int s = N / 8;
@@ -978,9 +1008,9 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
     for (int k = 0; k < 4; ++k) {
       __m512 a = v[k], b = v[k + 4];
       v[k] = _mm512_add_ps(a, b);
-      v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
+      v[k + 4] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 4 * (j + k * s));
     }
-    const ZTw3 t = fft_z_tw3<Inv>(w4 + 2 * j, w4 + 2 * s + 2 * j, w4 + 4 * s + 2 * j);
+    const ZTw3 t = fft_z_tw3x(w4 + 4 * j, w4 + 4 * s + 4 * j, w4 + 8 * s + 4 * j);
     fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
     fft_z_bfly4<Inv>(v[4], v[5], v[6], v[7], t);
 #pragma GCC unroll 8
@@ -991,9 +1021,8 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
 // The stage of blocks of 16 has the same twiddles W^j, W^2j, W^3j (j = 0..3)
 // in every block: spread once over both halves of a vector, each half
 // serving one block.
-template <bool Inv>
 FFT_W512 static inline ZTw3 fft_z_tw16(const float* w) {
-  return fft_z_tw3<Inv>(_mm512_broadcast_f32x8(_mm256_loadu_ps(w)), _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 8)),
+  return fft_z_tw3(_mm512_broadcast_f32x8(_mm256_loadu_ps(w)), _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 8)),
                         _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 16)));
 }
 
@@ -1010,9 +1039,9 @@ FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m
   __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
   __m512 c = _mm512_shuffle_f32x4(M0, M1, lo), d = fft_z_mul_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, hi));
   __m512 o0 = _mm512_add_ps(a, b);
-  __m512 o1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
-  __m512 o2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
-  __m512 o3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
+  __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  __m512 o2 = fft_z_cmul_cs<Inv>(_mm512_add_ps(c, d), t.c1, t.s1);
+  __m512 o3 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(c, d), t.c3, t.s3);
   // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
   A0 = _mm512_shuffle_f32x4(o0, o1, lo);
   B0 = _mm512_shuffle_f32x4(o2, o3, lo);
@@ -1023,7 +1052,7 @@ FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m
 // The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
 template <bool Inv>
 FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
-  const ZTw3 t = fft_z_tw16<Inv>(w);
+  const ZTw3 t = fft_z_tw16(w);
   for (int base = 0; base < len; base += 32) {
     float* q = z + 2 * base;
     __m512 A0 = _mm512_loadu_ps(q), B0 = _mm512_loadu_ps(q + 16);
@@ -1036,19 +1065,19 @@ FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
   }
 }
 
-// The stages of blocks of 64 (table w64) and of 16 (table w16) on each block
-// of 64 in z[0..len), its eight vectors held in registers.
+// The stages of blocks of 64 (table w64, spread) and of 16 (table w16) on
+// each block of 64 in z[0..len), its eight vectors held in registers.
 template <bool Inv>
 FFT_W512 static inline void fft_z_block64(__m512 v[8], const float* w64, const ZTw3& t) {
   // quarter k of the block in v[2k], v[2k + 1]
-  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3<Inv>(w64, w64 + 32, w64 + 64));       // j = 0..7
-  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3<Inv>(w64 + 16, w64 + 48, w64 + 80));  // j = 8..15
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3x(w64, w64 + 64, w64 + 128));       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3x(w64 + 32, w64 + 96, w64 + 160));  // j = 8..15
   fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
   fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
 }
 template <bool Inv>
 FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const float* w16) {
-  const ZTw3 t = fft_z_tw16<Inv>(w16);
+  const ZTw3 t = fft_z_tw16(w16);
   for (int base = 0; base < len; base += 64) {
     float* q = z + 2 * base;
     __m512 v[8];
@@ -1065,8 +1094,9 @@ FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const f
 template <bool Inv>
 FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
   const float* tw = p.tw.data();
-  for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
-  if (L == 64) fft_z_r4_64_16<Inv>(z, len, tw + p.tw_at[6], tw + p.tw_at[4]);
+  const float* twx = p.twx;
+  for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, twx + 2 * p.tw_at[lgL], twx + 2 * p.tw_at[lgL - 2]);
+  if (L == 64) fft_z_r4_64_16<Inv>(z, len, twx + 2 * p.tw_at[6], tw + p.tw_at[4]);
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
 }
 
@@ -1142,13 +1172,13 @@ template <bool Inv>
 FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   const int N = p.N;
   int L = N, lgL = p.lg;
-  const float* tw = p.tw.data();
   if (lgL % 2 == 1) {
-    fft_z_r8<Inv>(z, N, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 1]);
+    fft_z_r8<Inv>(z, N, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
     L /= 8;
     lgL -= 3;
   }
-  for (; L > kBlock512; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, N, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
+  for (; L > kBlock512; L /= 16, lgL -= 4)
+    fft_z_r16<Inv>(z, N, L, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 2]);
   // The smaller stages one block at a time, while it stays in cache.
   const int len = std::min(N, std::max(L, 256));
   for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
@@ -1220,9 +1250,9 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   const float* tw = p.tw.data();
-  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
+  const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
   __m512 u[4], w[4];
-  fft_z_block64<Inv>(v, tw + p.tw_at[6], t);
+  fft_z_block64<Inv>(v, p.twx + 2 * p.tw_at[6], t);
   fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
   fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
@@ -1250,20 +1280,20 @@ FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
   const float* tw = p.tw.data();
-  const float *w2 = tw + p.tw_at[7], *w4 = tw + p.tw_at[6];
+  const float *w2 = p.twx + 2 * p.tw_at[7], *w4 = p.twx + 2 * p.tw_at[6];
 #pragma GCC unroll 2
   for (int jj = 0; jj < 2; ++jj) {
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       __m512 a = v[jj + 2 * k], b = v[jj + 2 * k + 8];
       v[jj + 2 * k] = _mm512_add_ps(a, b);
-      v[jj + 2 * k + 8] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (8 * jj + 16 * k));
+      v[jj + 2 * k + 8] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 4 * (8 * jj + 16 * k));
     }
-    const ZTw3 t4 = fft_z_tw3<Inv>(w4 + 16 * jj, w4 + 16 * jj + 32, w4 + 16 * jj + 64);
+    const ZTw3 t4 = fft_z_tw3x(w4 + 32 * jj, w4 + 32 * jj + 64, w4 + 32 * jj + 128);
     fft_z_bfly4<Inv>(v[jj], v[jj + 2], v[jj + 4], v[jj + 6], t4);
     fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t4);
   }
-  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
+  const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
   __m512 u[4][4];
