@@ -140,8 +140,11 @@ struct FftPlan {
   int N = 0;                       // complex length n/2
   int lg = 0;                      // log2 N
   std::vector<float> tw;           // the stages' twiddles, largest block first
-  const float* twx = nullptr;      // AVX-512: tw spread (fft_spread_tw), 64-byte aligned in twx_store
+  const float* twx = nullptr;      // AVX-512: tw spread (fft_spread), 64-byte aligned in twx_store
   std::vector<float> twx_store;
+  const float* hwx0 = nullptr;     // AVX-512: hw4 spread from k = 0, and from k = 1
+  const float* hwx1 = nullptr;
+  std::vector<float> hwx0_store, hwx1_store;
   int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
@@ -219,23 +222,22 @@ static void fft_make_portable(FftPlan& p, int m) {
   fft_put_split_pairs(p, m);
 }
 
-// The AVX-512 kernels' copy of tw: each run of eight twiddles (c, s) (from
-// a multiple of eight in tw) as (c, c) eight times, then (-s, s) eight
-// times, at twice its offset in tw, so that a vector of them is two loads and
-// no shuffles.
-static void fft_spread_tw(FftPlan& p) {
-  const std::size_t count = p.tw.size() / 2;
-  p.twx_store.assign((count + 7) / 8 * 32 + 16, 0.0f);
-  float* x = p.twx_store.data();
+// The AVX-512 kernels' copy of a table of count twiddles (c, s): each run of
+// eight as (c, c) eight times, then (-s, s) eight times (twice the offset
+// in the table for a run from a multiple of eight), so that a vector of them
+// is two loads and no shuffles; 64-byte aligned in store.
+static const float* fft_spread(const float* t, std::size_t count, std::vector<float>& store) {
+  store.assign((count + 7) / 8 * 32 + 16, 0.0f);
+  float* x = store.data();
   x += (16 - (reinterpret_cast<std::uintptr_t>(x) / sizeof(float)) % 16) % 16;
-  p.twx = x;
   for (std::size_t e = 0; e < count; ++e) {
-    const float c = p.tw[2 * e], s = p.tw[2 * e + 1];
+    const float c = t[2 * e], s = t[2 * e + 1];
     float* g = x + e / 8 * 32 + e % 8 * 2;
     g[0] = g[1] = c;
     g[16] = -s;
     g[17] = s;
   }
+  return x;
 }
 
 // Wide tables (AVX2 and AVX-512 alike), for N >= 16: the radix-2 stage
@@ -282,7 +284,9 @@ static void fft_make_wide(FftPlan& p, int m) {
   // read theirs from one aligned place; past N/2 - 1 only to fill a vector
   for (int k = 0; k < N / 2 + 8; ++k) fft_put_one(p.hw4, -tau * k / n);
   fft_put_split_pairs(p, m);
-  fft_spread_tw(p);
+  p.twx = fft_spread(p.tw.data(), p.tw.size() / 2, p.twx_store);
+  p.hwx0 = fft_spread(p.hw4.data(), p.hw4.size() / 2, p.hwx0_store);
+  p.hwx1 = fft_spread(p.hw4.data() + 2, p.hw4.size() / 2 - 1, p.hwx1_store);
 }
 
 // The plans by code path (wide or not) and log2 n, made on first use and
@@ -960,7 +964,7 @@ FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
 // z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
 // are closed under both. The first stage takes them four at a time along k
 // (twiddles of position j + r L/16, table wa), the second along r within
-// quarter k (position j, table wb); both spread (fft_spread_tw).
+// quarter k (position j, table wb); both spread (fft_spread).
 template <bool Inv>
 FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
   const int s = L / 4, s2 = L / 16;
@@ -1186,12 +1190,13 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
 }
 
 // One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
-// give X_k..k+7 as Uo and X_N-k-7..N-k as Vo, or stored at u and v.
+// give X_k..k+7 as Uo and X_N-k-7..N-k as Vo, or stored at u and v; hw is
+// the spread table from k.
 FFT_W512 static inline void fft_z_split_vals(__m512 U, __m512 V, const float* hw, __m512& Uo, __m512& Vo) {
   const __m512 half = _mm512_set1_ps(0.5f);
   __m512 Vc = fft_z_conj(fft_z_reverse(V));
   __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
-  __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
+  __m512 T = fft_z_cmulx<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
   Uo = _mm512_add_ps(E, T);
   Vo = fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T)));
 }
@@ -1207,9 +1212,9 @@ FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw,
 // left.
 FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
   const int N = p.N;
-  const float* hw = p.hw4.data() + 2;  // from k = 1
+  const float* hw = p.hwx1;
   int k = 1;
-  for (; k + 7 <= N / 2; k += 8, hw += 16)
+  for (; k + 7 <= N / 2; k += 8, hw += 32)
     fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
                     b + 2 * (N - k - 7));
   return k;
@@ -1221,7 +1226,7 @@ FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
 FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, __m512 vs, __m512& Uo, __m512& Vo) {
   __m512 Vc = fft_z_conj(fft_z_reverse(V));
   __m512 E = _mm512_add_ps(U, Vc);
-  __m512 T = fft_z_mul_mi<true>(fft_z_cmul<true>(_mm512_sub_ps(U, Vc), hw));
+  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(_mm512_sub_ps(U, Vc), hw));
   Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
   Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
 }
@@ -1229,10 +1234,10 @@ FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, 
 // Inverse join of octets, k = 1, 9, ..., N/2-7; returns the first bin left.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data() + 2;  // from k = 1
+  const float* hw = p.hwx1;
   const __m512 vs = _mm512_set1_ps(sc);
   int k = 1;
-  for (; k + 7 <= N / 2; k += 8, hw += 16) {
+  for (; k + 7 <= N / 2; k += 8, hw += 32) {
     __m512 Uo, Vo;
     fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
     _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
@@ -1335,11 +1340,11 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
   fft_z_regs<N, false>(v, p);
   const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
-  const float* hw = p.hw4.data();
+  const float* hw = p.hwx0;
   __m512 U[h], M[h + 1];
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_split_vals(v[i], fft_z_next1(v[nv - 1 - i], v[(nv - i) % nv]), hw + 16 * i, U[i], M[i]);
+    fft_z_split_vals(v[i], fft_z_next1(v[nv - 1 - i], v[(nv - i) % nv]), hw + 32 * i, U[i], M[i]);
   M[h] = M[0];  // its last value lands on X_N/2, stored apart
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * i, U[i]);
@@ -1364,7 +1369,7 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
 template <int N>
 FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hwx0;
   const __m512 vs = _mm512_set1_ps(sc);
   const float x0 = b[0], xn = b[2 * N], xhr = b[N], xhi = b[N + 1];
   __m512 x[nv], v[nv], M[h + 1];
@@ -1372,7 +1377,7 @@ FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   for (int i = 0; i < nv; ++i) x[i] = _mm512_loadu_ps(b + 16 * i);
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_join_oct(x[i], _mm512_loadu_ps(b + 2 * (N - 8 * i - 7)), hw + 16 * i, vs, v[i], M[i]);
+    fft_z_join_oct(x[i], _mm512_loadu_ps(b + 2 * (N - 8 * i - 7)), hw + 32 * i, vs, v[i], M[i]);
   float z[4];
   fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
   M[h] = fft_z_spread(z[0], z[1]);
