@@ -999,7 +999,9 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
 
 // The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
 // stage on the two halves (table w4) in one pass: the eight values
-// j + k N/8 (k = 0..7) are closed under both. Both tables spread.
+// j + k N/8 (k = 0..7) are closed under both. Table w4 spread; w2, read
+// once per value and as long as the array is, kept compact (the spread copy
+// costs more in cache traffic than its shuffles).
 template <bool Inv>
 FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
   const int s = N / 8;
@@ -1012,7 +1014,7 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
     for (int k = 0; k < 4; ++k) {
       __m512 a = v[k], b = v[k + 4];
       v[k] = _mm512_add_ps(a, b);
-      v[k + 4] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 4 * (j + k * s));
+      v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
     }
     const ZTw3 t = fft_z_tw3x(w4 + 4 * j, w4 + 4 * s + 4 * j, w4 + 8 * s + 4 * j);
     fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
@@ -1177,7 +1179,7 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   const int N = p.N;
   int L = N, lgL = p.lg;
   if (lgL % 2 == 1) {
-    fft_z_r8<Inv>(z, N, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
+    fft_z_r8<Inv>(z, N, p.tw.data() + p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
     L /= 8;
     lgL -= 3;
   }
