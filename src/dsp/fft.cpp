@@ -929,15 +929,30 @@ FFT_W512 static inline __m512 fft_z_cmulx(__m512 x, const float* t) {
   return fft_z_cmul_cs<Inv>(x, _mm512_loadu_ps(t), _mm512_loadu_ps(t + 16));
 }
 
+// c + d and c - d for d = -i D, or (Inv) +i D, without forming d: with
+// e = swap(D) they are (c0 + e0, c1 - e1) and (c0 - e0, c1 + e1) value by
+// value, taken as multiply-add-subtracts of c by 1 (c 1 is exact and each
+// result rounded once: the bits of the additions), which run beside the
+// additions rather than on their units.
+template <bool Inv>
+FFT_W512 static inline void fft_z_pm_mi(__m512 c, __m512 D, __m512& cpd, __m512& cmd) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 e = fft_z_swap(D);
+  const __m512 p = _mm512_fmsubadd_ps(c, one, e), m = _mm512_fmaddsub_ps(c, one, e);
+  cpd = Inv ? m : p;
+  cmd = Inv ? p : m;
+}
+
 // One radix-2^2 butterfly of fft_w_r4 on x0..x3.
 template <bool Inv>
 FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const ZTw3& t) {
   __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
-  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
+  __m512 cpd, cmd;
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), cpd, cmd);
   x0 = _mm512_add_ps(a, b);
   x1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
-  x2 = fft_z_cmul_cs<Inv>(_mm512_add_ps(c, d), t.c1, t.s1);
-  x3 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(c, d), t.c3, t.s3);
+  x2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
+  x3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
 }
 
 // Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
@@ -1043,11 +1058,12 @@ FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m
   __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
-  __m512 c = _mm512_shuffle_f32x4(M0, M1, lo), d = fft_z_mul_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, hi));
+  __m512 cpd, cmd;
+  fft_z_pm_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, lo), _mm512_shuffle_f32x4(M0, M1, hi), cpd, cmd);
   __m512 o0 = _mm512_add_ps(a, b);
   __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
-  __m512 o2 = fft_z_cmul_cs<Inv>(_mm512_add_ps(c, d), t.c1, t.s1);
-  __m512 o3 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(c, d), t.c3, t.s3);
+  __m512 o2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
+  __m512 o3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
   // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
   A0 = _mm512_shuffle_f32x4(o0, o1, lo);
   B0 = _mm512_shuffle_f32x4(o2, o3, lo);
@@ -1119,11 +1135,9 @@ FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m
   __m512 x2 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2));  // b = 2
   __m512 x3 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3));  // b = 3
   __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
-  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
   out[0] = _mm512_add_ps(a, b);
-  out[1] = _mm512_add_ps(c, d);
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), out[1], out[3]);
   out[2] = _mm512_sub_ps(a, b);
-  out[3] = _mm512_sub_ps(c, d);
 }
 
 FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
