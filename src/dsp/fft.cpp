@@ -1205,14 +1205,23 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   fft_z_tiles<Inv>(z, p);
 }
 
+// U + conj W and U - conj W, as multiply-add-subtracts of U by 1 (the bits
+// of the additions, as in fft_z_pm_mi).
+FFT_W512 static inline void fft_z_pm_conj(__m512 U, __m512 W, __m512& sum, __m512& dif) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  sum = _mm512_fmsubadd_ps(U, one, W);
+  dif = _mm512_fmaddsub_ps(U, one, W);
+}
+
 // One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
 // give X_k..k+7 as Uo and X_N-k-7..N-k as Vo, or stored at u and v; hw is
 // the spread table from k.
 FFT_W512 static inline void fft_z_split_vals(__m512 U, __m512 V, const float* hw, __m512& Uo, __m512& Vo) {
   const __m512 half = _mm512_set1_ps(0.5f);
-  __m512 Vc = fft_z_conj(fft_z_reverse(V));
-  __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
-  __m512 T = fft_z_cmulx<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
+  __m512 UpVc, UmVc;
+  fft_z_pm_conj(U, fft_z_reverse(V), UpVc, UmVc);
+  __m512 E = _mm512_mul_ps(half, UpVc);
+  __m512 T = fft_z_cmulx<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, UmVc)), hw);
   Uo = _mm512_add_ps(E, T);
   Vo = fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T)));
 }
@@ -1240,9 +1249,9 @@ FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
 // Inverse join of one octet (as fft_w_join_quad): Z_k..k+7 as Uo and
 // Z_N-k-7..N-k as Vo.
 FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, __m512 vs, __m512& Uo, __m512& Vo) {
-  __m512 Vc = fft_z_conj(fft_z_reverse(V));
-  __m512 E = _mm512_add_ps(U, Vc);
-  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(_mm512_sub_ps(U, Vc), hw));
+  __m512 E, UmVc;
+  fft_z_pm_conj(U, fft_z_reverse(V), E, UmVc);
+  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(UmVc, hw));
   Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
   Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
 }
