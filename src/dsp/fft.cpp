@@ -144,7 +144,9 @@ struct FftPlan {
   std::vector<float> twx_store;
   const float* hwx0 = nullptr;     // AVX-512: hw4 spread from k = 0, and from k = 1
   const float* hwx1 = nullptr;
-  std::vector<float> hwx0_store, hwx1_store;
+  const float* hws0 = nullptr;     // AVX-512: the same spread for the split (fft_spread, Split)
+  const float* hws1 = nullptr;
+  std::vector<float> hwx0_store, hwx1_store, hws0_store, hws1_store;
   int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
@@ -225,16 +227,18 @@ static void fft_make_portable(FftPlan& p, int m) {
 // The AVX-512 kernels' copy of a table of count twiddles (c, s): each run of
 // eight as (c, c) eight times, then (-s, s) eight times (twice the offset
 // in the table for a run from a multiple of eight), so that a vector of them
-// is two loads and no shuffles; 64-byte aligned in store.
-static const float* fft_spread(const float* t, std::size_t count, std::vector<float>& store) {
+// is two loads and no shuffles; 64-byte aligned in store. Split: as
+// (c, -c) and (s, s), for the forward split's product (fft_z_split_vals).
+static const float* fft_spread(const float* t, std::size_t count, std::vector<float>& store, bool split = false) {
   store.assign((count + 7) / 8 * 32 + 16, 0.0f);
   float* x = store.data();
   x += (16 - (reinterpret_cast<std::uintptr_t>(x) / sizeof(float)) % 16) % 16;
   for (std::size_t e = 0; e < count; ++e) {
     const float c = t[2 * e], s = t[2 * e + 1];
     float* g = x + e / 8 * 32 + e % 8 * 2;
-    g[0] = g[1] = c;
-    g[16] = -s;
+    g[0] = c;
+    g[1] = split ? -c : c;
+    g[16] = split ? s : -s;
     g[17] = s;
   }
   return x;
@@ -287,6 +291,8 @@ static void fft_make_wide(FftPlan& p, int m) {
   p.twx = fft_spread(p.tw.data(), p.tw.size() / 2, p.twx_store);
   p.hwx0 = fft_spread(p.hw4.data(), p.hw4.size() / 2, p.hwx0_store);
   p.hwx1 = fft_spread(p.hw4.data() + 2, p.hw4.size() / 2 - 1, p.hwx1_store);
+  p.hws0 = fft_spread(p.hw4.data(), p.hw4.size() / 2, p.hws0_store, true);
+  p.hws1 = fft_spread(p.hw4.data() + 2, p.hw4.size() / 2 - 1, p.hws1_store, true);
 }
 
 // The plans by code path (wide or not) and log2 n, made on first use and
@@ -1215,13 +1221,15 @@ FFT_W512 static inline void fft_z_pm_conj(__m512 U, __m512 W, __m512& sum, __m51
 
 // One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
 // give X_k..k+7 as Uo and X_N-k-7..N-k as Vo, or stored at u and v; hw is
-// the spread table from k.
+// the split's spread table from k.
 FFT_W512 static inline void fft_z_split_vals(__m512 U, __m512 V, const float* hw, __m512& Uo, __m512& Vo) {
   const __m512 half = _mm512_set1_ps(0.5f);
   __m512 UpVc, UmVc;
   fft_z_pm_conj(U, fft_z_reverse(V), UpVc, UmVc);
-  __m512 E = _mm512_mul_ps(half, UpVc);
-  __m512 T = fft_z_cmulx<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, UmVc)), hw);
+  __m512 E = _mm512_mul_ps(half, UpVc), D = _mm512_mul_ps(half, UmVc);
+  // T = W^k (-i D): with hw as (c, -c), (s, s) that is swap(D) (c, -c) + D (s, s),
+  // the products and the sum fft_z_cmulx's on -i D
+  __m512 T = _mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)), _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16)));
   Uo = _mm512_add_ps(E, T);
   Vo = fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T)));
 }
@@ -1237,7 +1245,7 @@ FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw,
 // left.
 FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
   const int N = p.N;
-  const float* hw = p.hwx1;
+  const float* hw = p.hws1;
   int k = 1;
   for (; k + 7 <= N / 2; k += 8, hw += 32)
     fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
@@ -1365,7 +1373,7 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
   fft_z_regs<N, false>(v, p);
   const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
-  const float* hw = p.hwx0;
+  const float* hw = p.hws0;
   __m512 U[h], M[h + 1];
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
