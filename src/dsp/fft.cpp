@@ -18,12 +18,15 @@
 //    stages and the split or join quads run on values held in registers;
 //  - AVX-512 (n >= 128, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
-//    the array is read and written about half as often.
-// The wide paths share one table per length, each twiddle stored once.
+//    the array is read and written about half as often; n = 128 and 256
+//    wholly in registers.
+// The wide paths share one table per length, each twiddle stored once; the
+// AVX-512 kernels read most of theirs from spread copies made from it.
 // Each output value goes through the same roundings on all: the same
 // twiddles, the same operations in the same order, every product rounded
-// before it is added (no fused multiply-add; the FFT sources are built with
-// -ffp-contract=off). The order in which independent values are computed
+// before it is added (no fused multiply-add, except a c 1 +- e, which is
+// exact in its product and so rounds as c +- e; the FFT sources are built
+// with -ffp-contract=off). The order in which independent values are computed
 // may differ. So a spectrum, and every screen and file made from it, does
 // not depend on the processor.
 // The pass formulation in fft_passes.cpp computes the same transform.
