@@ -16,10 +16,11 @@
 //    the processor has it (n >= 32); its stages below kBlock values run block
 //    by block while the block is in the first-level cache, and at n = 64 the
 //    stages and the split or join quads run on values held in registers;
-//  - AVX-512 (n >= 128, where the processor has it): vectors of eight
+//  - AVX-512 (n >= 64, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
 //    the array is read and written about half as often; n = 128 and 256
-//    wholly in registers.
+//    wholly in registers, and at n = 64 the split and join octets around
+//    the AVX2 transform.
 // The wide paths share one table per length, each twiddle stored once; the
 // AVX-512 kernels read most of theirs from spread copies made from it.
 // Each output value goes through the same roundings on all: the same
@@ -1363,7 +1364,8 @@ FFT_W512 static inline __m512 fft_z_spread(float zr, float zi) {
   return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
 }
 
-// FAST for n = 2N = 128, 256 on values held in registers: the transform,
+// FAST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
+// AVX2 transform, the split at full width): the transform,
 // then the split on octets of bins from multiples of 8, k = 8i..8i+7 with
 // N-8i-7..N-8i (the mirror straddles two vectors, and for i = 0 its last
 // value is Z_N = Z_0: the lane of k = 0 is computed and dropped), X_N/2
@@ -1372,9 +1374,18 @@ template <int N>
 FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   constexpr int nv = N / 8, h = nv / 2;
   __m512 v[nv];
+  if constexpr (N == 32) {  // n = 64: the AVX2 transform, its vectors paired
+    __m256 w[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) w[i] = _mm256_loadu_ps(b + 8 * i);
+    fft_w_cfft32_regs<false>(w, p);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) v[i] = _mm512_insertf32x8(_mm512_castps256_ps512(w[2 * i]), w[2 * i + 1], 1);
+  } else {
 #pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_regs<N, false>(v, p);
+    for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+    fft_z_regs<N, false>(v, p);
+  }
   const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
   const float* hw = p.hws0;
   __m512 U[h], M[h + 1];
@@ -1398,7 +1409,8 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   b[2 * N + 1] = 0.0f;
 }
 
-// FSST for n = 2N = 128, 256 on values held in registers: the join on the
+// FSST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
+// join at full width, then the AVX2 transform): the join on the
 // octets of FAST's split (fft_z_fast_regs; the mirrored octets loaded where
 // they lie, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from X_0 and X_N,
 // then the transform.
@@ -1421,9 +1433,21 @@ FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_prev7(M[i + 1], M[i]);
   const __m512 z0 = fft_z_spread((x0 + xn) * sc, (x0 - xn) * sc);
   v[0] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(v[0]), _mm512_castps_pd(z0)));
-  fft_z_regs<N, true>(v, p);
+  if constexpr (N == 32) {  // n = 64: the AVX2 transform on the halves
+    __m256 w[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      w[2 * i] = _mm512_castps512_ps256(v[i]);
+      w[2 * i + 1] = _mm512_extractf32x8_ps(v[i], 1);
+    }
+    fft_w_cfft32_regs<true>(w, p);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, w[i]);
+  } else {
+    fft_z_regs<N, true>(v, p);
 #pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+    for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+  }
 }
 
 #endif  // FFT_HAVE_WIDE
@@ -1485,6 +1509,10 @@ void FAST(float* b, int n) {
   const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
 #if FFT_HAVE_WIDE
+  if (path == FftPath::avx512 && n == 64) {
+    fft_z_fast_regs<32>(b, p);
+    return;
+  }
   if (fft_512_for(path, m) && n <= 256) {
     if (n == 128)
       fft_z_fast_regs<64>(b, p);
@@ -1529,6 +1557,10 @@ void FSST(float* b, int n) {
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
+  if (path == FftPath::avx512 && n == 64) {
+    fft_z_fsst_regs<32>(b, p, sc);
+    return;
+  }
   if (fft_512_for(path, m) && n <= 256) {
     if (n == 128)
       fft_z_fsst_regs<64>(b, p, sc);
