@@ -156,7 +156,7 @@ struct FftPlan {
   std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
   std::vector<std::uint32_t> rev1; // AVX-512: the tile pairs rev2 leaves
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
-  std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
+  std::vector<float> hw;           // portable: split twiddles W^k, k = 1, 3, ..., in pairs
   std::vector<float> hw4;          // wide: the same, k = 0..N/2+7, each once (c, s)
 };
 
@@ -197,8 +197,7 @@ static void fft_put_tiles(FftPlan& p) {
 // by block.
 constexpr int kBlock = 2048;
 
-// The split twiddles W^k = e^(-2 pi i k/n), k = 1..N/2-2, as portable pairs
-// (both paths: the wide one leaves the last pair to the portable loop).
+// The split twiddles W^k = e^(-2 pi i k/n), k = 1..N/2-2, as portable pairs.
 static void fft_put_split_pairs(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2;
   const double tau = 2.0 * M_PI;
@@ -251,8 +250,8 @@ static const float* fft_spread(const float* t, std::size_t count, std::vector<fl
 // Wide tables (AVX2 and AVX-512 alike), for N >= 16: the radix-2 stage
 // W_N^j, j = 0..N/2-1; each radix-4 stage as three runs W_L^j, W_L^2j,
 // W_L^3j, j = 0..L/4-1; the tile pairs (m, rev m) of the 4 x 4 tiles as
-// offsets m << 2; the split twiddles W^k, k = 1..N/2-1, and in portable
-// pairs for the bins the vector loops leave.
+// offsets m << 2; the split twiddles W^k, k = 0..N/2+7 (the vector loops
+// reach X_N/2, so no portable pairs); the AVX-512 kernels' spread copies.
 static void fft_make_wide(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2, lg = m - 1;
   const double tau = 2.0 * M_PI;
@@ -291,7 +290,6 @@ static void fft_make_wide(FftPlan& p, int m) {
   // from k = 0, so that octets and quads of bins from a multiple of 8 or 4
   // read theirs from one aligned place; past N/2 - 1 only to fill a vector
   for (int k = 0; k < N / 2 + 8; ++k) fft_put_one(p.hw4, -tau * k / n);
-  fft_put_split_pairs(p, m);
   p.twx = fft_spread(p.tw.data(), p.tw.size() / 2, p.twx_store);
   p.hwx0 = fft_spread(p.hw4.data(), p.hw4.size() / 2, p.hwx0_store);
   p.hwx1 = fft_spread(p.hw4.data() + 2, p.hw4.size() / 2 - 1, p.hwx1_store);
