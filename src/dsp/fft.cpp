@@ -16,14 +16,18 @@
 //    the processor has it (n >= 32); its stages below kBlock values run block
 //    by block while the block is in the first-level cache, and at n = 64 the
 //    stages and the split or join quads run on values held in registers;
-//  - AVX-512 (n >= 128, where the processor has it): vectors of eight
+//  - AVX-512 (n >= 64, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
-//    the array is read and written about half as often.
-// The wide paths share one table per length, each twiddle stored once.
+//    the array is read and written about half as often; n = 128 and 256
+//    wholly in registers, and at n = 64 the split and join octets around
+//    the AVX2 transform.
+// The wide paths share one table per length, each twiddle stored once; the
+// AVX-512 kernels read most of theirs from spread copies made from it.
 // Each output value goes through the same roundings on all: the same
 // twiddles, the same operations in the same order, every product rounded
-// before it is added (no fused multiply-add; the FFT sources are built with
-// -ffp-contract=off). The order in which independent values are computed
+// before it is added (no fused multiply-add, except a c 1 +- e, which is
+// exact in its product and so rounds as c +- e; the FFT sources are built
+// with -ffp-contract=off). The order in which independent values are computed
 // may differ. So a spectrum, and every screen and file made from it, does
 // not depend on the processor.
 // The pass formulation in fft_passes.cpp computes the same transform.
@@ -34,7 +38,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "common/program_end.h"
@@ -145,13 +148,20 @@ struct FftPlan {
   int N = 0;                       // complex length n/2
   int lg = 0;                      // log2 N
   std::vector<float> tw;           // the stages' twiddles, largest block first
+  const float* twx = nullptr;      // AVX-512: tw spread (fft_spread), 64-byte aligned in twx_store
+  std::vector<float> twx_store;
+  const float* hwx0 = nullptr;     // AVX-512: hw4 spread from k = 0, and from k = 1
+  const float* hwx1 = nullptr;
+  const float* hws0 = nullptr;     // AVX-512: the same spread for the split (fft_spread, Split)
+  const float* hws1 = nullptr;
+  std::vector<float> hwx0_store, hwx1_store, hws0_store, hws1_store;
   int tw_at[20] = {};              // wide: offset in tw of the stage of block length 2^i
   std::vector<std::uint32_t> rev;  // tile pairs, or (N < 16) bit-reversal swaps (i, j), i < j
   std::vector<std::uint32_t> rev2; // AVX-512 (N >= 64): tiles m, m + 4 with rm, rm + N/8, as (m, rm)
   std::vector<std::uint32_t> rev1; // AVX-512: the tile pairs rev2 leaves
   std::vector<float> half;         // cos, sin of 2 pi k/n, k = 0..N/2
-  std::vector<float> hw;           // split twiddles W^k, k = 1, 3, ..., in portable pairs
-  std::vector<float> hw4;          // wide: the same, k = 1..N/2-1, each once (c, s)
+  std::vector<float> hw;           // portable: split twiddles W^k, k = 1, 3, ..., in pairs
+  std::vector<float> hw4;          // wide: the same, k = 0..N/2+7, each once (c, s)
 };
 
 // Portable twiddle pair W0, W1 = e^(i a0), e^(i a1): (c0, c0, c1, c1), (-s0, s0, -s1, s1).
@@ -191,8 +201,7 @@ static void fft_put_tiles(FftPlan& p) {
 // by block.
 constexpr int kBlock = 2048;
 
-// The split twiddles W^k = e^(-2 pi i k/n), k = 1..N/2-2, as portable pairs
-// (both paths: the wide one leaves the last pair to the portable loop).
+// The split twiddles W^k = e^(-2 pi i k/n), k = 1..N/2-2, as portable pairs.
 static void fft_put_split_pairs(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2;
   const double tau = 2.0 * M_PI;
@@ -222,11 +231,31 @@ static void fft_make_portable(FftPlan& p, int m) {
   fft_put_split_pairs(p, m);
 }
 
+// The AVX-512 kernels' copy of a table of count twiddles (c, s): each run of
+// eight as (c, c) eight times, then (-s, s) eight times (twice the offset
+// in the table for a run from a multiple of eight), so that a vector of them
+// is two loads and no shuffles; 64-byte aligned in store. Split: as
+// (c, -c) and (s, s), for the forward split's product (fft_z_split_vals).
+static const float* fft_spread(const float* t, std::size_t count, std::vector<float>& store, bool split = false) {
+  store.assign((count + 7) / 8 * 32 + 16, 0.0f);
+  float* x = store.data();
+  x += (16 - (reinterpret_cast<std::uintptr_t>(x) / sizeof(float)) % 16) % 16;
+  for (std::size_t e = 0; e < count; ++e) {
+    const float c = t[2 * e], s = t[2 * e + 1];
+    float* g = x + e / 8 * 32 + e % 8 * 2;
+    g[0] = c;
+    g[1] = split ? -c : c;
+    g[16] = split ? s : -s;
+    g[17] = s;
+  }
+  return x;
+}
+
 // Wide tables (AVX2 and AVX-512 alike), for N >= 16: the radix-2 stage
 // W_N^j, j = 0..N/2-1; each radix-4 stage as three runs W_L^j, W_L^2j,
 // W_L^3j, j = 0..L/4-1; the tile pairs (m, rev m) of the 4 x 4 tiles as
-// offsets m << 2; the split twiddles W^k, k = 1..N/2-1, and in portable
-// pairs for the bins the vector loops leave.
+// offsets m << 2; the split twiddles W^k, k = 0..N/2+7 (the vector loops
+// reach X_N/2, so no portable pairs); the AVX-512 kernels' spread copies.
 static void fft_make_wide(FftPlan& p, int m) {
   const int n = 1 << m, N = n / 2, lg = m - 1;
   const double tau = 2.0 * M_PI;
@@ -262,15 +291,24 @@ static void fft_make_wide(FftPlan& p, int m) {
       if (t <= r && !used[t]) p.rev1.insert(p.rev1.end(), {t << 2, r << 2});
     }
   }
-  for (int k = 1; k < N / 2; ++k) fft_put_one(p.hw4, -tau * k / n);
-  fft_put_split_pairs(p, m);
+  // from k = 0, so that octets and quads of bins from a multiple of 8 or 4
+  // read theirs from one aligned place; past N/2 - 1 only to fill a vector
+  for (int k = 0; k < N / 2 + 8; ++k) fft_put_one(p.hw4, -tau * k / n);
+  p.twx = fft_spread(p.tw.data(), p.tw.size() / 2, p.twx_store);
+  p.hwx0 = fft_spread(p.hw4.data(), p.hw4.size() / 2, p.hwx0_store);
+  p.hwx1 = fft_spread(p.hw4.data() + 2, p.hw4.size() / 2 - 1, p.hwx1_store);
+  p.hws0 = fft_spread(p.hw4.data(), p.hw4.size() / 2, p.hws0_store, true);
+  p.hws1 = fft_spread(p.hw4.data() + 2, p.hw4.size() / 2 - 1, p.hws1_store, true);
 }
 
-static const FftPlan& fft_plan_for(int m, bool wide) {
-  static std::unique_ptr<FftPlan> plans[2][kMaxLog2 + 1];
-  std::unique_ptr<FftPlan>& p = plans[wide][m];
-  if (p) return *p;
-  p = std::make_unique<FftPlan>();
+// The plans by code path (wide or not) and log2 n, made on first use and
+// kept for the run; plain pointers, so that a call finds its plan without a
+// guard on a static's construction.
+static FftPlan* fft_plans[2][kMaxLog2 + 1];
+
+[[gnu::noinline]] static const FftPlan& fft_make_plan(int m, bool wide) {
+  FftPlan*& p = fft_plans[wide][m];
+  p = new FftPlan();
   const int n = 1 << m, N = n / 2;
   p->N = N;
   p->lg = m - 1;
@@ -283,6 +321,11 @@ static const FftPlan& fft_plan_for(int m, bool wide) {
     p->half.push_back(static_cast<float>(std::sin(2.0 * M_PI * k / n)));
   }
   return *p;
+}
+
+static inline const FftPlan& fft_plan_for(int m, bool wide) {
+  const FftPlan* p = fft_plans[wide][m];
+  return p ? *p : fft_make_plan(m, wide);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,6 +455,21 @@ static void fft_cfft4(float* z, const FftPlan& p) {
   for (std::size_t k = 0; k < nr; k += 2) fft_swap_c(z, r[k], r[k + 1]);
 }
 
+// One bin of the forward split: Z_k = (ur, ui), Z_N-k = (vr, vi) and
+// W^k = c - i s give X_k in x[0..1] and X_N-k in x[2..3].
+static inline void fft_split_bin(float ur, float ui, float vr, float vi, float c, float s, float x[4]) {
+  // E = (Z_k + conj Z_N-k)/2, O = (Z_k - conj Z_N-k)/(2i)
+  float er = 0.5f * (ur + vr), ei = 0.5f * (ui - vi);
+  float or_ = 0.5f * (ui + vi), oi = -0.5f * (ur - vr);
+  // W^k O with W^k = c - i s
+  float tr = c * or_ + s * oi, ti = c * oi - s * or_;
+  x[0] = er + tr;
+  x[1] = ei + ti;
+  // X_N-k = conj(E - W^k O), as W^(N-k) = -conj(W^k)
+  x[2] = er - tr;
+  x[3] = ti - ei;
+}
+
 // Forward split of Z into X for the bins the vector loops left, k = k0..N/2.
 static void fft_split_tail(float* b, const FftPlan& p, int k) {
   const int N = p.N;
@@ -419,21 +477,29 @@ static void fft_split_tail(float* b, const FftPlan& p, int k) {
   for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k);
-    float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
-    // E = (Z_k + conj Z_N-k)/2, O = (Z_k - conj Z_N-k)/(2i)
-    float er = 0.5f * (ur + vr), ei = 0.5f * (ui - vi);
-    float or_ = 0.5f * (ui + vi), oi = -0.5f * (ur - vr);
-    float c = h[2 * k], s = h[2 * k + 1];
-    // W^k O with W^k = c - i s
-    float tr = c * or_ + s * oi, ti = c * oi - s * or_;
-    u[0] = er + tr;
-    u[1] = ei + ti;
-    // X_N-k = conj(E - W^k O), as W^(N-k) = -conj(W^k)
+    float x[4];
+    fft_split_bin(u[0], u[1], v[0], v[1], h[2 * k], h[2 * k + 1], x);
+    u[0] = x[0];
+    u[1] = x[1];
     if (k != N - k) {
-      v[0] = er - tr;
-      v[1] = ti - ei;
+      v[0] = x[2];
+      v[1] = x[3];
     }
   }
+}
+
+// One bin of the inverse join: X_k = (ur, ui), X_N-k = (vr, vi) and
+// W^-k = c + i s give Z_k in z[0..1] and Z_N-k in z[2..3], scaled by sc.
+static inline void fft_join_bin(float ur, float ui, float vr, float vi, float c, float s, float sc, float z[4]) {
+  float er = ur + vr, ei = ui - vi;  // X_k + conj X_N-k
+  float dr = ur - vr, di = ui + vi;  // X_k - conj X_N-k
+  // i W^-k D with W^-k = c + i s: i (c dr - s di) - (s dr + c di)
+  float tr = -(s * dr + c * di), ti = c * dr - s * di;
+  z[0] = (er + tr) * sc;
+  z[1] = (ei + ti) * sc;
+  // Z_N-k = conj(E - T)
+  z[2] = (er - tr) * sc;
+  z[3] = (ti - ei) * sc;
 }
 
 // Inverse join for k = k0..N/2, scaled by sc.
@@ -443,18 +509,13 @@ static void fft_join_tail(float* b, const FftPlan& p, int k, float sc) {
   for (; k <= N / 2; ++k) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k);
-    float ur = u[0], ui = u[1], vr = v[0], vi = v[1];
-    float er = ur + vr, ei = ui - vi;  // X_k + conj X_N-k
-    float dr = ur - vr, di = ui + vi;  // X_k - conj X_N-k
-    float c = h[2 * k], s = h[2 * k + 1];
-    // i W^-k D with W^-k = c + i s: i (c dr - s di) - (s dr + c di)
-    float tr = -(s * dr + c * di), ti = c * dr - s * di;
-    u[0] = (er + tr) * sc;
-    u[1] = (ei + ti) * sc;
+    float z[4];
+    fft_join_bin(u[0], u[1], v[0], v[1], h[2 * k], h[2 * k + 1], sc, z);
+    u[0] = z[0];
+    u[1] = z[1];
     if (k != N - k) {
-      // Z_N-k = conj(E - T)
-      v[0] = (er - tr) * sc;
-      v[1] = (ti - ei) * sc;
+      v[0] = z[2];
+      v[1] = z[3];
     }
   }
 }
@@ -678,22 +739,29 @@ FFT_WIDE static void fft_w_tiles(float* z, const FftPlan& p) {
 }
 
 // One split quad (as fft_split4): U = Z_k..k+3 and V = Z_N-k-3..N-k give
-// X at u and v.
-FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
+// X_k..k+3 as Uo and X_N-k-3..N-k as Vo, or stored at u and v.
+FFT_WIDE static inline void fft_w_split_vals(__m256 U, __m256 V, const float* hw, __m256& Uo, __m256& Vo) {
   const __m256 half = _mm256_set1_ps(0.5f);
   __m256 Vc = fft_w_conj(fft_w_reverse(V));
   __m256 E = _mm256_mul_ps(half, _mm256_add_ps(U, Vc));
   __m256 T = fft_w_cmul<false>(fft_w_mul_mi<false>(_mm256_mul_ps(half, _mm256_sub_ps(U, Vc))), hw);
-  _mm256_storeu_ps(u, _mm256_add_ps(E, T));
-  _mm256_storeu_ps(v, fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T))));
+  Uo = _mm256_add_ps(E, T);
+  Vo = fft_w_reverse(fft_w_conj(_mm256_sub_ps(E, T)));
+}
+FFT_WIDE static inline void fft_w_split_quad(__m256 U, __m256 V, const float* hw, float* u, float* v) {
+  __m256 Uo, Vo;
+  fft_w_split_vals(U, V, hw, Uo, Vo);
+  _mm256_storeu_ps(v, Vo);
+  _mm256_storeu_ps(u, Uo);
 }
 
-// Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on; returns the
-// first bin left.
+// Split quads (k..k+3) with (N-k..N-k-3) from the odd bin k on, the last
+// one k = N/2-3..N/2 (its two halves meet at X_N/2, stored last from E + T);
+// returns the first bin left.
 FFT_WIDE static int fft_split8(float* b, const FftPlan& p, int k) {
   const int N = p.N;
-  const float* hw = p.hw4.data() + 2 * (k - 1);
-  for (; k + 3 < N / 2; k += 4, hw += 8)
+  const float* hw = p.hw4.data() + 2 * k;
+  for (; k + 3 <= N / 2; k += 4, hw += 8)
     fft_w_split_quad(_mm256_loadu_ps(b + 2 * k), _mm256_loadu_ps(b + 2 * (N - k - 3)), hw, b + 2 * k,
                      b + 2 * (N - k - 3));
   return k;
@@ -706,22 +774,6 @@ FFT_WIDE static inline __m256 fft_w_from1(__m256 a, __m256 b) {
   return _mm256_castpd_ps(_mm256_shuffle_pd(ad, t, 0x5));
 }
 
-// n = 64: the complex transform and the split quads (k = 1, 5, 9) on the
-// values in registers. Z_k..k+3 straddle two vectors; reading them back from
-// the stores just made would wait for those stores. Returns the first bin left.
-FFT_WIDE static int fft_w_fast64(float* b, const FftPlan& p) {
-  __m256 v[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(b + 8 * i);
-  fft_w_cfft32_regs<false>(v, p);
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
-  const float* hw = p.hw4.data();
-#pragma GCC unroll 3
-  for (int i = 0; i < 3; ++i)  // Z_4i+1..4i+4 and Z_28-4i..31-4i
-    fft_w_split_quad(fft_w_from1(v[i], v[i + 1]), v[7 - i], hw + 8 * i, b + 2 * (4 * i + 1), b + 2 * (28 - 4 * i));
-  return 13;
-}
 
 // Inverse join of one quad (as fft_join4): U = X_k..k+3, V = X_N-k-3..N-k
 // give Z_k..k+3 = (E + T) sc as Uo and Z_N-k-3..N-k as Vo, with
@@ -737,15 +789,15 @@ FFT_WIDE static inline void fft_w_join_quad(__m256 U, __m256 V, const float* hw,
 
 FFT_WIDE static int fft_join8(float* b, const FftPlan& p, int k, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data() + 2 * (k - 1);
+  const float* hw = p.hw4.data() + 2 * k;
   const __m256 vs = _mm256_set1_ps(sc);
-  for (; k + 3 < N / 2; k += 4, hw += 8) {
+  for (; k + 3 <= N / 2; k += 4, hw += 8) {
     float* u = b + 2 * k;
     float* v = b + 2 * (N - k - 3);
     __m256 Uo, Vo;
     fft_w_join_quad(_mm256_loadu_ps(u), _mm256_loadu_ps(v), hw, vs, Uo, Vo);
-    _mm256_storeu_ps(u, Uo);
     _mm256_storeu_ps(v, Vo);
+    _mm256_storeu_ps(u, Uo);
   }
   return k;
 }
@@ -757,25 +809,61 @@ FFT_WIDE static inline __m256 fft_w_from3(__m256 a, __m256 b) {
   return _mm256_castpd_ps(_mm256_shuffle_pd(t, bd, 0x5));
 }
 
-// n = 64, once Z_13..Z_19 are in b: the join quads (k = 1, 5, 9), Z_0 from
-// X_0 = x0 and X_N = xn, and the complex transform, on the values in
-// registers; as with fft_w_fast64, the quads Z_k..k+3 straddle the vectors
-// of the transform.
-FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc, float x0, float xn) {
+// n = 64 on values held in registers, as fft_z_fast_regs at full width:
+// the transform, the split on quads of bins from multiples of 4 (k = 4i..4i+3
+// with 28-4i..32-4i, Z_32 = Z_0), X_16 alone, X_0 and X_32 from Z_0; each
+// vector stored once.
+FFT_WIDE static void fft_w_fast64(float* b, const FftPlan& p) {
+  __m256 v[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) v[i] = _mm256_loadu_ps(b + 8 * i);
+  fft_w_cfft32_regs<false>(v, p);
+  const __m128 z0 = _mm256_castps256_ps128(v[0]), zh = _mm256_castps256_ps128(v[4]);
+  const float* hw = p.hw4.data();
+  __m256 U[4], M[5];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fft_w_split_vals(v[i], fft_w_from1(v[7 - i], v[(8 - i) % 8]), hw + 8 * i, U[i], M[i]);
+  M[4] = M[0];  // its last value lands on X_16, stored apart
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) _mm256_storeu_ps(b + 8 * i, U[i]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) _mm256_storeu_ps(b + 8 * (7 - i), fft_w_from3(M[i + 1], M[i]));
+  float x[4];
+  const float zr = _mm_cvtss_f32(zh), zi = _mm_cvtss_f32(_mm_movehdup_ps(zh));
+  fft_split_bin(zr, zi, zr, zi, p.half[32], p.half[33], x);
+  b[32] = x[0];
+  b[33] = x[1];
+  const float z0r = _mm_cvtss_f32(z0), z0i = _mm_cvtss_f32(_mm_movehdup_ps(z0));
+  b[0] = z0r + z0i;
+  b[1] = 0.0f;
+  b[64] = z0r - z0i;
+  b[65] = 0.0f;
+}
+
+// The pair (zr, zi) in every value of a vector.
+FFT_WIDE static inline __m256 fft_w_spread(float zr, float zi) {
+  return _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
+}
+
+// FSST for n = 64 on values held in registers: the join on the quads of
+// fft_w_fast64 (the mirrored quads loaded where they lie: X_32 is b[64],
+// b[65], and the lane of k = 0 is dropped), Z_16 alone, Z_0 from X_0 and
+// X_32, then the transform.
+FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc) {
   const float* hw = p.hw4.data();
   const __m256 vs = _mm256_set1_ps(sc);
-  __m256 Uo[3], v[8];
-#pragma GCC unroll 3
-  for (int i = 0; i < 3; ++i)
-    fft_w_join_quad(_mm256_loadu_ps(b + 2 * (4 * i + 1)), _mm256_loadu_ps(b + 2 * (28 - 4 * i)), hw + 8 * i, vs,
-                    Uo[i], v[7 - i]);
-  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
-  __m256 z0 = _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
-  v[0] = fft_w_from3(z0, Uo[0]);
-  v[1] = fft_w_from3(Uo[0], Uo[1]);
-  v[2] = fft_w_from3(Uo[1], Uo[2]);
-  v[3] = fft_w_from3(Uo[2], _mm256_loadu_ps(b + 26));  // Z_13..15
-  v[4] = _mm256_loadu_ps(b + 32);                    // Z_16..19
+  const float x0 = b[0], xn = b[64], xhr = b[32], xhi = b[33];
+  __m256 x[8], v[8], M[5];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(b + 8 * i);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) fft_w_join_quad(x[i], _mm256_loadu_ps(b + 2 * (29 - 4 * i)), hw + 8 * i, vs, v[i], M[i]);
+  float z[4];
+  fft_join_bin(xhr, xhi, xhr, xhi, p.half[32], p.half[33], sc, z);
+  M[4] = fft_w_spread(z[0], z[1]);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) v[7 - i] = fft_w_from3(M[i + 1], M[i]);
+  v[0] = _mm256_blend_ps(v[0], fft_w_spread((x0 + xn) * sc, (x0 - xn) * sc), 0x3);
   fft_w_cfft32_regs<true>(v, p);
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, v[i]);
@@ -820,40 +908,63 @@ FFT_W512 static inline __m512 fft_z_reverse(__m512 x) {
 }
 
 // The three twiddles W^j, W^2j, W^3j of a radix-2^2 butterfly as (c, c) and
-// (s, s) with the sign of the product to subtract already on s: then x w =
-// x c + swap(x) s, one multiplication fewer to sign where a twiddle serves
-// several butterflies ((-a) b rounds as -(a b), so the bits are fft_z_cmul's).
+// (-s, s): then x w = x c + swap(x) (-s, s), and x conj w = x c - swap(x)
+// (-s, s), no product to sign at the use ((-a) b rounds as -(a b), and
+// v - p as v + (-p), so the bits are fft_z_cmul's).
 struct ZTw3 {
   __m512 c1, s1, c2, s2, c3, s3;
 };
-template <bool Inv>
-FFT_W512 static inline __m512 fft_z_signed_s(__m512 w) {
-  return _mm512_xor_ps(_mm512_movehdup_ps(w), Inv ? fft_z_odd() : fft_z_even());
-}
-template <bool Inv>
+FFT_W512 static inline __m512 fft_z_signed_s(__m512 w) { return _mm512_xor_ps(_mm512_movehdup_ps(w), fft_z_even()); }
 FFT_W512 static inline ZTw3 fft_z_tw3(__m512 w1, __m512 w2, __m512 w3) {
-  return {_mm512_moveldup_ps(w1), fft_z_signed_s<Inv>(w1), _mm512_moveldup_ps(w2),
-          fft_z_signed_s<Inv>(w2), _mm512_moveldup_ps(w3), fft_z_signed_s<Inv>(w3)};
+  return {_mm512_moveldup_ps(w1), fft_z_signed_s(w1), _mm512_moveldup_ps(w2),
+          fft_z_signed_s(w2), _mm512_moveldup_ps(w3), fft_z_signed_s(w3)};
 }
-template <bool Inv>
 FFT_W512 static inline ZTw3 fft_z_tw3(const float* t1, const float* t2, const float* t3) {
-  return fft_z_tw3<Inv>(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
+  return fft_z_tw3(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
 }
+// The same from the spread table (FftPlan::twx): eight twiddles as (c, c)
+// at t, (-s, s) at t + 16.
+FFT_W512 static inline ZTw3 fft_z_tw3x(const float* t1, const float* t2, const float* t3) {
+  return {_mm512_loadu_ps(t1), _mm512_loadu_ps(t1 + 16), _mm512_loadu_ps(t2),
+          _mm512_loadu_ps(t2 + 16), _mm512_loadu_ps(t3), _mm512_loadu_ps(t3 + 16)};
+}
+// x w, or (Inv) x conj w, for w given as (c, c) and (-s, s).
+template <bool Inv>
 FFT_W512 static inline __m512 fft_z_cmul_cs(__m512 x, __m512 c, __m512 s) {
   __m512 u = _mm512_mul_ps(fft_z_swap(x), s);
   __m512 v = _mm512_mul_ps(x, c);
-  return _mm512_add_ps(v, u);
+  return Inv ? _mm512_sub_ps(v, u) : _mm512_add_ps(v, u);
+}
+// x times eight twiddles from the spread table at t, or (Inv) their conjugates.
+template <bool Inv>
+FFT_W512 static inline __m512 fft_z_cmulx(__m512 x, const float* t) {
+  return fft_z_cmul_cs<Inv>(x, _mm512_loadu_ps(t), _mm512_loadu_ps(t + 16));
+}
+
+// c + d and c - d for d = -i D, or (Inv) +i D, without forming d: with
+// e = swap(D) they are (c0 + e0, c1 - e1) and (c0 - e0, c1 + e1) value by
+// value, taken as multiply-add-subtracts of c by 1 (c 1 is exact and each
+// result rounded once: the bits of the additions), which run beside the
+// additions rather than on their units.
+template <bool Inv>
+FFT_W512 static inline void fft_z_pm_mi(__m512 c, __m512 D, __m512& cpd, __m512& cmd) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 e = fft_z_swap(D);
+  const __m512 p = _mm512_fmsubadd_ps(c, one, e), m = _mm512_fmaddsub_ps(c, one, e);
+  cpd = Inv ? m : p;
+  cmd = Inv ? p : m;
 }
 
 // One radix-2^2 butterfly of fft_w_r4 on x0..x3.
 template <bool Inv>
 FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const ZTw3& t) {
   __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
-  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
+  __m512 cpd, cmd;
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), cpd, cmd);
   x0 = _mm512_add_ps(a, b);
-  x1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
-  x2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
-  x3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
+  x1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  x2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
+  x3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
 }
 
 // Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
@@ -867,7 +978,7 @@ FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
       float* p0 = q + 2 * j;
       __m512 x0 = _mm512_loadu_ps(p0), x1 = _mm512_loadu_ps(p0 + 2 * s);
       __m512 x2 = _mm512_loadu_ps(p0 + 4 * s), x3 = _mm512_loadu_ps(p0 + 6 * s);
-      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
+      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
       _mm512_storeu_ps(p0, x0);
       _mm512_storeu_ps(p0 + 2 * s, x1);
       _mm512_storeu_ps(p0 + 4 * s, x2);
@@ -880,7 +991,7 @@ FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
 // z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
 // are closed under both. The first stage takes them four at a time along k
 // (twiddles of position j + r L/16, table wa), the second along r within
-// quarter k (position j, table wb).
+// quarter k (position j, table wb); both spread (fft_spread).
 template <bool Inv>
 FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
   const int s = L / 4, s2 = L / 16;
@@ -897,13 +1008,13 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
         const int jj = j + r * s2;
         __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
         __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
-        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3<Inv>(wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj));
+        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3x(wa + 4 * jj, wa + 4 * s + 4 * jj, wa + 8 * s + 4 * jj));
         v[4 * r] = x0;
         v[4 * r + 1] = x1;
         v[4 * r + 2] = x2;
         v[4 * r + 3] = x3;
       }
-      const ZTw3 tb = fft_z_tw3<Inv>(wb + 2 * j, wb + 2 * s2 + 2 * j, wb + 4 * s2 + 2 * j);
+      const ZTw3 tb = fft_z_tw3x(wb + 4 * j, wb + 4 * s2 + 4 * j, wb + 8 * s2 + 4 * j);
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
         fft_z_bfly4<Inv>(v[k], v[4 + k], v[8 + k], v[12 + k], tb);
@@ -915,7 +1026,9 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
 
 // The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
 // stage on the two halves (table w4) in one pass: the eight values
-// j + k N/8 (k = 0..7) are closed under both.
+// j + k N/8 (k = 0..7) are closed under both. Table w4 spread; w2, read
+// once per value and as long as the array is, kept compact (the spread copy
+// costs more in cache traffic than its shuffles).
 template <bool Inv>
 FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
   const int s = N / 8;
@@ -930,7 +1043,7 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
       v[k] = _mm512_add_ps(a, b);
       v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
     }
-    const ZTw3 t = fft_z_tw3<Inv>(w4 + 2 * j, w4 + 2 * s + 2 * j, w4 + 4 * s + 2 * j);
+    const ZTw3 t = fft_z_tw3x(w4 + 4 * j, w4 + 4 * s + 4 * j, w4 + 8 * s + 4 * j);
     fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
     fft_z_bfly4<Inv>(v[4], v[5], v[6], v[7], t);
 #pragma GCC unroll 8
@@ -941,9 +1054,8 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
 // The stage of blocks of 16 has the same twiddles W^j, W^2j, W^3j (j = 0..3)
 // in every block: spread once over both halves of a vector, each half
 // serving one block.
-template <bool Inv>
 FFT_W512 static inline ZTw3 fft_z_tw16(const float* w) {
-  return fft_z_tw3<Inv>(_mm512_broadcast_f32x8(_mm256_loadu_ps(w)), _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 8)),
+  return fft_z_tw3(_mm512_broadcast_f32x8(_mm256_loadu_ps(w)), _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 8)),
                         _mm512_broadcast_f32x8(_mm256_loadu_ps(w + 16)));
 }
 
@@ -958,11 +1070,12 @@ FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m
   __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
-  __m512 c = _mm512_shuffle_f32x4(M0, M1, lo), d = fft_z_mul_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, hi));
+  __m512 cpd, cmd;
+  fft_z_pm_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, lo), _mm512_shuffle_f32x4(M0, M1, hi), cpd, cmd);
   __m512 o0 = _mm512_add_ps(a, b);
-  __m512 o1 = fft_z_cmul_cs(_mm512_sub_ps(a, b), t.c2, t.s2);
-  __m512 o2 = fft_z_cmul_cs(_mm512_add_ps(c, d), t.c1, t.s1);
-  __m512 o3 = fft_z_cmul_cs(_mm512_sub_ps(c, d), t.c3, t.s3);
+  __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  __m512 o2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
+  __m512 o3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
   // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
   A0 = _mm512_shuffle_f32x4(o0, o1, lo);
   B0 = _mm512_shuffle_f32x4(o2, o3, lo);
@@ -973,7 +1086,7 @@ FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m
 // The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
 template <bool Inv>
 FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
-  const ZTw3 t = fft_z_tw16<Inv>(w);
+  const ZTw3 t = fft_z_tw16(w);
   for (int base = 0; base < len; base += 32) {
     float* q = z + 2 * base;
     __m512 A0 = _mm512_loadu_ps(q), B0 = _mm512_loadu_ps(q + 16);
@@ -986,19 +1099,19 @@ FFT_W512 static void fft_z_r4_16(float* z, int len, const float* w) {
   }
 }
 
-// The stages of blocks of 64 (table w64) and of 16 (table w16) on each block
-// of 64 in z[0..len), its eight vectors held in registers.
+// The stages of blocks of 64 (table w64, spread) and of 16 (table w16) on
+// each block of 64 in z[0..len), its eight vectors held in registers.
 template <bool Inv>
 FFT_W512 static inline void fft_z_block64(__m512 v[8], const float* w64, const ZTw3& t) {
   // quarter k of the block in v[2k], v[2k + 1]
-  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3<Inv>(w64, w64 + 32, w64 + 64));       // j = 0..7
-  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3<Inv>(w64 + 16, w64 + 48, w64 + 80));  // j = 8..15
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3x(w64, w64 + 64, w64 + 128));       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3x(w64 + 32, w64 + 96, w64 + 160));  // j = 8..15
   fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], t);
   fft_z_pair16<Inv>(v[4], v[5], v[6], v[7], t);
 }
 template <bool Inv>
 FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const float* w16) {
-  const ZTw3 t = fft_z_tw16<Inv>(w16);
+  const ZTw3 t = fft_z_tw16(w16);
   for (int base = 0; base < len; base += 64) {
     float* q = z + 2 * base;
     __m512 v[8];
@@ -1015,8 +1128,9 @@ FFT_W512 static void fft_z_r4_64_16(float* z, int len, const float* w64, const f
 template <bool Inv>
 FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
   const float* tw = p.tw.data();
-  for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
-  if (L == 64) fft_z_r4_64_16<Inv>(z, len, tw + p.tw_at[6], tw + p.tw_at[4]);
+  const float* twx = p.twx;
+  for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, twx + 2 * p.tw_at[lgL], twx + 2 * p.tw_at[lgL - 2]);
+  if (L == 64) fft_z_r4_64_16<Inv>(z, len, twx + 2 * p.tw_at[6], tw + p.tw_at[4]);
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
 }
 
@@ -1033,11 +1147,9 @@ FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m
   __m512 x2 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2));  // b = 2
   __m512 x3 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3));  // b = 3
   __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
-  __m512 c = _mm512_sub_ps(x0, x2), d = fft_z_mul_mi<Inv>(_mm512_sub_ps(x1, x3));
   out[0] = _mm512_add_ps(a, b);
-  out[1] = _mm512_add_ps(c, d);
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), out[1], out[3]);
   out[2] = _mm512_sub_ps(a, b);
-  out[3] = _mm512_sub_ps(c, d);
 }
 
 FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
@@ -1092,66 +1204,87 @@ template <bool Inv>
 FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   const int N = p.N;
   int L = N, lgL = p.lg;
-  const float* tw = p.tw.data();
   if (lgL % 2 == 1) {
-    fft_z_r8<Inv>(z, N, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 1]);
+    fft_z_r8<Inv>(z, N, p.tw.data() + p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
     L /= 8;
     lgL -= 3;
   }
-  for (; L > kBlock512; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, N, L, tw + p.tw_at[lgL], tw + p.tw_at[lgL - 2]);
+  for (; L > kBlock512; L /= 16, lgL -= 4)
+    fft_z_r16<Inv>(z, N, L, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 2]);
   // The smaller stages one block at a time, while it stays in cache.
   const int len = std::min(N, std::max(L, 256));
   for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
   fft_z_tiles<Inv>(z, p);
 }
 
-// One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
-// give X at u and v.
-FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
-  const __m512 half = _mm512_set1_ps(0.5f);
-  __m512 Vc = fft_z_conj(fft_z_reverse(V));
-  __m512 E = _mm512_mul_ps(half, _mm512_add_ps(U, Vc));
-  __m512 T = fft_z_cmul<false>(fft_z_mul_mi<false>(_mm512_mul_ps(half, _mm512_sub_ps(U, Vc))), hw);
-  _mm512_storeu_ps(u, _mm512_add_ps(E, T));
-  _mm512_storeu_ps(v, fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))));
+// U + conj W and U - conj W, as multiply-add-subtracts of U by 1 (the bits
+// of the additions, as in fft_z_pm_mi).
+FFT_W512 static inline void fft_z_pm_conj(__m512 U, __m512 W, __m512& sum, __m512& dif) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  sum = _mm512_fmsubadd_ps(U, one, W);
+  dif = _mm512_fmaddsub_ps(U, one, W);
 }
 
-// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ...; returns the first
-// bin left.
+// One split octet (as fft_w_split_quad): U = Z_k..k+7 and V = Z_N-k-7..N-k
+// give X_k..k+7 as Uo and X_N-k-7..N-k as Vo, or stored at u and v; hw is
+// the split's spread table from k.
+FFT_W512 static inline void fft_z_split_vals(__m512 U, __m512 V, const float* hw, __m512& Uo, __m512& Vo) {
+  const __m512 half = _mm512_set1_ps(0.5f);
+  __m512 UpVc, UmVc;
+  fft_z_pm_conj(U, fft_z_reverse(V), UpVc, UmVc);
+  __m512 E = _mm512_mul_ps(half, UpVc), D = _mm512_mul_ps(half, UmVc);
+  // T = W^k (-i D): with hw as (c, -c), (s, s) that is swap(D) (c, -c) + D (s, s),
+  // the products and the sum fft_z_cmulx's on -i D
+  __m512 T = _mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)), _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16)));
+  Uo = _mm512_add_ps(E, T);
+  Vo = fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T)));
+}
+FFT_W512 static inline void fft_z_split_oct(__m512 U, __m512 V, const float* hw, float* u, float* v) {
+  __m512 Uo, Vo;
+  fft_z_split_vals(U, V, hw, Uo, Vo);
+  _mm512_storeu_ps(v, Vo);
+  _mm512_storeu_ps(u, Uo);
+}
+
+// Split octets (k..k+7) with (N-k..N-k-7), k = 1, 9, ..., N/2-7 (as
+// fft_split8, the last octet's halves meet at X_N/2); returns the first bin
+// left.
 FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hws1;
   int k = 1;
-  for (; k + 7 < N / 2; k += 8, hw += 16)
+  for (; k + 7 <= N / 2; k += 8, hw += 32)
     fft_z_split_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, b + 2 * k,
                     b + 2 * (N - k - 7));
   return k;
 }
 
+
 // Inverse join of one octet (as fft_w_join_quad): Z_k..k+7 as Uo and
 // Z_N-k-7..N-k as Vo.
 FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, __m512 vs, __m512& Uo, __m512& Vo) {
-  __m512 Vc = fft_z_conj(fft_z_reverse(V));
-  __m512 E = _mm512_add_ps(U, Vc);
-  __m512 T = fft_z_mul_mi<true>(fft_z_cmul<true>(_mm512_sub_ps(U, Vc), hw));
+  __m512 E, UmVc;
+  fft_z_pm_conj(U, fft_z_reverse(V), E, UmVc);
+  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(UmVc, hw));
   Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
   Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
 }
 
-// Inverse join of octets; returns the first bin left.
+// Inverse join of octets, k = 1, 9, ..., N/2-7; returns the first bin left.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
-  const float* hw = p.hw4.data();
+  const float* hw = p.hwx1;
   const __m512 vs = _mm512_set1_ps(sc);
   int k = 1;
-  for (; k + 7 < N / 2; k += 8, hw += 16) {
+  for (; k + 7 <= N / 2; k += 8, hw += 32) {
     __m512 Uo, Vo;
     fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
-    _mm512_storeu_ps(b + 2 * k, Uo);
     _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
+    _mm512_storeu_ps(b + 2 * k, Uo);
   }
   return k;
 }
+
 
 // n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
 // AVX2 kernels stay: at that length the chain of lane-crossing shuffles
@@ -1161,9 +1294,9 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   const float* tw = p.tw.data();
-  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
+  const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
   __m512 u[4], w[4];
-  fft_z_block64<Inv>(v, tw + p.tw_at[6], t);
+  fft_z_block64<Inv>(v, p.twx + 2 * p.tw_at[6], t);
   fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
   fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
@@ -1191,20 +1324,20 @@ FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
   const float* tw = p.tw.data();
-  const float *w2 = tw + p.tw_at[7], *w4 = tw + p.tw_at[6];
+  const float *w2 = p.twx + 2 * p.tw_at[7], *w4 = p.twx + 2 * p.tw_at[6];
 #pragma GCC unroll 2
   for (int jj = 0; jj < 2; ++jj) {
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       __m512 a = v[jj + 2 * k], b = v[jj + 2 * k + 8];
       v[jj + 2 * k] = _mm512_add_ps(a, b);
-      v[jj + 2 * k + 8] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (8 * jj + 16 * k));
+      v[jj + 2 * k + 8] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 4 * (8 * jj + 16 * k));
     }
-    const ZTw3 t4 = fft_z_tw3<Inv>(w4 + 16 * jj, w4 + 16 * jj + 32, w4 + 16 * jj + 64);
+    const ZTw3 t4 = fft_z_tw3x(w4 + 32 * jj, w4 + 32 * jj + 64, w4 + 32 * jj + 128);
     fft_z_bfly4<Inv>(v[jj], v[jj + 2], v[jj + 4], v[jj + 6], t4);
     fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t4);
   }
-  const ZTw3 t = fft_z_tw16<Inv>(tw + p.tw_at[4]);
+  const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
   __m512 u[4][4];
@@ -1228,50 +1361,95 @@ FFT_W512 static inline void fft_z_regs(__m512 v[], const FftPlan& p) {
     fft_z_regs256<Inv>(v, p);
 }
 
-// FAST's transform and split octets for n = 2N = 128, 256, on values held in
-// registers; returns the first bin left.
-template <int N>
-FFT_W512 static int fft_z_fast_regs(float* b, const FftPlan& p) {
-  constexpr int nv = N / 8, noct = nv / 2 - 1;
-  __m512 v[nv];
-#pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_regs<N, false>(v, p);
-#pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
-  const float* hw = p.hw4.data();
-#pragma GCC unroll 8
-  for (int i = 0; i < noct; ++i)  // Z_8i+1..8i+8 and Z_N-8i-8..N-8i-1
-    fft_z_split_oct(fft_z_next1(v[i], v[i + 1]), v[nv - 1 - i], hw + 16 * i, b + 2 * (8 * i + 1),
-                    b + 2 * (N - 8 * i - 8));
-  return 8 * noct + 1;
+// The pair (zr, zi) in every value of a vector.
+FFT_W512 static inline __m512 fft_z_spread(float zr, float zi) {
+  return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
 }
 
-// FSST for n = 2N = 128, 256 once the bins the octets leave are joined in b:
-// the join octets, Z_0 from X_0 = x0 and X_N = xn, and the transform in
-// registers.
+// FAST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
+// AVX2 transform, the split at full width): the transform,
+// then the split on octets of bins from multiples of 8, k = 8i..8i+7 with
+// N-8i-7..N-8i (the mirror straddles two vectors, and for i = 0 its last
+// value is Z_N = Z_0: the lane of k = 0 is computed and dropped), X_N/2
+// alone, X_0 and X_N from Z_0; each vector stored once.
 template <int N>
-FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc, float x0, float xn) {
-  constexpr int nv = N / 8, noct = nv / 2 - 1;
-  const float* hw = p.hw4.data();
-  const __m512 vs = _mm512_set1_ps(sc);
-  __m512 Uo[noct], v[nv];
+FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
+  constexpr int nv = N / 8, h = nv / 2;
+  __m512 v[nv];
+  if constexpr (N == 32) {  // n = 64: the AVX2 transform, its vectors paired
+    __m256 w[8];
 #pragma GCC unroll 8
-  for (int i = 0; i < noct; ++i)
-    fft_z_join_oct(_mm512_loadu_ps(b + 2 * (8 * i + 1)), _mm512_loadu_ps(b + 2 * (N - 8 * i - 8)), hw + 16 * i, vs,
-                   Uo[i], v[nv - 1 - i]);
-  float z0r = (x0 + xn) * sc, z0i = (x0 - xn) * sc;
-  __m512 z0 = _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(z0r, z0i, 0.0f, 0.0f))));
-  v[0] = fft_z_prev7(z0, Uo[0]);
-#pragma GCC unroll 8
-  for (int i = 1; i < noct; ++i) v[i] = fft_z_prev7(Uo[i - 1], Uo[i]);
-  // Z_8 noct + 1.. from b, Z_8 noct from the last octet
-  __m512d last = _mm512_permutexvar_pd(_mm512_set1_epi64(7), _mm512_castps_pd(Uo[noct - 1]));
-  v[noct] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(_mm512_loadu_ps(b + 16 * noct)), last));
-  for (int i = noct + 1; i < nv - noct; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-  fft_z_regs<N, true>(v, p);
+    for (int i = 0; i < 8; ++i) w[i] = _mm256_loadu_ps(b + 8 * i);
+    fft_w_cfft32_regs<false>(w, p);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) v[i] = _mm512_insertf32x8(_mm512_castps256_ps512(w[2 * i]), w[2 * i + 1], 1);
+  } else {
 #pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+    for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+    fft_z_regs<N, false>(v, p);
+  }
+  const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
+  const float* hw = p.hws0;
+  __m512 U[h], M[h + 1];
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i)
+    fft_z_split_vals(v[i], fft_z_next1(v[nv - 1 - i], v[(nv - i) % nv]), hw + 32 * i, U[i], M[i]);
+  M[h] = M[0];  // its last value lands on X_N/2, stored apart
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * i, U[i]);
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * (nv - 1 - i), fft_z_prev7(M[i + 1], M[i]));
+  float x[4];
+  const float zr = _mm_cvtss_f32(zh), zi = _mm_cvtss_f32(_mm_movehdup_ps(zh));
+  fft_split_bin(zr, zi, zr, zi, p.half[N], p.half[N + 1], x);
+  b[N] = x[0];
+  b[N + 1] = x[1];
+  const float z0r = _mm_cvtss_f32(z0), z0i = _mm_cvtss_f32(_mm_movehdup_ps(z0));
+  b[0] = z0r + z0i;
+  b[1] = 0.0f;
+  b[2 * N] = z0r - z0i;
+  b[2 * N + 1] = 0.0f;
+}
+
+// FSST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
+// join at full width, then the AVX2 transform): the join on the
+// octets of FAST's split (fft_z_fast_regs; the mirrored octets loaded where
+// they lie, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from X_0 and X_N,
+// then the transform.
+template <int N>
+FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
+  constexpr int nv = N / 8, h = nv / 2;
+  const float* hw = p.hwx0;
+  const __m512 vs = _mm512_set1_ps(sc);
+  const float x0 = b[0], xn = b[2 * N], xhr = b[N], xhi = b[N + 1];
+  __m512 x[nv], v[nv], M[h + 1];
+#pragma GCC unroll 16
+  for (int i = 0; i < nv; ++i) x[i] = _mm512_loadu_ps(b + 16 * i);
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i)
+    fft_z_join_oct(x[i], _mm512_loadu_ps(b + 2 * (N - 8 * i - 7)), hw + 32 * i, vs, v[i], M[i]);
+  float z[4];
+  fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
+  M[h] = fft_z_spread(z[0], z[1]);
+#pragma GCC unroll 8
+  for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_prev7(M[i + 1], M[i]);
+  const __m512 z0 = fft_z_spread((x0 + xn) * sc, (x0 - xn) * sc);
+  v[0] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(v[0]), _mm512_castps_pd(z0)));
+  if constexpr (N == 32) {  // n = 64: the AVX2 transform on the halves
+    __m256 w[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      w[2 * i] = _mm512_castps512_ps256(v[i]);
+      w[2 * i + 1] = _mm512_extractf32x8_ps(v[i], 1);
+    }
+    fft_w_cfft32_regs<true>(w, p);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, w[i]);
+  } else {
+    fft_z_regs<N, true>(v, p);
+#pragma GCC unroll 16
+    for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
+  }
 }
 
 #endif  // FFT_HAVE_WIDE
@@ -1294,18 +1472,22 @@ bool fft_has_path(FftPath p) {
   return true;
 }
 
-// The path the calls take now.
-static FftPath fft_path_now() {
-  static const FftPath best = fft_has_path(FftPath::avx512) ? FftPath::avx512
-                              : fft_has_path(FftPath::avx2) ? FftPath::avx2
-                                                            : FftPath::portable;
-  return fft_chosen == FftPath::best ? best : fft_chosen;
+// The path the calls take now; the best the processor has found on first
+// use (a constant-initialized static: no guard on later calls).
+static inline FftPath fft_path_now() {
+  static FftPath best = FftPath::best;
+  if (fft_chosen != FftPath::best) return fft_chosen;
+  if (best == FftPath::best)
+    best = fft_has_path(FftPath::avx512) ? FftPath::avx512
+           : fft_has_path(FftPath::avx2) ? FftPath::avx2
+                                         : FftPath::portable;
+  return best;
 }
 
 // The wide path where the processor has AVX2 and N >= 16; its AVX-512
 // kernels from N = 64 on.
-static bool fft_wide_for(int m) { return fft_path_now() != FftPath::portable && m >= 5; }
-static bool fft_512_for(int m) { return fft_path_now() == FftPath::avx512 && m >= 7; }
+static bool fft_wide_for(FftPath path, int m) { return path != FftPath::portable && m >= 5; }
+static bool fft_512_for(FftPath path, int m) { return path == FftPath::avx512 && m >= 7; }
 
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
@@ -1325,27 +1507,39 @@ bool fft_portable(bool on) {
 void FAST(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
-  const bool wide = fft_wide_for(m);
+  const FftPath path = fft_path_now();
+  const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
-  int k;
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && n <= 256) {
-    k = fft_split4(b, p, fft_split8(b, p, n == 128 ? fft_z_fast_regs<64>(b, p) : fft_z_fast_regs<128>(b, p)));
-  } else if (fft_512_for(m)) {
-    fft_cfft16<false>(b, p);
-    k = fft_split4(b, p, fft_split8(b, p, fft_split16(b, p)));
-  } else if (wide && n == 64) {
-    k = fft_split4(b, p, fft_w_fast64(b, p));
-  } else if (wide) {
-    fft_cfft8<false>(b, p);
-    k = fft_split4(b, p, fft_split8(b, p, 1));
+  if (path == FftPath::avx512 && n == 64) {
+    fft_z_fast_regs<32>(b, p);
+    return;
+  }
+  if (fft_512_for(path, m) && n <= 256) {
+    if (n == 128)
+      fft_z_fast_regs<64>(b, p);
+    else
+      fft_z_fast_regs<128>(b, p);
+    return;
+  }
+  if (wide && n == 64) {
+    fft_w_fast64(b, p);
+    return;
+  }
+  if (wide) {  // the octets or quads reach X_N/2
+    if (fft_512_for(path, m)) {
+      fft_cfft16<false>(b, p);
+      fft_split16(b, p);
+    } else {
+      fft_cfft8<false>(b, p);
+      fft_split8(b, p, 1);
+    }
   } else
 #endif
   {
     fft_cfft4<false>(b, p);
-    k = fft_split4(b, p, 1);
+    fft_split_tail(b, p, fft_split4(b, p, 1));
   }
-  fft_split_tail(b, p, k);
   // Z_0 gives X_0 and X_N.
   float z0r = b[0], z0i = b[1];
   b[0] = z0r + z0i;
@@ -1357,35 +1551,38 @@ void FAST(float* b, int n) {
 void FSST(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
-  const bool wide = fft_wide_for(m);
+  const FftPath path = fft_path_now();
+  const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
   const float sc = 1.0f / static_cast<float>(n);
   // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
-  if (fft_512_for(m) && n <= 256) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, n / 4 - 7, sc), sc), sc);
-    if (n == 128)
-      fft_z_fsst_regs<64>(b, p, sc, x0, xn);
-    else
-      fft_z_fsst_regs<128>(b, p, sc, x0, xn);
+  if (path == FftPath::avx512 && n == 64) {
+    fft_z_fsst_regs<32>(b, p, sc);
     return;
   }
-  if (fft_512_for(m)) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, fft_join16(b, p, sc), sc), sc), sc);
+  if (fft_512_for(path, m) && n <= 256) {
+    if (n == 128)
+      fft_z_fsst_regs<64>(b, p, sc);
+    else
+      fft_z_fsst_regs<128>(b, p, sc);
+    return;
+  }
+  if (fft_512_for(path, m)) {
+    fft_join16(b, p, sc);  // up to Z_N/2
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft16<true>(b, p);
     return;
   }
   if (wide && n == 64) {
-    fft_join_tail(b, p, fft_join4(b, p, 13, sc), sc);
-    fft_w_fsst64(b, p, sc, x0, xn);
+    fft_w_fsst64(b, p, sc);
     return;
   }
   if (wide) {
-    fft_join_tail(b, p, fft_join4(b, p, fft_join8(b, p, 1, sc), sc), sc);
+    fft_join8(b, p, 1, sc);  // up to Z_N/2
     b[0] = (x0 + xn) * sc;
     b[1] = (x0 - xn) * sc;
     fft_cfft8<true>(b, p);

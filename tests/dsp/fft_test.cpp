@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,6 +170,32 @@ TEST(Fft, InverseIgnoresUnusedSlotsAndKeepsNyquist) {
       EXPECT_EQ(b[n], 0.75f);
       EXPECT_EQ(b[n + 1], -9.5f);
     }
+  }
+}
+
+// The kernels that hold a short record in registers read b[1] and b[n + 1]
+// along with their neighbours and drop the lanes they land in: no value
+// there, not even one that is not a number, may reach the record, and
+// b[n], b[n + 1] stay as they were; on every code path the processor has.
+TEST(Fft, InverseIgnoresUnusedSlotsOnEveryPath) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN();
+  for (FftPath path : {FftPath::portable, FftPath::avx2, FftPath::avx512}) {
+    if (!fft_has_path(path)) continue;
+    const FftPath was = fft_use_path(path);
+    for (int n = 2; n <= 4096; n *= 2) {
+      SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", n = " + std::to_string(n));
+      std::vector<float> a = random_record(n, 7 * n);
+      FAST(a.data(), n);
+      std::vector<float> b = a;
+      b[1] = kNan;
+      b[n + 1] = kNan;
+      FSST(a.data(), n);
+      FSST(b.data(), n);
+      for (int j = 0; j < n; ++j) ASSERT_EQ(a[j], b[j]) << "j = " << j;
+      EXPECT_EQ(b[n], a[n]);
+      EXPECT_TRUE(std::isnan(b[n + 1]));
+    }
+    fft_use_path(was);
   }
 }
 
