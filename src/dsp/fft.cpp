@@ -919,9 +919,6 @@ FFT_W512 static inline ZTw3 fft_z_tw3(__m512 w1, __m512 w2, __m512 w3) {
   return {_mm512_moveldup_ps(w1), fft_z_signed_s(w1), _mm512_moveldup_ps(w2),
           fft_z_signed_s(w2), _mm512_moveldup_ps(w3), fft_z_signed_s(w3)};
 }
-FFT_W512 static inline ZTw3 fft_z_tw3(const float* t1, const float* t2, const float* t3) {
-  return fft_z_tw3(_mm512_loadu_ps(t1), _mm512_loadu_ps(t2), _mm512_loadu_ps(t3));
-}
 // The same from the spread table (FftPlan::twx): eight twiddles as (c, c)
 // at t, (-s, s) at t + 16.
 FFT_W512 static inline ZTw3 fft_z_tw3x(const float* t1, const float* t2, const float* t3) {
@@ -965,26 +962,6 @@ FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m5
   x1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
   x2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
   x3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
-}
-
-// Radix-2^2 stage on the blocks of length L >= 32 in z[0..len), as fft_w_r4;
-// w is the stage's table (W^j, W^2j, W^3j, j = 0..L/4-1).
-template <bool Inv>
-FFT_W512 static void fft_z_r4(float* z, int len, int L, const float* w) {
-  const int s = L / 4;
-  for (int base = 0; base < len; base += L) {
-    float* q = z + 2 * base;
-    for (int j = 0; j < s; j += 8) {
-      float* p0 = q + 2 * j;
-      __m512 x0 = _mm512_loadu_ps(p0), x1 = _mm512_loadu_ps(p0 + 2 * s);
-      __m512 x2 = _mm512_loadu_ps(p0 + 4 * s), x3 = _mm512_loadu_ps(p0 + 6 * s);
-      fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3(w + 2 * j, w + 2 * s + 2 * j, w + 4 * s + 2 * j));
-      _mm512_storeu_ps(p0, x0);
-      _mm512_storeu_ps(p0 + 2 * s, x1);
-      _mm512_storeu_ps(p0 + 4 * s, x2);
-      _mm512_storeu_ps(p0 + 6 * s, x3);
-    }
-  }
 }
 
 // Two radix-2^2 stages, blocks of L >= 128 and of L/4, in one pass over
