@@ -1,5 +1,6 @@
 // Calibration files read into a curve, the curve on a record's grid, and a
 // record divided by it.
+#include "common/number.h"
 #include "daq/calfile.h"
 
 #include <algorithm>
@@ -53,11 +54,7 @@ bool cal_word(std::string_view s, std::string_view word) {
   return true;
 }
 
-std::string cal_num_text(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+std::string cal_num_text(double v) { return g_text(v); }
 
 // The point of the sorted curve at or below f: i with f(i) <= f < f(i+1).
 std::size_t cal_segment(const std::vector<CalPoint>& p, double f) {

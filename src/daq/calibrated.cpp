@@ -1,5 +1,6 @@
 // The calibrated back end: records of the wrapped back end divided by the
 // channels' correction curves, on each record's own frequency grid.
+#include "common/number.h"
 #include "daq/calibrated.h"
 
 #include <cstdio>
@@ -13,11 +14,7 @@ namespace {
 
 bool cal_length_ok(int n) { return n >= 2 && n <= (1 << 20) && (n & (n - 1)) == 0; }
 
-std::string cal_g(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+std::string cal_g(double v) { return g_text(v); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number.h"
 #include "common/program_end.h"
 #include "files/datafile.h"
 #include "pc/replace_file.h"
@@ -99,9 +100,7 @@ int run(int argc, char** argv) {
     } else if (a == "--r") {
       std::string v;
       if (!value(v)) return usage("--r wants a resistance in ohms");
-      char* end = nullptr;
-      r = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !std::isfinite(r) || !(r > 0)) return usage("--r wants a resistance above 0 ohms");
+      if (!whole_number(v, r) || !(r > 0)) return usage("--r wants a resistance above 0 ohms");
       have_r = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);

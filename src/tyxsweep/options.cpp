@@ -1,4 +1,5 @@
 // tyxsweep's command line (see options.h).
+#include "common/number.h"
 #include "tyxsweep/options.h"
 
 #include <algorithm>
@@ -14,18 +15,8 @@ constexpr double kTopOfRate = 0.45;                 // the sweep's top, at most 
 constexpr double kLeastRate = 1000, kMostRate = 768000;
 constexpr int kLeastHarmonics = 2, kMostHarmonics = 9;
 
-std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
-
-bool number(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return *end == '\0' && std::isfinite(v);
-}
+std::string num(double v) { return g_text(v); }
+bool number(const std::string& s, double& v) { return whole_number(s, v); }
 
 }  // namespace
 

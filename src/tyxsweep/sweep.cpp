@@ -1,4 +1,5 @@
 // The sweep, its record and the windows of its harmonics (see sweep.h).
+#include "common/number.h"
 #include "tyxsweep/sweep.h"
 
 #include <cmath>
@@ -11,11 +12,7 @@ constexpr int kMaxRecord = 1 << 20;   // the longest record the FFT pair takes
 constexpr double kFadeCycles = 3.0;   // cycles of the sweep's fade in and fade out
 constexpr int kLeastWindow = 32;      // samples of the narrowest harmonic window
 
-std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+std::string num(double v) { return g_text(v); }
 
 // Half a Hann window: 0 at u = 0, 1 at u = 1.
 double half_hann(double u) { return u <= 0 ? 0.0 : u >= 1 ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * u); }
