@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -68,6 +69,14 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 }
 
 inline std::vector<std::string> read_lines(const fs::path& p) { return lines_of(slurp(p)); }
+
+// The names in a directory, sorted.
+inline std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> n;
+  for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
 
 // What a shell command writes on standard output ("" when it cannot be started).
 inline std::string shell(const std::string& cmd) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pc/replace_file.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 using pc::Saved;
@@ -34,12 +35,7 @@ std::string slurp(const fs::path& p) {
 
 void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> n;
-  for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
-}
+using support::names_in;
 
 // Three files of an earlier set, old.a old.b old.c, and the new set's bytes.
 class FileSetTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The safe save: new and replaced files, links, write-protected files and
 // directories, and saves that fail or are killed half way.
 #include "pc/replace_file.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -43,12 +44,7 @@ ino_t inode_of(const fs::path& p) {
   return st.st_ino;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> n;
-  for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
-}
+using support::names_in;
 
 // A scratch directory per case; its permissions are given back before it goes.
 class ReplaceFile : public ::testing::Test {
