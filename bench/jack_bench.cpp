@@ -1,12 +1,15 @@
 // One record through the JACK back end against a dummy server the benchmark
 // starts itself (the loopback inside the server), at the server's own rate
-// and resampled from 48 kHz. A record must take the time of the signal it
-// plays: (navg + 1) periods and the round trip, at most 25 % + 0.3 s more.
-// `best` and `worst` are the measured times over that signal time: an xrun
-// (the machine busy) costs a retake and shows in `worst` only, so the bound
-// is held against the best of the runs. `best_rec` is the best time over
-// the time of the records alone (the settling one and navg): what the
-// round trip, the first cycle and the back end's own work cost on top.
+// and resampled from 48 kHz. A record may take at most the time of the
+// signal a device would need: (navg + 1) periods (one of settling) and the
+// round trip, 25 % + 0.3 s more. `best` and `worst` are the measured times
+// over that signal time: an xrun (the machine busy) costs a retake and shows
+// in `worst` only, so the bound is held against the best of the runs.
+// `best_rec` is the best time over the time of navg + 1 records: the loop in
+// the graph has no device in it and settles for the resampler's reach only
+// (at the server's rate not at all), so it can come below 1; what is left is
+// the round trip, the wait for the first cycle, the resampler's reach at
+// the end and the back end's own work.
 // A single take (tyxsweep's), of 2^12 to 2^20 samples at the server's rate
 // and resampled: `wall` its best time over the signal's, `over_ms` what it
 // took beyond the signal, `frames_over` the same on the server's frame

@@ -79,6 +79,23 @@ long resample_reach(double fi, double fo, double at) {
   return static_cast<long>(std::ceil(192.0 * at / std::min(fi, fo)));
 }
 
+// How many samples at the program's clock (1e6/iclk Hz) the outgoing
+// resampler is run on before a periodic stream's first played sample, so
+// that what is played is the steady periodic signal from that sample on: at
+// least `need`, and a whole number of the server's samples (rate fs), so
+// the played stream keeps its time. 0 when no such run is short enough.
+long long stream_lead(int iclk, long long fs, long need) {
+  long long a = static_cast<long long>(iclk) * fs, b = 1000000;
+  while (b) {
+    long long t = a % b;
+    a = b;
+    b = t;
+  }
+  const long long q = 1000000 / a;  // program samples that are whole server samples
+  const long long lead = (need + q - 1) / q * q;
+  return lead <= (1 << 17) ? lead : 0;
+}
+
 // Resamples a whole stream from rate fi to fo; the filter's delay is taken
 // out, so sample i of the result lies at time i/fo as sample i*fi/fo of the input.
 std::vector<float> resample(const std::vector<float>& x, double fi, double fo, std::size_t olen) {
@@ -394,6 +411,12 @@ class JackBackend : public AcqBackend {
     return graph_loop_;
   }
 
+  // Whether an input's round trip is a measured arrival: the input is fed
+  // from our own out, and the probe found the loop's arrival at this period.
+  bool lag_measured(const std::string& src, long period) {
+    return feeds_itself(src) && graph_loop(period).measured;
+  }
+
   [[noreturn]] void fail_config(const char* var, const std::string& port) {
     close();
     config_error(std::string(var) + ": no port " + port + " to connect on the JACK server");
@@ -433,25 +456,46 @@ class JackBackend : public AcqBackend {
     const long period = jack_get_buffer_size(client_);
     const long lag_a = lag(in_a_, src_a_), lag_b = lag(in_b_, src_b_);
     const long lag_max = std::max(lag_a, lag_b);
-    // The resampling filter's reach: that much of a stream's start is not
-    // yet the steady periodic signal on the way out, and as much again on
-    // the way back, where the end of the last record needs as much beyond it.
-    const long reach = same ? 0 : resample_reach(fp, fs, fs), margin = 2 * reach;
-    const double settle = static_cast<double>(period + lag_max + margin);  // server samples
-    const int k = settle_periods(n / ratio, settle);
+    // The resampling filter's reach. On the way out the resampler is run on
+    // the stream's periodic continuation before its first played sample
+    // (`lead` program samples), so the stream is the steady periodic signal
+    // from its start; on the way back the first record needs `reach` of
+    // settled input before it, and the last as much beyond it. Where no
+    // such lead keeps the stream's time, the way out's start costs a reach
+    // of settling too.
+    const long reach = same ? 0 : resample_reach(fp, fs, fs);
+    const long long lead =
+        same ? 0 : stream_lead(iclk, static_cast<long long>(jack_get_sample_rate(client_)), resample_reach(fp, fs, fp));
+    const long margin = same ? 0 : lead > 0 ? reach : 2 * reach;
+    // Settling, in server samples. A device: at least one record (its own
+    // memory), and at least the round trip, a server period more for what
+    // the server may leave out of a reported one, and the resampler's
+    // margin. Where every input is our own out through the graph (the
+    // arrival the probe measured, nothing between), the records are aligned
+    // exactly and nothing in the loop has a memory: the resampler's margin.
+    const bool in_graph = lag_measured(src_a_, period) && lag_measured(src_b_, period);
+    const double settle = static_cast<double>(in_graph ? margin : period + lag_max + margin);
+    const std::size_t first = settle_start(n, ratio, settle, in_graph ? 0 : 1);  // program samples
     // What one xrun spoils, in server samples: a few cycles before it (its
     // notice comes late) and the settling after it.
     const double before = 4.0 * period + margin, after = 4.0 * period + settle;
     const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
-    const int limit = k + navg + kRetakes * per_xrun;  // periods the stream holds
+    const int limit = navg + kRetakes * per_xrun;  // periods the stream holds after `first`
 
     // The stream as played, at the program's clock, and at the server's.
     const double cnt = 10.0 / 32767.0 / vfs_;
     const std::size_t tail = same ? 0 : static_cast<std::size_t>(std::ceil(reach * ratio)) + 1;
-    const std::size_t np = static_cast<std::size_t>(limit) * n + tail;
-    std::vector<float> play(np);
-    for (std::size_t i = 0; i < np; ++i) play[i] = static_cast<float>(out[i % n] * cnt);
-    if (!same) play = resample(play, fp, fs, static_cast<std::size_t>(std::llround(np / ratio)));
+    // Stream sample t plays the record's sample (t - first) mod n, so that a
+    // period starts at `first`; the resampler's run-in (`pre`) before t = 0.
+    const std::size_t np = first + static_cast<std::size_t>(limit) * n + tail;
+    const std::size_t pre = static_cast<std::size_t>(lead), shift = n - (pre + first) % n;
+    std::vector<float> play(pre + np);
+    for (std::size_t i = 0; i < play.size(); ++i) play[i] = static_cast<float>(out[(i + shift) % n] * cnt);
+    if (!same) {
+      const std::size_t skip = static_cast<std::size_t>(std::llround(pre / ratio));  // a whole number
+      play = resample(play, fp, fs, skip + static_cast<std::size_t>(std::llround(np / ratio)));
+      if (!play.empty()) play.erase(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(skip));
+    }
     if (play.empty()) return Take::gone;
     const std::size_t nin = play.size() + lag_max;
     std::vector<float> rec_a(nin), rec_b(nin);
@@ -499,7 +543,7 @@ class JackBackend : public AcqBackend {
       }
       if (pending) continue;
       if (static_cast<int>(spoiled.size()) > kRetakes) break;
-      starts = good_periods(k, navg, n, limit, spoiled);
+      starts = good_periods(first, navg, n, limit, spoiled);
       if (static_cast<int>(starts.size()) < navg) break;
       need = static_cast<std::size_t>(std::ceil((starts.back() + n + tail) / ratio)) + lag_max;
       if (got >= std::min(need, nin)) break;

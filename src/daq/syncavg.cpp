@@ -5,9 +5,10 @@
 #include <cmath>
 #include <vector>
 
-int settle_periods(double period, double need) {
-  int k = static_cast<int>(std::ceil(need / period - 1e-9));
-  return k < 1 ? 1 : k;
+std::size_t settle_start(int n, double ratio, double need, int least) {
+  const double at = std::ceil(need * ratio - 1e-9);
+  const std::size_t floor = static_cast<std::size_t>(least) * static_cast<std::size_t>(n);
+  return at > static_cast<double>(floor) ? static_cast<std::size_t>(at) : floor;
 }
 
 void sync_average(const float* stream, std::size_t offset, int period, int navg, double scale, float* out) {
@@ -27,14 +28,15 @@ void sync_average_at(const float* stream, const std::vector<std::size_t>& starts
   for (int i = 0; i < period; ++i) out[i] = static_cast<float>(sum[i] * f);
 }
 
-std::vector<std::size_t> good_periods(int first, int navg, int period, int limit,
+std::vector<std::size_t> good_periods(std::size_t offset, int navg, int period, int limit,
                                       const std::vector<std::pair<double, double>>& spoiled) {
   std::vector<std::size_t> starts;
-  for (int j = first; j < limit && static_cast<int>(starts.size()) < navg; ++j) {
-    double a = static_cast<double>(j) * period, b = a + period;
+  for (int j = 0; j < limit && static_cast<int>(starts.size()) < navg; ++j) {
+    const std::size_t at = offset + static_cast<std::size_t>(j) * period;
+    double a = static_cast<double>(at), b = a + period;
     bool ok = true;
     for (const auto& [from, to] : spoiled) ok = ok && (to <= a || from >= b);
-    if (ok) starts.push_back(static_cast<std::size_t>(j) * period);
+    if (ok) starts.push_back(at);
   }
   return starts;
 }

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
-// Periods of settling before the first averaged one: at least one, and
-// enough whole periods of `period` samples to cover `need` samples (the
-// server's period, the round trip and any resampling filter's transient).
-// Both in the same rate's samples; period may be fractional (a record
-// resampled to another rate).
-int settle_periods(double period, double need);
+// Where the first averaged period starts, in the stream's samples at the
+// program's clock, for records of n samples: after `need` samples of
+// settling at the server's rate (the resampling filter's reach, and for a
+// device a server period and the round trip), `ratio` program samples to
+// one of the server's, and after no fewer than `least` records (a device's
+// own memory). Not rounded up to whole records: the stream is started at
+// the phase that puts a record's start there.
+std::size_t settle_start(int n, double ratio, double need, int least);
 
 // out[i] = scale * (1/navg) * sum_j stream[offset + j*period + i], i < period:
 // the synchronous average of navg whole periods starting at offset, summed
@@ -26,8 +28,8 @@ void sync_average_at(const float* stream, const std::vector<std::size_t>& starts
 
 // The records to average when parts of the stream are spoiled (an xrun, and
 // the device settling again after it): the first navg periods of `period`
-// samples, counted from period `first` (the settled start), that touch no
-// spoiled interval [from, to). Their start samples; fewer than navg when
-// not even `limit` periods hold enough good ones.
-std::vector<std::size_t> good_periods(int first, int navg, int period, int limit,
+// samples, from `offset` (the settled start) on, that touch no spoiled
+// interval [from, to). Their start samples; fewer than navg when not even
+// `limit` periods from the offset hold enough good ones.
+std::vector<std::size_t> good_periods(std::size_t offset, int navg, int period, int limit,
                                       const std::vector<std::pair<double, double>>& spoiled);

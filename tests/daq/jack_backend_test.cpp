@@ -38,20 +38,26 @@
 
 namespace {
 
-// Settling covers the server period, the round trip and the resampler's
-// ringing in whole record periods, never fewer than one.
-TEST(SyncAverage, SettlePeriods) {
+// The first record starts after the settling, not rounded up to whole
+// records; a device gets at least one record, a loop in the graph none.
+TEST(SyncAverage, SettleStart) {
   struct Case {
-    double period, need;
-    int k;
+    int n;
+    double ratio, need;
+    int least;
+    std::size_t first;
   } cases[] = {
-      {64, 512, 8},              // nfft 64: a period and a round trip of 256 each
-      {64, 513, 9},              // one sample more takes a whole period more
-      {16384, 512, 1},           // a long record settles in one
-      {64, 0, 1},                // no latency at all: still one period
-      {1024 * 0.96, 2304, 3},    // 1024 samples at 50 kHz resampled to 48 kHz: 983.04 each
+      {64, 1.0, 512, 1, 512},               // nfft 64: a period and a round trip of 256 each
+      {64, 1.0, 513, 1, 513},               // one sample more is one sample later, not a record
+      {16384, 1.0, 512, 1, 16384},          // a long record: one record of it
+      {64, 1.0, 0, 1, 64},                  // no latency at all: still one record
+      {512, 1.0, 0, 0, 0},                  // the graph's loop at the server's rate: none
+      {512, 50.0 / 48.0, 192, 0, 200},      // ... resampled from 48 kHz: the reach, 192 at 48 kHz
+      {1024, 50.0 / 48.0, 2304, 1, 2400},   // 2304 samples at 48 kHz are 2400 at 50 kHz
+      {1024, 50.0 / 44.1, 100.5, 0, 114},   // 113.95...: a sample part is a whole one
   };
-  for (const auto& c : cases) EXPECT_EQ(settle_periods(c.period, c.need), c.k) << c.period << " " << c.need;
+  for (const auto& c : cases)
+    EXPECT_EQ(settle_start(c.n, c.ratio, c.need, c.least), c.first) << c.n << " " << c.need;
 }
 
 // A stream as a device gives it: `lag` samples before the record arrives,
@@ -81,7 +87,7 @@ TEST(SyncAverage, AlignedPeriodsAverageToTheRecord) {
 // Records spoiled by xruns are left out and later ones taken instead; a
 // spoiled interval that only touches a period's edge leaves it good.
 //
-//   periods of 10:  0 settle | 1 | 2 | 3 | 4 | 5 | 6 | 7 ...
+//   periods of 10 from 10:  0 settle | 1 | 2 | 3 | 4 | 5 | 6 | 7 ...
 TEST(SyncAverage, GoodPeriodsSkipSpoiledRecords) {
   using S = std::vector<std::pair<double, double>>;
   using P = std::vector<std::size_t>;
@@ -90,14 +96,16 @@ TEST(SyncAverage, GoodPeriodsSkipSpoiledRecords) {
     int limit;
     P starts;
   } cases[] = {
-      {{}, 8, {10, 20, 30}},
-      {{{25, 31}}, 8, {10, 40, 50}},           // 2 and 3 spoiled
-      {{{20, 30}}, 8, {10, 30, 40}},           // exactly period 2
-      {{{0, 10}, {55, 56}}, 8, {10, 20, 30}},  // the settling and a later one: nothing asked for
-      {{{12, 13}, {44, 70}}, 8, {20, 30, 70}},
-      {{{12, 13}, {44, 70}}, 7, {20, 30}},     // not enough within the stream
+      {{}, 7, {10, 20, 30}},
+      {{{25, 31}}, 7, {10, 40, 50}},           // 2 and 3 spoiled
+      {{{20, 30}}, 7, {10, 30, 40}},           // exactly period 2
+      {{{0, 10}, {55, 56}}, 7, {10, 20, 30}},  // the settling and a later one: nothing asked for
+      {{{12, 13}, {44, 70}}, 7, {20, 30, 70}},
+      {{{12, 13}, {44, 70}}, 6, {20, 30}},     // not enough within the stream
   };
-  for (const auto& c : cases) EXPECT_EQ(good_periods(1, 3, 10, c.limit, c.spoiled), c.starts);
+  for (const auto& c : cases) EXPECT_EQ(good_periods(10, 3, 10, c.limit, c.spoiled), c.starts);
+  // From an offset that is no whole number of periods: the stream's own phase.
+  EXPECT_EQ(good_periods(7, 2, 10, 5, {{18, 20}}), (std::vector<std::size_t>{7, 27}));
 }
 
 #ifdef TYRAX_HAVE_JACK
@@ -353,6 +361,28 @@ TEST_F(JackBackendTest, ResampledLoopbackIsFlatAndOnTime) {
   }
 }
 
+// Resampled, the first record after the settling is already the steady
+// one: a single record reads what the average of six does (the loop is
+// the same arithmetic every period once settled; a start of the way out or
+// back still in a record shows as a difference far above float rounding),
+// for records shorter and longer than the settling.
+TEST_F(JackBackendTest, ResampledFirstRecordIsSettled) {
+  for (int rate : {48000, 44100}) {
+    SCOPED_TRACE(rate);
+    ASSERT_NO_FATAL_FAILURE(start(rate));
+    for (int n : {512, 64, 1024}) {
+      SCOPED_TRACE(n);
+      std::vector<float> one, xb, six;
+      ASSERT_EQ(measure(n, 1, one, xb), 0);
+      ASSERT_EQ(measure(n, 6, six, xb), 0);
+      double worst = 0;
+      for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(static_cast<double>(one[i]) - six[i]));
+      EXPECT_LT(worst, 2e-5);  // volts, of records reaching 10 V
+    }
+    TearDown();
+  }
+}
+
 // A client that holds up the server's cycle when asked: the server counts
 // an xrun for the graph, as a busy machine would make it. It listens to
 // tyrax:out and counts the samples of signal played there (those not 0), so
@@ -402,15 +432,16 @@ TEST_F(JackBackendTest, XrunRetakesTheRecord) {
   auto out = noise_counts(n, 3);
   std::vector<float> xa(n + 2), xb(n + 2);
   std::int16_t ierr = 1;
-  // Settling in period 0, the two records in 1 and 2: the stall a quarter
-  // into period 1 spoils the first, and a period 3 is played for it.
+  // The loop in the graph needs no settling: the two records in periods 0
+  // and 1; the stall a quarter into period 1 spoils the second, and a
+  // period 2 is played for it.
   //
-  //   | 0 settle | 1 stall | 2 | 3 retake |
+  //   | 0 | 1 stall | 2 retake |
   st.at.store(n + n / 4);
   be_->play_record(2, 20, out.data(), xa.data(), xb.data(), n, ierr, 3);
   ASSERT_EQ(ierr, 0) << st.xruns.load() << " xruns";
   EXPECT_GE(st.xruns.load(), 1) << "the stall made no xrun: nothing was tested";
-  EXPECT_GT(st.played.load(), 3 * n + n / 2) << "no record was taken again";
+  EXPECT_GT(st.played.load(), 2 * n + n / 2) << "no record was taken again";
   int bad = 0;
   for (int i = 0; i < n; ++i) bad += std::fabs(xa[i] - out[i] * 10.0 / 32767.0) > 1e-5;
   EXPECT_EQ(bad, 0);
