@@ -467,10 +467,10 @@ class JackBackend : public AcqBackend {
     const long long lead =
         same ? 0 : stream_lead(iclk, static_cast<long long>(jack_get_sample_rate(client_)), resample_reach(fp, fs, fp));
     const long margin = same ? 0 : lead > 0 ? reach : 2 * reach;
-    // Settling, in server samples. A device: at least one record (its own
-    // memory), and at least the round trip, a server period more for what
-    // the server may leave out of a reported one, and the resampler's
-    // margin. Where every input is our own out through the graph (the
+    // Settling, in server samples. A device: the round trip, a server
+    // period more for what the server may leave out of a reported one, and
+    // the resampler's margin; then a record for its own memory (up to a
+    // record long). Where every input is our own out through the graph (the
     // arrival the probe measured, nothing between), the records are aligned
     // exactly and nothing in the loop has a memory: the resampler's margin.
     const bool in_graph = lag_measured(src_a_, period) && lag_measured(src_b_, period);

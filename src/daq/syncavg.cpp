@@ -7,8 +7,7 @@
 
 std::size_t settle_start(int n, double ratio, double need, int least) {
   const double at = std::ceil(need * ratio - 1e-9);
-  const std::size_t floor = static_cast<std::size_t>(least) * static_cast<std::size_t>(n);
-  return at > static_cast<double>(floor) ? static_cast<std::size_t>(at) : floor;
+  return static_cast<std::size_t>(least) * static_cast<std::size_t>(n) + static_cast<std::size_t>(at > 0 ? at : 0);
 }
 
 void sync_average(const float* stream, std::size_t offset, int period, int navg, double scale, float* out) {

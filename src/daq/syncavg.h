@@ -11,9 +11,9 @@
 // program's clock, for records of n samples: after `need` samples of
 // settling at the server's rate (the resampling filter's reach, and for a
 // device a server period and the round trip), `ratio` program samples to
-// one of the server's, and after no fewer than `least` records (a device's
-// own memory). Not rounded up to whole records: the stream is started at
-// the phase that puts a record's start there.
+// one of the server's, and then `least` records more (a device's own
+// memory, up to a record long). Not rounded up to whole records: the stream
+// is started at the phase that puts a record's start there.
 std::size_t settle_start(int n, double ratio, double need, int least);
 
 // out[i] = scale * (1/navg) * sum_j stream[offset + j*period + i], i < period:

@@ -39,7 +39,7 @@
 namespace {
 
 // The first record starts after the settling, not rounded up to whole
-// records; a device gets at least one record, a loop in the graph none.
+// records; a device gets a record more, a loop in the graph none.
 TEST(SyncAverage, SettleStart) {
   struct Case {
     int n;
@@ -47,13 +47,13 @@ TEST(SyncAverage, SettleStart) {
     int least;
     std::size_t first;
   } cases[] = {
-      {64, 1.0, 512, 1, 512},               // nfft 64: a period and a round trip of 256 each
-      {64, 1.0, 513, 1, 513},               // one sample more is one sample later, not a record
-      {16384, 1.0, 512, 1, 16384},          // a long record: one record of it
-      {64, 1.0, 0, 1, 64},                  // no latency at all: still one record
+      {64, 1.0, 512, 1, 576},               // nfft 64: a period and a round trip of 256 each, a record
+      {64, 1.0, 513, 1, 577},               // one sample more is one sample later, not a record
+      {16384, 1.0, 512, 1, 16896},
+      {64, 1.0, 0, 1, 64},                  // no latency at all: still the record
       {512, 1.0, 0, 0, 0},                  // the graph's loop at the server's rate: none
       {512, 50.0 / 48.0, 192, 0, 200},      // ... resampled from 48 kHz: the reach, 192 at 48 kHz
-      {1024, 50.0 / 48.0, 2304, 1, 2400},   // 2304 samples at 48 kHz are 2400 at 50 kHz
+      {1024, 50.0 / 48.0, 2304, 1, 3424},   // 2304 samples at 48 kHz are 2400 at 50 kHz
       {1024, 50.0 / 44.1, 100.5, 0, 114},   // 113.95...: a sample part is a whole one
   };
   for (const auto& c : cases)
@@ -380,6 +380,78 @@ TEST_F(JackBackendTest, ResampledFirstRecordIsSettled) {
       EXPECT_LT(worst, 2e-5);  // volts, of records reaching 10 V
     }
     TearDown();
+  }
+}
+
+// A device with a memory, as a client of the server: in -> an FIR of
+// `taps` decaying taps (gain about 1) -> out.
+struct Device {
+  explicit Device(int taps) : h(taps), hist(taps, 0.0f) {
+    for (int m = 0; m < taps; ++m) h[m] = 0.03f * std::pow(0.97f, static_cast<float>(m));
+    c = jack_client_open("device", JackNoStartServer, nullptr);
+    if (!c) return;
+    in = jack_port_register(c, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    out = jack_port_register(c, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(c, cb, this);
+    jack_activate(c);
+  }
+  ~Device() {
+    if (c) jack_client_close(c);
+  }
+  static int cb(jack_nframes_t nf, void* p) {
+    auto* d = static_cast<Device*>(p);
+    auto* x = static_cast<const float*>(jack_port_get_buffer(d->in, nf));
+    auto* y = static_cast<float*>(jack_port_get_buffer(d->out, nf));
+    const std::size_t taps = d->h.size();
+    for (jack_nframes_t i = 0; i < nf; ++i) {
+      d->at = (d->at + taps - 1) % taps;
+      d->hist[d->at] = x[i];
+      float acc = 0.0f;
+      for (std::size_t m = 0; m < taps; ++m) acc += d->h[m] * d->hist[(d->at + m) % taps];
+      y[i] = acc;
+    }
+    return 0;
+  }
+  std::vector<float> h, hist;
+  std::size_t at = 0;
+  jack_client_t* c = nullptr;
+  jack_port_t *in = nullptr, *out = nullptr;
+};
+
+// Through a device with a memory of 200 samples the first record after the
+// settling is the steady one too, at the server's rate and resampled, for
+// records longer than the memory: the device's client closes a cycle in the
+// graph, which the server breaks with a period's delay it does not report,
+// and the settling's server period covers it; then a record for the
+// memory (only the loop in the graph, which has no memory, settles for less).
+TEST_F(JackBackendTest, DeviceWithMemoryIsSettled) {
+  for (int rate : {50000, 48000}) {
+    SCOPED_TRACE(rate);
+    srv_.reset();
+    srv_ = std::make_unique<support::JackServer>(rate, 256);
+    ASSERT_TRUE(srv_->ok()) << "jackd did not start:\n" << srv_->log();
+    ::setenv("JACK_DEFAULT_SERVER", srv_->name().c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    Device dev(200);
+    ASSERT_NE(dev.c, nullptr);
+    ::setenv("TYRAX_JACK_OUT", "device:in", 1);
+    ::setenv("TYRAX_JACK_IN_A", "device:out", 1);
+    ::setenv("TYRAX_JACK_IN_B", "device:out", 1);
+    be_ = make_jack_backend();
+    for (int n : {512, 256}) {
+      SCOPED_TRACE(n);
+      std::vector<float> one, xb, six;
+      ASSERT_EQ(measure(n, 1, one, xb), 0);
+      ASSERT_EQ(measure(n, 6, six, xb), 0);
+      double worst = 0, size = 0;
+      for (int i = 0; i < n; ++i) {
+        worst = std::max(worst, std::fabs(static_cast<double>(one[i]) - six[i]));
+        size = std::max(size, std::fabs(static_cast<double>(six[i])));
+      }
+      EXPECT_GT(size, 0.5);  // the device's answer came back
+      EXPECT_LT(worst, 2e-5);
+    }
+    be_.reset();
   }
 }
 
