@@ -477,8 +477,9 @@ class JackBackend : public AcqBackend {
     const double settle = static_cast<double>(in_graph ? margin : period + lag_max + margin);
     const std::size_t first = settle_start(n, ratio, settle, in_graph ? 0 : 1);  // program samples
     // What one xrun spoils, in server samples: a few cycles before it (its
-    // notice comes late) and the settling after it.
-    const double before = 4.0 * period + margin, after = 4.0 * period + settle;
+    // notice comes late) and the settling after it (a device's record for
+    // its memory included).
+    const double before = 4.0 * period + margin, after = 4.0 * period + first / ratio;
     const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
     const int limit = navg + kRetakes * per_xrun;  // periods the stream holds after `first`
 
