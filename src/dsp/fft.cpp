@@ -1263,6 +1263,27 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
 }
 
 
+// n = 64 (N = 32) in registers, the four vectors v[i] = z_8i..8i+7: the
+// radix-2 stage (v[k] with v[k + 2]), the stage of 16 on both blocks
+// (fft_z_pair16) and the two tiles, each its own partner (tile 0 in the low
+// halves, tile 1 in the high: row a of both is v[a], and so is their result).
+template <bool Inv>
+FFT_W512 static inline void fft_z_regs64(__m512 v[4], const FftPlan& p) {
+  const float* tw = p.tw.data();
+  const float* w2 = p.twx + 2 * p.tw_at[5];
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    __m512 a = v[k], b = v[k + 2];
+    v[k] = _mm512_add_ps(a, b);
+    v[k + 2] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 32 * k);
+  }
+  fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], fft_z_tw16(tw + p.tw_at[4]));
+  __m512 u[4];
+  fft_z_tile_rows<Inv>(v[0], v[1], v[2], v[3], u);
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) v[a] = u[a];
+}
+
 // n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
 // AVX2 kernels stay: at that length the chain of lane-crossing shuffles
 // costs more than the narrower vectors): the stages of 64 and 16 and the
@@ -1332,7 +1353,9 @@ FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
 
 template <int N, bool Inv>
 FFT_W512 static inline void fft_z_regs(__m512 v[], const FftPlan& p) {
-  if constexpr (N == 64)
+  if constexpr (N == 32)
+    fft_z_regs64<Inv>(v, p);
+  else if constexpr (N == 64)
     fft_z_regs128<Inv>(v, p);
   else
     fft_z_regs256<Inv>(v, p);
@@ -1343,28 +1366,43 @@ FFT_W512 static inline __m512 fft_z_spread(float zr, float zi) {
   return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
 }
 
-// FAST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
-// AVX2 transform, the split at full width): the transform,
-// then the split on octets of bins from multiples of 8, k = 8i..8i+7 with
-// N-8i-7..N-8i (the mirror straddles two vectors, and for i = 0 its last
-// value is Z_N = Z_0: the lane of k = 0 is computed and dropped), X_N/2
-// alone, X_0 and X_N from Z_0; each vector stored once.
+// The n + 2 = 2N + 2 floats of b as the vectors v[i] = z_8i..8i+7 of the
+// kernels in registers (z_j = b[2j], b[2j + 1]), and the last 32 values
+// z_N-31..N (z_N is b[n], b[n + 1]) also as P[0..3], eight each. Those last
+// values are loaded as P, aligned to the array's end, and v[nv - 4..nv - 1]
+// made from them in registers: a copy of the n + 2 floats into b just before
+// (memcpy's last vector stores end at b + n + 2) then hands each load its
+// data from one store still on its way to the cache. A load that straddles
+// two such stores has to wait until they have reached the cache, and at
+// these lengths that wait costs as much as the transform.
+template <int N>
+FFT_W512 static inline void fft_z_load_regs(const float* b, __m512 v[], __m512 P[4]) {
+  constexpr int nv = N / 8;
+#pragma GCC unroll 16
+  for (int i = 0; i < nv - 4; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  double z;  // z_N-32
+  std::memcpy(&z, b + 2 * (N - 32), sizeof z);
+  __m512 prev = _mm512_castpd_ps(_mm512_set1_pd(z));
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    P[i] = _mm512_loadu_ps(b + 2 * (N - 31) + 16 * i);
+    v[nv - 4 + i] = fft_z_prev7(prev, P[i]);
+    prev = P[i];
+  }
+}
+
+// FAST for n = 2N = 64, 128, 256 on values held in registers (loaded by
+// fft_z_load_regs): the transform, then the split on octets of bins from
+// multiples of 8, k = 8i..8i+7 with N-8i-7..N-8i (the mirror straddles two
+// vectors, and for i = 0 its last value is Z_N = Z_0: the lane of k = 0 is
+// computed and dropped), X_N/2 alone, X_0 and X_N from Z_0; each vector
+// stored once.
 template <int N>
 FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   constexpr int nv = N / 8, h = nv / 2;
-  __m512 v[nv];
-  if constexpr (N == 32) {  // n = 64: the AVX2 transform, its vectors paired
-    __m256 w[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) w[i] = _mm256_loadu_ps(b + 8 * i);
-    fft_w_cfft32_regs<false>(w, p);
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) v[i] = _mm512_insertf32x8(_mm512_castps256_ps512(w[2 * i]), w[2 * i + 1], 1);
-  } else {
-#pragma GCC unroll 16
-    for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-    fft_z_regs<N, false>(v, p);
-  }
+  __m512 v[nv], P[4];
+  fft_z_load_regs<N>(b, v, P);
+  fft_z_regs<N, false>(v, p);
   const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
   const float* hw = p.hws0;
   __m512 U[h], M[h + 1];
@@ -1388,23 +1426,22 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   b[2 * N + 1] = 0.0f;
 }
 
-// FSST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
-// join at full width, then the AVX2 transform): the join on the
-// octets of FAST's split (fft_z_fast_regs; the mirrored octets loaded where
-// they lie, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from X_0 and X_N,
-// then the transform.
+// FSST for n = 2N = 64, 128, 256 on values held in registers (loaded by
+// fft_z_load_regs): the join on the octets of FAST's split
+// (fft_z_fast_regs; the mirrored octets X_N-8i-7..N-8i are P[3 - i], or
+// made from two vectors, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from
+// X_0 and X_N, then the transform.
 template <int N>
 FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
   const float* hw = p.hwx0;
   const __m512 vs = _mm512_set1_ps(sc);
   const float x0 = b[0], xn = b[2 * N], xhr = b[N], xhi = b[N + 1];
-  __m512 x[nv], v[nv], M[h + 1];
-#pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) x[i] = _mm512_loadu_ps(b + 16 * i);
+  __m512 x[nv], P[4], v[nv], M[h + 1];
+  fft_z_load_regs<N>(b, x, P);
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_join_oct(x[i], _mm512_loadu_ps(b + 2 * (N - 8 * i - 7)), hw + 32 * i, vs, v[i], M[i]);
+    fft_z_join_oct(x[i], i < 4 ? P[3 - i] : fft_z_next1(x[nv - 1 - i], x[(nv - i) % nv]), hw + 32 * i, vs, v[i], M[i]);
   float z[4];
   fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
   M[h] = fft_z_spread(z[0], z[1]);
@@ -1412,21 +1449,9 @@ FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_prev7(M[i + 1], M[i]);
   const __m512 z0 = fft_z_spread((x0 + xn) * sc, (x0 - xn) * sc);
   v[0] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(v[0]), _mm512_castps_pd(z0)));
-  if constexpr (N == 32) {  // n = 64: the AVX2 transform on the halves
-    __m256 w[8];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      w[2 * i] = _mm512_castps512_ps256(v[i]);
-      w[2 * i + 1] = _mm512_extractf32x8_ps(v[i], 1);
-    }
-    fft_w_cfft32_regs<true>(w, p);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, w[i]);
-  } else {
-    fft_z_regs<N, true>(v, p);
+  fft_z_regs<N, true>(v, p);
 #pragma GCC unroll 16
-    for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
-  }
+  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
 }
 
 #endif  // FFT_HAVE_WIDE
