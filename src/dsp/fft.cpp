@@ -1436,9 +1436,14 @@ FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
   const float* hw = p.hwx0;
   const __m512 vs = _mm512_set1_ps(sc);
-  const float x0 = b[0], xn = b[2 * N], xhr = b[N], xhi = b[N + 1];
   __m512 x[nv], P[4], v[nv], M[h + 1];
   fft_z_load_regs<N>(b, x, P);
+  // X_0, X_N and X_N/2 from the vectors too: a single float loaded from the
+  // part of a copy's store past a cache line boundary waits as a straddling
+  // vector does
+  const __m128 xh = _mm512_castps512_ps128(x[h]);
+  const float x0 = _mm512_cvtss_f32(x[0]), xn = _mm_cvtss_f32(_mm_movehl_ps(xh, _mm512_extractf32x4_ps(P[3], 3)));
+  const float xhr = _mm_cvtss_f32(xh), xhi = _mm_cvtss_f32(_mm_movehdup_ps(xh));
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
     fft_z_join_oct(x[i], i < 4 ? P[3 - i] : fft_z_next1(x[nv - 1 - i], x[(nv - i) % nv]), hw + 32 * i, vs, v[i], M[i]);
