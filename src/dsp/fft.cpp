@@ -1398,7 +1398,7 @@ FFT_W512 static inline void fft_z_load_regs(const float* b, __m512 v[], __m512 P
 // computed and dropped), X_N/2 alone, X_0 and X_N from Z_0; each vector
 // stored once.
 template <int N>
-FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
+[[gnu::noinline]] FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   constexpr int nv = N / 8, h = nv / 2;
   __m512 v[nv], P[4];
   fft_z_load_regs<N>(b, v, P);
@@ -1432,7 +1432,7 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
 // made from two vectors, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from
 // X_0 and X_N, then the transform.
 template <int N>
-FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
+[[gnu::noinline]] FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
   const float* hw = p.hwx0;
   const __m512 vs = _mm512_set1_ps(sc);
@@ -1496,9 +1496,16 @@ static inline FftPath fft_path_now() {
 static bool fft_wide_for(FftPath path, int m) { return path != FftPath::portable && m >= 5; }
 static bool fft_512_for(FftPath path, int m) { return path == FftPath::avx512 && m >= 7; }
 
+// The plans of n = 64, 128, 256 (by log2 n) while the calls take the
+// AVX-512 path: FAST and FSST find their kernels in registers through them
+// with little work before. Set by the general route, cleared when the path
+// is changed.
+static const FftPlan* fft_regs_plan[9];
+
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
   if (fft_has_path(p)) fft_chosen = p;
+  std::fill(std::begin(fft_regs_plan), std::end(fft_regs_plan), nullptr);
   return was;
 }
 
@@ -1511,19 +1518,18 @@ bool fft_portable(bool on) {
   return fft_use_path(on ? FftPath::portable : FftPath::best) == FftPath::portable;
 }
 
-void FAST(float* b, int n) {
+[[gnu::noinline]] static void fft_fast_any(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
   const FftPath path = fft_path_now();
   const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
 #if FFT_HAVE_WIDE
-  if (path == FftPath::avx512 && n == 64) {
-    fft_z_fast_regs<32>(b, p);
-    return;
-  }
-  if (fft_512_for(path, m) && n <= 256) {
-    if (n == 128)
+  if (path == FftPath::avx512 && n >= 64 && n <= 256) {
+    fft_regs_plan[m] = &p;
+    if (n == 64)
+      fft_z_fast_regs<32>(b, p);
+    else if (n == 128)
       fft_z_fast_regs<64>(b, p);
     else
       fft_z_fast_regs<128>(b, p);
@@ -1555,28 +1561,29 @@ void FAST(float* b, int n) {
   b[n + 1] = 0.0f;
 }
 
-void FSST(float* b, int n) {
+[[gnu::noinline]] static void fft_fsst_any(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
   const FftPath path = fft_path_now();
   const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
   const float sc = 1.0f / static_cast<float>(n);
-  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
-  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
-  float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
-  if (path == FftPath::avx512 && n == 64) {
-    fft_z_fsst_regs<32>(b, p, sc);
-    return;
-  }
-  if (fft_512_for(path, m) && n <= 256) {
-    if (n == 128)
+  if (path == FftPath::avx512 && n >= 64 && n <= 256) {
+    fft_regs_plan[m] = &p;
+    if (n == 64)
+      fft_z_fsst_regs<32>(b, p, sc);
+    else if (n == 128)
       fft_z_fsst_regs<64>(b, p, sc);
     else
       fft_z_fsst_regs<128>(b, p, sc);
     return;
   }
+#endif
+  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
+  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
+  float x0 = b[0], xn = b[n];
+#if FFT_HAVE_WIDE
   if (fft_512_for(path, m)) {
     fft_join16(b, p, sc);  // up to Z_N/2
     b[0] = (x0 + xn) * sc;
@@ -1600,4 +1607,45 @@ void FSST(float* b, int n) {
   b[0] = (x0 + xn) * sc;
   b[1] = (x0 - xn) * sc;
   fft_cfft4<true>(b, p);
+}
+
+// n = 64, 128, 256 on the AVX-512 path straight to the kernels in registers
+// once their plans are made (fft_regs_plan; the scale 1/n of FSST exact),
+// everything else by the general route.
+void FAST(float* b, int n) {
+#if FFT_HAVE_WIDE
+  switch (n) {
+    case 64:
+      if (const FftPlan* p = fft_regs_plan[6]) return fft_z_fast_regs<32>(b, *p);
+      break;
+    case 128:
+      if (const FftPlan* p = fft_regs_plan[7]) return fft_z_fast_regs<64>(b, *p);
+      break;
+    case 256:
+      if (const FftPlan* p = fft_regs_plan[8]) return fft_z_fast_regs<128>(b, *p);
+      break;
+    default:
+      break;
+  }
+#endif
+  fft_fast_any(b, n);
+}
+
+void FSST(float* b, int n) {
+#if FFT_HAVE_WIDE
+  switch (n) {
+    case 64:
+      if (const FftPlan* p = fft_regs_plan[6]) return fft_z_fsst_regs<32>(b, *p, 1.0f / 64);
+      break;
+    case 128:
+      if (const FftPlan* p = fft_regs_plan[7]) return fft_z_fsst_regs<64>(b, *p, 1.0f / 128);
+      break;
+    case 256:
+      if (const FftPlan* p = fft_regs_plan[8]) return fft_z_fsst_regs<128>(b, *p, 1.0f / 256);
+      break;
+    default:
+      break;
+  }
+#endif
+  fft_fsst_any(b, n);
 }
