@@ -1366,6 +1366,39 @@ FFT_W512 static inline __m512 fft_z_spread(float zr, float zi) {
   return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
 }
 
+// (b0, a7, a6, ..., a1) in one permute: from the vectors holding
+// Z_m-8..m-1 and Z_m..m+7, the mirror Z_m, Z_m-1, ..., Z_m-7 of the octet
+// of bins k = N-m..N-m+7 (lane j the mirror of lane j); and back, from the
+// mirrored results of two octets, the natural vector between them.
+FFT_W512 static inline __m512 fft_z_mirror(__m512 a, __m512 b) {
+  const __m512i r = _mm512_setr_epi64(8, 7, 6, 5, 4, 3, 2, 1);
+  return _mm512_castpd_ps(_mm512_permutex2var_pd(_mm512_castps_pd(a), r, _mm512_castps_pd(b)));
+}
+
+// fft_z_split_vals with the mirror given and left lane by lane: U = Z_k..k+7
+// and R = Z_N-k, ..., Z_N-k-7 give X_k..k+7 as Uo and X_N-k, ..., X_N-k-7
+// as Ro, by the same operations.
+FFT_W512 static inline void fft_z_split_mirrored(__m512 U, __m512 R, const float* hw, __m512& Uo, __m512& Ro) {
+  const __m512 half = _mm512_set1_ps(0.5f);
+  __m512 UpVc, UmVc;
+  fft_z_pm_conj(U, R, UpVc, UmVc);
+  __m512 E = _mm512_mul_ps(half, UpVc), D = _mm512_mul_ps(half, UmVc);
+  __m512 T = _mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)), _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16)));
+  Uo = _mm512_add_ps(E, T);
+  Ro = fft_z_conj(_mm512_sub_ps(E, T));
+}
+
+// fft_z_join_oct alike: U = X_k..k+7 and R = X_N-k, ..., X_N-k-7 give
+// Z_k..k+7 as Uo and Z_N-k, ..., Z_N-k-7 as Ro.
+FFT_W512 static inline void fft_z_join_mirrored(__m512 U, __m512 R, const float* hw, __m512 vs, __m512& Uo,
+                                                __m512& Ro) {
+  __m512 E, UmVc;
+  fft_z_pm_conj(U, R, E, UmVc);
+  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(UmVc, hw));
+  Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
+  Ro = _mm512_mul_ps(fft_z_conj(_mm512_sub_ps(E, T)), vs);
+}
+
 // The n + 2 = 2N + 2 floats of b as the vectors v[i] = z_8i..8i+7 of the
 // kernels in registers (z_j = b[2j], b[2j + 1]), and the last 32 values
 // z_N-31..N (z_N is b[n], b[n + 1]) also as P[0..3], eight each. Those last
@@ -1405,15 +1438,15 @@ template <int N>
   fft_z_regs<N, false>(v, p);
   const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
   const float* hw = p.hws0;
-  __m512 U[h], M[h + 1];
+  __m512 U[h], R[h + 1];
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_split_vals(v[i], fft_z_next1(v[nv - 1 - i], v[(nv - i) % nv]), hw + 32 * i, U[i], M[i]);
-  M[h] = M[0];  // its last value lands on X_N/2, stored apart
+    fft_z_split_mirrored(v[i], fft_z_mirror(v[nv - 1 - i], v[(nv - i) % nv]), hw + 32 * i, U[i], R[i]);
+  R[h] = R[0];  // its first value lands on X_N/2, stored apart
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * i, U[i]);
 #pragma GCC unroll 8
-  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * (nv - 1 - i), fft_z_prev7(M[i + 1], M[i]));
+  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * (nv - 1 - i), fft_z_mirror(R[i], R[i + 1]));
   float x[4];
   const float zr = _mm_cvtss_f32(zh), zi = _mm_cvtss_f32(_mm_movehdup_ps(zh));
   fft_split_bin(zr, zi, zr, zi, p.half[N], p.half[N + 1], x);
@@ -1436,7 +1469,7 @@ template <int N>
   constexpr int nv = N / 8, h = nv / 2;
   const float* hw = p.hwx0;
   const __m512 vs = _mm512_set1_ps(sc);
-  __m512 x[nv], P[4], v[nv], M[h + 1];
+  __m512 x[nv], P[4], v[nv], R[h + 1];
   fft_z_load_regs<N>(b, x, P);
   // X_0, X_N and X_N/2 from the vectors too: a single float loaded from the
   // part of a copy's store past a cache line boundary waits as a straddling
@@ -1446,12 +1479,13 @@ template <int N>
   const float xhr = _mm_cvtss_f32(xh), xhi = _mm_cvtss_f32(_mm_movehdup_ps(xh));
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_join_oct(x[i], i < 4 ? P[3 - i] : fft_z_next1(x[nv - 1 - i], x[(nv - i) % nv]), hw + 32 * i, vs, v[i], M[i]);
+    fft_z_join_mirrored(x[i], i < 4 ? fft_z_reverse(P[3 - i]) : fft_z_mirror(x[nv - 1 - i], x[(nv - i) % nv]),
+                        hw + 32 * i, vs, v[i], R[i]);
   float z[4];
   fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
-  M[h] = fft_z_spread(z[0], z[1]);
+  R[h] = fft_z_spread(z[0], z[1]);
 #pragma GCC unroll 8
-  for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_prev7(M[i + 1], M[i]);
+  for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_mirror(R[i], R[i + 1]);
   const __m512 z0 = fft_z_spread((x0 + xn) * sc, (x0 - xn) * sc);
   v[0] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(v[0]), _mm512_castps_pd(z0)));
   fft_z_regs<N, true>(v, p);
