@@ -1042,22 +1042,29 @@ FFT_W512 static inline ZTw3 fft_z_tw16(const float* w) {
 // regrouped so that one vector holds a quarter of both blocks, the rest is
 // fft_w_r4's butterfly at full width.
 template <bool Inv>
-FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const ZTw3& t) {
+FFT_W512 static inline void fft_z_quarters16(__m512 A0, __m512 B0, __m512 A1, __m512 B1, const ZTw3& t, __m512 o[4]) {
   __m512 P0 = _mm512_add_ps(A0, B0), M0 = _mm512_sub_ps(A0, B0);
   __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
   __m512 cpd, cmd;
   fft_z_pm_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, lo), _mm512_shuffle_f32x4(M0, M1, hi), cpd, cmd);
-  __m512 o0 = _mm512_add_ps(a, b);
-  __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
-  __m512 o2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
-  __m512 o3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
+  // quarter r of both blocks in o[r], the first block's in the low half
+  o[0] = _mm512_add_ps(a, b);
+  o[1] = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  o[2] = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
+  o[3] = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
+}
+template <bool Inv>
+FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const ZTw3& t) {
+  __m512 o[4];
+  fft_z_quarters16<Inv>(A0, B0, A1, B1, t, o);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
-  A0 = _mm512_shuffle_f32x4(o0, o1, lo);
-  B0 = _mm512_shuffle_f32x4(o2, o3, lo);
-  A1 = _mm512_shuffle_f32x4(o0, o1, hi);
-  B1 = _mm512_shuffle_f32x4(o2, o3, hi);
+  A0 = _mm512_shuffle_f32x4(o[0], o[1], lo);
+  B0 = _mm512_shuffle_f32x4(o[2], o[3], lo);
+  A1 = _mm512_shuffle_f32x4(o[0], o[1], hi);
+  B1 = _mm512_shuffle_f32x4(o[2], o[3], hi);
 }
 
 // The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
@@ -1111,6 +1118,17 @@ FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPl
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
 }
 
+// The butterflies of the last stage on a tile's columns: x_b holds value b
+// of the rows 0, 2, 1, 3 (of two tiles, one in each half); out[q] is then
+// row q of the result (fft_w_tile_rows).
+template <bool Inv>
+FFT_W512 static inline void fft_z_tile_cols(__m512 x0, __m512 x1, __m512 x2, __m512 x3, __m512 out[4]) {
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  out[0] = _mm512_add_ps(a, b);
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), out[1], out[3]);
+  out[2] = _mm512_sub_ps(a, b);
+}
+
 // fft_w_tile_rows on two tiles at once, one in each half of the vectors.
 template <bool Inv>
 FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m512 q3, __m512 out[4]) {
@@ -1119,14 +1137,33 @@ FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m
   __m512d t0 = _mm512_unpacklo_pd(r0, r1), t1 = _mm512_unpackhi_pd(r0, r1);
   __m512d t2 = _mm512_unpacklo_pd(r2, r3), t3 = _mm512_unpackhi_pd(r2, r3);
   const __m512i lo = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), hi = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-  __m512 x0 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, lo, t2));  // b = 0
-  __m512 x1 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, lo, t3));  // b = 1
-  __m512 x2 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2));  // b = 2
-  __m512 x3 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3));  // b = 3
-  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
-  out[0] = _mm512_add_ps(a, b);
-  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), out[1], out[3]);
-  out[2] = _mm512_sub_ps(a, b);
+  fft_z_tile_cols<Inv>(_mm512_castpd_ps(_mm512_permutex2var_pd(t0, lo, t2)),   // b = 0
+                       _mm512_castpd_ps(_mm512_permutex2var_pd(t1, lo, t3)),   // b = 1
+                       _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2)),   // b = 2
+                       _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3)),   // b = 3
+                       out);
+}
+
+// fft_z_tile_cols on two tiles, each given as two vectors of two rows:
+// tile 0 (the low halves of the columns) in E, F, tile 1 (the high halves)
+// in G, H, as rows 0 | 1 and 2 | 3, or (Apart) as rows 0 | 2 and 1 | 3.
+// Two levels of permutes: the columns b = 0, 1 and 2, 3 of each tile, then
+// of both tiles.
+FFT_W512 static inline __m512d fft_z_cols(__m512 a, __m512i c, __m512 b) {
+  return _mm512_permutex2var_pd(_mm512_castps_pd(a), c, _mm512_castps_pd(b));
+}
+template <bool Inv, bool Apart>
+FFT_W512 static inline void fft_z_tile_pairs(__m512 E, __m512 F, __m512 G, __m512 H, __m512 out[4]) {
+  // value b of the rows 0, 2, 1, 3 of a tile, for b = 0, 1 (c01) and 2, 3 (c23)
+  const __m512i c01 = Apart ? _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13) : _mm512_setr_epi64(0, 8, 4, 12, 1, 9, 5, 13);
+  const __m512i c23 = Apart ? _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15) : _mm512_setr_epi64(2, 10, 6, 14, 3, 11, 7, 15);
+  __m512d y01 = fft_z_cols(E, c01, F), y23 = fft_z_cols(E, c23, F);
+  __m512d z01 = fft_z_cols(G, c01, H), z23 = fft_z_cols(G, c23, H);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  fft_z_tile_cols<Inv>(_mm512_castpd_ps(_mm512_shuffle_f64x2(y01, z01, lo)),
+                       _mm512_castpd_ps(_mm512_shuffle_f64x2(y01, z01, hi)),
+                       _mm512_castpd_ps(_mm512_shuffle_f64x2(y23, z23, lo)),
+                       _mm512_castpd_ps(_mm512_shuffle_f64x2(y23, z23, hi)), out);
 }
 
 FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
@@ -1265,8 +1302,9 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
 
 // n = 64 (N = 32) in registers, the four vectors v[i] = z_8i..8i+7: the
 // radix-2 stage (v[k] with v[k + 2]), the stage of 16 on both blocks
-// (fft_z_pair16) and the two tiles, each its own partner (tile 0 in the low
-// halves, tile 1 in the high: row a of both is v[a], and so is their result).
+// (fft_z_quarters16) and the two tiles, each its own partner, from the
+// quarters in two levels of permutes (tile 0 in the low halves, tile 1 in
+// the high: row a of their result is v[a]).
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs64(__m512 v[4], const FftPlan& p) {
   const float* tw = p.tw.data();
@@ -1277,32 +1315,38 @@ FFT_W512 static inline void fft_z_regs64(__m512 v[4], const FftPlan& p) {
     v[k] = _mm512_add_ps(a, b);
     v[k + 2] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 32 * k);
   }
-  fft_z_pair16<Inv>(v[0], v[1], v[2], v[3], fft_z_tw16(tw + p.tw_at[4]));
-  __m512 u[4];
-  fft_z_tile_rows<Inv>(v[0], v[1], v[2], v[3], u);
-#pragma GCC unroll 4
-  for (int a = 0; a < 4; ++a) v[a] = u[a];
+  // quarter r of the blocks 0..15 | 16..31 in o[r]: tile 0 (values 8a..8a+3
+  // of row a) has its rows 0 | 2 in o[0] and 1 | 3 in o[2], tile 1 in o[1], o[3]
+  __m512 o[4];
+  fft_z_quarters16<Inv>(v[0], v[1], v[2], v[3], fft_z_tw16(tw + p.tw_at[4]), o);
+  fft_z_tile_pairs<Inv, true>(o[0], o[2], o[1], o[3], v);
 }
 
-// n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
-// AVX2 kernels stay: at that length the chain of lane-crossing shuffles
-// costs more than the narrower vectors): the stages of 64 and 16 and the
-// four tiles (partners 0-0, 1-2, 3-3, rows a in v[2a], v[2a + 1]) on the
-// eight vectors, then the split or join octets from them.
+// n = 128 (N = 64) in registers: the stages of 64 and 16 (as
+// fft_z_block64, the stage of 16 left in quarters) and the four tiles
+// (partners 0-0, 1-2, 3-3; tile t holds values 16a + 4t..16a + 4t + 3 of
+// row a) on the eight vectors, then the split or join octets from them.
+// Quarter t of block a is row a of tile t: the quarters of the blocks 0 | 1
+// and 2 | 3 hold each tile as rows 0 | 1 and 2 | 3, and the tiles 0 | 2 and
+// 1 | 3 taken together have the partners 0 | 1 and 2 | 3, whose row a is
+// v[2a] and v[2a + 1].
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   const float* tw = p.tw.data();
+  const float* w64 = p.twx + 2 * p.tw_at[6];
   const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
-  __m512 u[4], w[4];
-  fft_z_block64<Inv>(v, p.twx + 2 * p.tw_at[6], t);
-  fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
-  fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
-  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  // quarter k of the block in v[2k], v[2k + 1]
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3x(w64, w64 + 64, w64 + 128));       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3x(w64 + 32, w64 + 96, w64 + 160));  // j = 8..15
+  __m512 o[4], q[4], u[4];
+  fft_z_quarters16<Inv>(v[0], v[1], v[2], v[3], t, o);  // blocks 0 | 1
+  fft_z_quarters16<Inv>(v[4], v[5], v[6], v[7], t, q);  // blocks 2 | 3
+  fft_z_tile_pairs<Inv, false>(o[0], q[0], o[2], q[2], u);  // tiles 0 | 2, to 0 | 1
 #pragma GCC unroll 4
-  for (int q = 0; q < 4; ++q) {
-    v[2 * q] = _mm512_shuffle_f32x4(u[q], w[q], lo);
-    v[2 * q + 1] = _mm512_shuffle_f32x4(u[q], w[q], hi);
-  }
+  for (int a = 0; a < 4; ++a) v[2 * a] = u[a];
+  fft_z_tile_pairs<Inv, false>(o[1], q[1], o[3], q[3], u);  // tiles 1 | 3, to 2 | 3
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) v[2 * a + 1] = u[a];
 }
 
 // Values 1..7 of a and 0 of b: Z_8i+1..8i+8 from the vectors i, i + 1.
@@ -1316,9 +1360,10 @@ FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
 
 // n = 256 (N = 128) in registers: the radix-2 and first radix-4 stages
 // (fft_z_r8, the values j + 16k in v[j/8 + 2k]), the stage of 16 on the
-// eight blocks (v[4i..4i+3] two of them), and the eight tiles: rows a in
-// v[4a..4a+3], vector 4a + j holding tiles 2j | 2j + 1, whose partners
-// (rev over three bits) are 0 4 2 6 1 5 3 7.
+// eight blocks (v[4i..4i+3] two of them), left in quarters, and the eight
+// tiles (tile t holds values 32a + 4t..32a + 4t + 3 of row a; partners, rev
+// over three bits, 0 4 2 6 1 5 3 7), each pair r | r + 4 from the quarters
+// r, whose results land side by side in natural order.
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
   const float* tw = p.tw.data();
@@ -1336,18 +1381,19 @@ FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
     fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t4);
   }
   const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
+  // quarter r of the blocks 2i | 2i + 1 in o[i][r]: row i of the tiles r | r + 4
+  __m512 o[4][4];
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
-  __m512 u[4][4];
+  for (int i = 0; i < 4; ++i) fft_z_quarters16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t, o[i]);
+  // the partners of the tiles r | r + 4 are rev r | rev r + 1, side by side:
+  // their row a is v[4a + rev r / 2]
+  constexpr int half_rev[4] = {0, 2, 1, 3};
 #pragma GCC unroll 4
-  for (int j = 0; j < 4; ++j) fft_z_tile_rows<Inv>(v[j], v[4 + j], v[8 + j], v[12 + j], u[j]);
-  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  for (int r = 0; r < 4; ++r) {
+    __m512 u[4];
+    fft_z_tile_rows<Inv>(o[0][r], o[1][r], o[2][r], o[3][r], u);
 #pragma GCC unroll 4
-  for (int q = 0; q < 4; ++q) {  // to tiles 0 | 1, 2 | 3, 4 | 5, 6 | 7
-    v[4 * q] = _mm512_shuffle_f32x4(u[0][q], u[2][q], lo);
-    v[4 * q + 1] = _mm512_shuffle_f32x4(u[1][q], u[3][q], lo);
-    v[4 * q + 2] = _mm512_shuffle_f32x4(u[0][q], u[2][q], hi);
-    v[4 * q + 3] = _mm512_shuffle_f32x4(u[1][q], u[3][q], hi);
+    for (int a = 0; a < 4; ++a) v[4 * a + half_rev[r]] = u[a];
   }
 }
 
