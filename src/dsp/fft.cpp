@@ -1438,9 +1438,14 @@ FFT_W512 static inline void fft_z_split_mirrored(__m512 U, __m512 R, const float
 // Z_k..k+7 as Uo and Z_N-k, ..., Z_N-k-7 as Ro.
 FFT_W512 static inline void fft_z_join_mirrored(__m512 U, __m512 R, const float* hw, __m512 vs, __m512& Uo,
                                                 __m512& Ro) {
-  __m512 E, UmVc;
-  fft_z_pm_conj(U, R, E, UmVc);
-  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(UmVc, hw));
+  __m512 E, D;
+  fft_z_pm_conj(U, R, E, D);
+  // T = i (D conj w), D conj w = D (c, c) - swap(D) (-s, s) as in
+  // fft_z_cmulx: its values swapped are swap(D) (c, c) + D (-s, s), the same
+  // products and sums, and the real parts then negated (no second swap)
+  __m512 T = _mm512_xor_ps(_mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)),
+                                         _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16))),
+                           fft_z_even());
   Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
   Ro = _mm512_mul_ps(fft_z_conj(_mm512_sub_ps(E, T)), vs);
 }
