@@ -18,9 +18,9 @@
 //    stages and the split or join quads run on values held in registers;
 //  - AVX-512 (n >= 64, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
-//    the array is read and written about half as often; n = 128 and 256
-//    wholly in registers, and at n = 64 the split and join octets around
-//    the AVX2 transform.
+//    the array is read and written about half as often; n = 64, 128 and
+//    256 wholly in registers, entered straight from FAST and FSST, their
+//    last 32 values loaded aligned to the array's end (fft_z_load_regs).
 // The wide paths share one table per length, each twiddle stored once; the
 // AVX-512 kernels read most of theirs from spread copies made from it.
 // Each output value goes through the same roundings on all: the same
@@ -875,8 +875,9 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc) {
 // odd radix-2 stage runs together with the first radix-4 stage (radix 8),
 // and the radix-4 stages two at a time on sixteen vectors held in registers
 // (radix 16), so the array is read and written half as often. The stage of
-// blocks of 16 (quarters of four values) and the last stage with the bit
-// reversal run on the AVX2 kernels.
+// blocks of 16 (quarters of four values) runs on two blocks at once, and the
+// last stage with the bit reversal on two tiles, one in each half of the
+// vectors.
 #define FFT_W512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw")))
 
 // Wide path: the stages of blocks up to this many complex values (32 KB) run
@@ -1349,10 +1350,6 @@ FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   for (int a = 0; a < 4; ++a) v[2 * a + 1] = u[a];
 }
 
-// Values 1..7 of a and 0 of b: Z_8i+1..8i+8 from the vectors i, i + 1.
-FFT_W512 static inline __m512 fft_z_next1(__m512 a, __m512 b) {
-  return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 1));
-}
 // Value 7 of a and 0..6 of b.
 FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
   return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 7));
@@ -1477,10 +1474,10 @@ FFT_W512 static inline void fft_z_load_regs(const float* b, __m512 v[], __m512 P
 
 // FAST for n = 2N = 64, 128, 256 on values held in registers (loaded by
 // fft_z_load_regs): the transform, then the split on octets of bins from
-// multiples of 8, k = 8i..8i+7 with N-8i-7..N-8i (the mirror straddles two
-// vectors, and for i = 0 its last value is Z_N = Z_0: the lane of k = 0 is
-// computed and dropped), X_N/2 alone, X_0 and X_N from Z_0; each vector
-// stored once.
+// multiples of 8, k = 8i..8i+7 with N-8i..N-8i-7 (the mirror, fft_z_mirror,
+// straddles two vectors, and for i = 0 its first value is Z_N = Z_0: the
+// lane of k = 0 is computed and dropped), X_N/2 alone, X_0 and X_N from
+// Z_0; each vector stored once.
 template <int N>
 [[gnu::noinline]] FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   constexpr int nv = N / 8, h = nv / 2;
@@ -1512,9 +1509,9 @@ template <int N>
 
 // FSST for n = 2N = 64, 128, 256 on values held in registers (loaded by
 // fft_z_load_regs): the join on the octets of FAST's split
-// (fft_z_fast_regs; the mirrored octets X_N-8i-7..N-8i are P[3 - i], or
-// made from two vectors, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from
-// X_0 and X_N, then the transform.
+// (fft_z_fast_regs; the mirrored octets X_N-8i..N-8i-7 are P[3 - i]
+// reversed, or made from two vectors, the lane of k = 0 dropped), Z_N/2
+// alone, Z_0 from X_0 and X_N, then the transform.
 template <int N>
 [[gnu::noinline]] FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
