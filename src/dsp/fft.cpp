@@ -18,9 +18,9 @@
 //    stages and the split or join quads run on values held in registers;
 //  - AVX-512 (n >= 64, where the processor has it): vectors of eight
 //    complex values, stages fused in pairs on values held in registers so
-//    the array is read and written about half as often; n = 128 and 256
-//    wholly in registers, and at n = 64 the split and join octets around
-//    the AVX2 transform.
+//    the array is read and written about half as often; n = 64, 128 and
+//    256 wholly in registers, entered straight from FAST and FSST, their
+//    last 32 values loaded aligned to the array's end (fft_z_load_regs).
 // The wide paths share one table per length, each twiddle stored once; the
 // AVX-512 kernels read most of theirs from spread copies made from it.
 // Each output value goes through the same roundings on all: the same
@@ -875,8 +875,9 @@ FFT_WIDE static void fft_w_fsst64(float* b, const FftPlan& p, float sc) {
 // odd radix-2 stage runs together with the first radix-4 stage (radix 8),
 // and the radix-4 stages two at a time on sixteen vectors held in registers
 // (radix 16), so the array is read and written half as often. The stage of
-// blocks of 16 (quarters of four values) and the last stage with the bit
-// reversal run on the AVX2 kernels.
+// blocks of 16 (quarters of four values) runs on two blocks at once, and the
+// last stage with the bit reversal on two tiles, one in each half of the
+// vectors.
 #define FFT_W512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw")))
 
 // Wide path: the stages of blocks up to this many complex values (32 KB) run
@@ -1042,22 +1043,29 @@ FFT_W512 static inline ZTw3 fft_z_tw16(const float* w) {
 // regrouped so that one vector holds a quarter of both blocks, the rest is
 // fft_w_r4's butterfly at full width.
 template <bool Inv>
-FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const ZTw3& t) {
+FFT_W512 static inline void fft_z_quarters16(__m512 A0, __m512 B0, __m512 A1, __m512 B1, const ZTw3& t, __m512 o[4]) {
   __m512 P0 = _mm512_add_ps(A0, B0), M0 = _mm512_sub_ps(A0, B0);
   __m512 P1 = _mm512_add_ps(A1, B1), M1 = _mm512_sub_ps(A1, B1);
   const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   __m512 a = _mm512_shuffle_f32x4(P0, P1, lo), b = _mm512_shuffle_f32x4(P0, P1, hi);
   __m512 cpd, cmd;
   fft_z_pm_mi<Inv>(_mm512_shuffle_f32x4(M0, M1, lo), _mm512_shuffle_f32x4(M0, M1, hi), cpd, cmd);
-  __m512 o0 = _mm512_add_ps(a, b);
-  __m512 o1 = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
-  __m512 o2 = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
-  __m512 o3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
+  // quarter r of both blocks in o[r], the first block's in the low half
+  o[0] = _mm512_add_ps(a, b);
+  o[1] = fft_z_cmul_cs<Inv>(_mm512_sub_ps(a, b), t.c2, t.s2);
+  o[2] = fft_z_cmul_cs<Inv>(cpd, t.c1, t.s1);
+  o[3] = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
+}
+template <bool Inv>
+FFT_W512 static inline void fft_z_pair16(__m512& A0, __m512& B0, __m512& A1, __m512& B1, const ZTw3& t) {
+  __m512 o[4];
+  fft_z_quarters16<Inv>(A0, B0, A1, B1, t, o);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
   // the first block is o0 o1 | o2 o3 in the low halves, the second in the high
-  A0 = _mm512_shuffle_f32x4(o0, o1, lo);
-  B0 = _mm512_shuffle_f32x4(o2, o3, lo);
-  A1 = _mm512_shuffle_f32x4(o0, o1, hi);
-  B1 = _mm512_shuffle_f32x4(o2, o3, hi);
+  A0 = _mm512_shuffle_f32x4(o[0], o[1], lo);
+  B0 = _mm512_shuffle_f32x4(o[2], o[3], lo);
+  A1 = _mm512_shuffle_f32x4(o[0], o[1], hi);
+  B1 = _mm512_shuffle_f32x4(o[2], o[3], hi);
 }
 
 // The stage of blocks of 16 on z[0..len), len a multiple of 32 (table w).
@@ -1111,6 +1119,17 @@ FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPl
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
 }
 
+// The butterflies of the last stage on a tile's columns: x_b holds value b
+// of the rows 0, 2, 1, 3 (of two tiles, one in each half); out[q] is then
+// row q of the result (fft_w_tile_rows).
+template <bool Inv>
+FFT_W512 static inline void fft_z_tile_cols(__m512 x0, __m512 x1, __m512 x2, __m512 x3, __m512 out[4]) {
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  out[0] = _mm512_add_ps(a, b);
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), out[1], out[3]);
+  out[2] = _mm512_sub_ps(a, b);
+}
+
 // fft_w_tile_rows on two tiles at once, one in each half of the vectors.
 template <bool Inv>
 FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m512 q3, __m512 out[4]) {
@@ -1119,14 +1138,33 @@ FFT_W512 static inline void fft_z_tile_rows(__m512 q0, __m512 q1, __m512 q2, __m
   __m512d t0 = _mm512_unpacklo_pd(r0, r1), t1 = _mm512_unpackhi_pd(r0, r1);
   __m512d t2 = _mm512_unpacklo_pd(r2, r3), t3 = _mm512_unpackhi_pd(r2, r3);
   const __m512i lo = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), hi = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-  __m512 x0 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, lo, t2));  // b = 0
-  __m512 x1 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, lo, t3));  // b = 1
-  __m512 x2 = _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2));  // b = 2
-  __m512 x3 = _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3));  // b = 3
-  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
-  out[0] = _mm512_add_ps(a, b);
-  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), out[1], out[3]);
-  out[2] = _mm512_sub_ps(a, b);
+  fft_z_tile_cols<Inv>(_mm512_castpd_ps(_mm512_permutex2var_pd(t0, lo, t2)),   // b = 0
+                       _mm512_castpd_ps(_mm512_permutex2var_pd(t1, lo, t3)),   // b = 1
+                       _mm512_castpd_ps(_mm512_permutex2var_pd(t0, hi, t2)),   // b = 2
+                       _mm512_castpd_ps(_mm512_permutex2var_pd(t1, hi, t3)),   // b = 3
+                       out);
+}
+
+// fft_z_tile_cols on two tiles, each given as two vectors of two rows:
+// tile 0 (the low halves of the columns) in E, F, tile 1 (the high halves)
+// in G, H, as rows 0 | 1 and 2 | 3, or (Apart) as rows 0 | 2 and 1 | 3.
+// Two levels of permutes: the columns b = 0, 1 and 2, 3 of each tile, then
+// of both tiles.
+FFT_W512 static inline __m512d fft_z_cols(__m512 a, __m512i c, __m512 b) {
+  return _mm512_permutex2var_pd(_mm512_castps_pd(a), c, _mm512_castps_pd(b));
+}
+template <bool Inv, bool Apart>
+FFT_W512 static inline void fft_z_tile_pairs(__m512 E, __m512 F, __m512 G, __m512 H, __m512 out[4]) {
+  // value b of the rows 0, 2, 1, 3 of a tile, for b = 0, 1 (c01) and 2, 3 (c23)
+  const __m512i c01 = Apart ? _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13) : _mm512_setr_epi64(0, 8, 4, 12, 1, 9, 5, 13);
+  const __m512i c23 = Apart ? _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15) : _mm512_setr_epi64(2, 10, 6, 14, 3, 11, 7, 15);
+  __m512d y01 = fft_z_cols(E, c01, F), y23 = fft_z_cols(E, c23, F);
+  __m512d z01 = fft_z_cols(G, c01, H), z23 = fft_z_cols(G, c23, H);
+  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  fft_z_tile_cols<Inv>(_mm512_castpd_ps(_mm512_shuffle_f64x2(y01, z01, lo)),
+                       _mm512_castpd_ps(_mm512_shuffle_f64x2(y01, z01, hi)),
+                       _mm512_castpd_ps(_mm512_shuffle_f64x2(y23, z23, lo)),
+                       _mm512_castpd_ps(_mm512_shuffle_f64x2(y23, z23, hi)), out);
 }
 
 FFT_W512 static inline __m512 fft_z_load2(const float* lo, const float* hi) {
@@ -1263,31 +1301,55 @@ FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
 }
 
 
-// n = 128 (N = 64) in registers, as fft_w_fast64 does n = 64 (where the
-// AVX2 kernels stay: at that length the chain of lane-crossing shuffles
-// costs more than the narrower vectors): the stages of 64 and 16 and the
-// four tiles (partners 0-0, 1-2, 3-3, rows a in v[2a], v[2a + 1]) on the
-// eight vectors, then the split or join octets from them.
+// n = 64 (N = 32) in registers, the four vectors v[i] = z_8i..8i+7: the
+// radix-2 stage (v[k] with v[k + 2]), the stage of 16 on both blocks
+// (fft_z_quarters16) and the two tiles, each its own partner, from the
+// quarters in two levels of permutes (tile 0 in the low halves, tile 1 in
+// the high: row a of their result is v[a]).
+template <bool Inv>
+FFT_W512 static inline void fft_z_regs64(__m512 v[4], const FftPlan& p) {
+  const float* tw = p.tw.data();
+  const float* w2 = p.twx + 2 * p.tw_at[5];
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    __m512 a = v[k], b = v[k + 2];
+    v[k] = _mm512_add_ps(a, b);
+    v[k + 2] = fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 32 * k);
+  }
+  // quarter r of the blocks 0..15 | 16..31 in o[r]: tile 0 (values 8a..8a+3
+  // of row a) has its rows 0 | 2 in o[0] and 1 | 3 in o[2], tile 1 in o[1], o[3]
+  __m512 o[4];
+  fft_z_quarters16<Inv>(v[0], v[1], v[2], v[3], fft_z_tw16(tw + p.tw_at[4]), o);
+  fft_z_tile_pairs<Inv, true>(o[0], o[2], o[1], o[3], v);
+}
+
+// n = 128 (N = 64) in registers: the stages of 64 and 16 (as
+// fft_z_block64, the stage of 16 left in quarters) and the four tiles
+// (partners 0-0, 1-2, 3-3; tile t holds values 16a + 4t..16a + 4t + 3 of
+// row a) on the eight vectors, then the split or join octets from them.
+// Quarter t of block a is row a of tile t: the quarters of the blocks 0 | 1
+// and 2 | 3 hold each tile as rows 0 | 1 and 2 | 3, and the tiles 0 | 2 and
+// 1 | 3 taken together have the partners 0 | 1 and 2 | 3, whose row a is
+// v[2a] and v[2a + 1].
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs128(__m512 v[8], const FftPlan& p) {
   const float* tw = p.tw.data();
+  const float* w64 = p.twx + 2 * p.tw_at[6];
   const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
-  __m512 u[4], w[4];
-  fft_z_block64<Inv>(v, p.twx + 2 * p.tw_at[6], t);
-  fft_z_tile_rows<Inv>(v[0], v[2], v[4], v[6], u);  // tiles 0 | 1, to 0 | 2
-  fft_z_tile_rows<Inv>(v[1], v[3], v[5], v[7], w);  // tiles 2 | 3, to 1 | 3
-  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  // quarter k of the block in v[2k], v[2k + 1]
+  fft_z_bfly4<Inv>(v[0], v[2], v[4], v[6], fft_z_tw3x(w64, w64 + 64, w64 + 128));       // j = 0..7
+  fft_z_bfly4<Inv>(v[1], v[3], v[5], v[7], fft_z_tw3x(w64 + 32, w64 + 96, w64 + 160));  // j = 8..15
+  __m512 o[4], q[4], u[4];
+  fft_z_quarters16<Inv>(v[0], v[1], v[2], v[3], t, o);  // blocks 0 | 1
+  fft_z_quarters16<Inv>(v[4], v[5], v[6], v[7], t, q);  // blocks 2 | 3
+  fft_z_tile_pairs<Inv, false>(o[0], q[0], o[2], q[2], u);  // tiles 0 | 2, to 0 | 1
 #pragma GCC unroll 4
-  for (int q = 0; q < 4; ++q) {
-    v[2 * q] = _mm512_shuffle_f32x4(u[q], w[q], lo);
-    v[2 * q + 1] = _mm512_shuffle_f32x4(u[q], w[q], hi);
-  }
+  for (int a = 0; a < 4; ++a) v[2 * a] = u[a];
+  fft_z_tile_pairs<Inv, false>(o[1], q[1], o[3], q[3], u);  // tiles 1 | 3, to 2 | 3
+#pragma GCC unroll 4
+  for (int a = 0; a < 4; ++a) v[2 * a + 1] = u[a];
 }
 
-// Values 1..7 of a and 0 of b: Z_8i+1..8i+8 from the vectors i, i + 1.
-FFT_W512 static inline __m512 fft_z_next1(__m512 a, __m512 b) {
-  return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 1));
-}
 // Value 7 of a and 0..6 of b.
 FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
   return _mm512_castsi512_ps(_mm512_alignr_epi64(_mm512_castps_si512(b), _mm512_castps_si512(a), 7));
@@ -1295,9 +1357,10 @@ FFT_W512 static inline __m512 fft_z_prev7(__m512 a, __m512 b) {
 
 // n = 256 (N = 128) in registers: the radix-2 and first radix-4 stages
 // (fft_z_r8, the values j + 16k in v[j/8 + 2k]), the stage of 16 on the
-// eight blocks (v[4i..4i+3] two of them), and the eight tiles: rows a in
-// v[4a..4a+3], vector 4a + j holding tiles 2j | 2j + 1, whose partners
-// (rev over three bits) are 0 4 2 6 1 5 3 7.
+// eight blocks (v[4i..4i+3] two of them), left in quarters, and the eight
+// tiles (tile t holds values 32a + 4t..32a + 4t + 3 of row a; partners, rev
+// over three bits, 0 4 2 6 1 5 3 7), each pair r | r + 4 from the quarters
+// r, whose results land side by side in natural order.
 template <bool Inv>
 FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
   const float* tw = p.tw.data();
@@ -1315,24 +1378,27 @@ FFT_W512 static inline void fft_z_regs256(__m512 v[16], const FftPlan& p) {
     fft_z_bfly4<Inv>(v[jj + 8], v[jj + 10], v[jj + 12], v[jj + 14], t4);
   }
   const ZTw3 t = fft_z_tw16(tw + p.tw_at[4]);
+  // quarter r of the blocks 2i | 2i + 1 in o[i][r]: row i of the tiles r | r + 4
+  __m512 o[4][4];
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) fft_z_pair16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t);
-  __m512 u[4][4];
+  for (int i = 0; i < 4; ++i) fft_z_quarters16<Inv>(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], t, o[i]);
+  // the partners of the tiles r | r + 4 are rev r | rev r + 1, side by side:
+  // their row a is v[4a + rev r / 2]
+  constexpr int half_rev[4] = {0, 2, 1, 3};
 #pragma GCC unroll 4
-  for (int j = 0; j < 4; ++j) fft_z_tile_rows<Inv>(v[j], v[4 + j], v[8 + j], v[12 + j], u[j]);
-  const int lo = _MM_SHUFFLE(1, 0, 1, 0), hi = _MM_SHUFFLE(3, 2, 3, 2);
+  for (int r = 0; r < 4; ++r) {
+    __m512 u[4];
+    fft_z_tile_rows<Inv>(o[0][r], o[1][r], o[2][r], o[3][r], u);
 #pragma GCC unroll 4
-  for (int q = 0; q < 4; ++q) {  // to tiles 0 | 1, 2 | 3, 4 | 5, 6 | 7
-    v[4 * q] = _mm512_shuffle_f32x4(u[0][q], u[2][q], lo);
-    v[4 * q + 1] = _mm512_shuffle_f32x4(u[1][q], u[3][q], lo);
-    v[4 * q + 2] = _mm512_shuffle_f32x4(u[0][q], u[2][q], hi);
-    v[4 * q + 3] = _mm512_shuffle_f32x4(u[1][q], u[3][q], hi);
+    for (int a = 0; a < 4; ++a) v[4 * a + half_rev[r]] = u[a];
   }
 }
 
 template <int N, bool Inv>
 FFT_W512 static inline void fft_z_regs(__m512 v[], const FftPlan& p) {
-  if constexpr (N == 64)
+  if constexpr (N == 32)
+    fft_z_regs64<Inv>(v, p);
+  else if constexpr (N == 64)
     fft_z_regs128<Inv>(v, p);
   else
     fft_z_regs256<Inv>(v, p);
@@ -1343,39 +1409,92 @@ FFT_W512 static inline __m512 fft_z_spread(float zr, float zi) {
   return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castps_pd(_mm_setr_ps(zr, zi, 0.0f, 0.0f))));
 }
 
-// FAST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
-// AVX2 transform, the split at full width): the transform,
-// then the split on octets of bins from multiples of 8, k = 8i..8i+7 with
-// N-8i-7..N-8i (the mirror straddles two vectors, and for i = 0 its last
-// value is Z_N = Z_0: the lane of k = 0 is computed and dropped), X_N/2
-// alone, X_0 and X_N from Z_0; each vector stored once.
+// (b0, a7, a6, ..., a1) in one permute: from the vectors holding
+// Z_m-8..m-1 and Z_m..m+7, the mirror Z_m, Z_m-1, ..., Z_m-7 of the octet
+// of bins k = N-m..N-m+7 (lane j the mirror of lane j); and back, from the
+// mirrored results of two octets, the natural vector between them.
+FFT_W512 static inline __m512 fft_z_mirror(__m512 a, __m512 b) {
+  const __m512i r = _mm512_setr_epi64(8, 7, 6, 5, 4, 3, 2, 1);
+  return _mm512_castpd_ps(_mm512_permutex2var_pd(_mm512_castps_pd(a), r, _mm512_castps_pd(b)));
+}
+
+// fft_z_split_vals with the mirror given and left lane by lane: U = Z_k..k+7
+// and R = Z_N-k, ..., Z_N-k-7 give X_k..k+7 as Uo and X_N-k, ..., X_N-k-7
+// as Ro, by the same operations.
+FFT_W512 static inline void fft_z_split_mirrored(__m512 U, __m512 R, const float* hw, __m512& Uo, __m512& Ro) {
+  const __m512 half = _mm512_set1_ps(0.5f);
+  __m512 UpVc, UmVc;
+  fft_z_pm_conj(U, R, UpVc, UmVc);
+  __m512 E = _mm512_mul_ps(half, UpVc), D = _mm512_mul_ps(half, UmVc);
+  __m512 T = _mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)), _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16)));
+  Uo = _mm512_add_ps(E, T);
+  Ro = fft_z_conj(_mm512_sub_ps(E, T));
+}
+
+// fft_z_join_oct alike: U = X_k..k+7 and R = X_N-k, ..., X_N-k-7 give
+// Z_k..k+7 as Uo and Z_N-k, ..., Z_N-k-7 as Ro.
+FFT_W512 static inline void fft_z_join_mirrored(__m512 U, __m512 R, const float* hw, __m512 vs, __m512& Uo,
+                                                __m512& Ro) {
+  __m512 E, D;
+  fft_z_pm_conj(U, R, E, D);
+  // T = i (D conj w), D conj w = D (c, c) - swap(D) (-s, s) as in
+  // fft_z_cmulx: its values swapped are swap(D) (c, c) + D (-s, s), the same
+  // products and sums, and the real parts then negated (no second swap)
+  __m512 T = _mm512_xor_ps(_mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)),
+                                         _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16))),
+                           fft_z_even());
+  Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
+  Ro = _mm512_mul_ps(fft_z_conj(_mm512_sub_ps(E, T)), vs);
+}
+
+// The n + 2 = 2N + 2 floats of b as the vectors v[i] = z_8i..8i+7 of the
+// kernels in registers (z_j = b[2j], b[2j + 1]), and the last 32 values
+// z_N-31..N (z_N is b[n], b[n + 1]) also as P[0..3], eight each. Those last
+// values are loaded as P, aligned to the array's end, and v[nv - 4..nv - 1]
+// made from them in registers: a copy of the n + 2 floats into b just before
+// (memcpy's last vector stores end at b + n + 2) then hands each load its
+// data from one store still on its way to the cache. A load that straddles
+// two such stores has to wait until they have reached the cache, and at
+// these lengths that wait costs as much as the transform.
 template <int N>
-FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
-  constexpr int nv = N / 8, h = nv / 2;
-  __m512 v[nv];
-  if constexpr (N == 32) {  // n = 64: the AVX2 transform, its vectors paired
-    __m256 w[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) w[i] = _mm256_loadu_ps(b + 8 * i);
-    fft_w_cfft32_regs<false>(w, p);
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) v[i] = _mm512_insertf32x8(_mm512_castps256_ps512(w[2 * i]), w[2 * i + 1], 1);
-  } else {
+FFT_W512 static inline void fft_z_load_regs(const float* b, __m512 v[], __m512 P[4]) {
+  constexpr int nv = N / 8;
 #pragma GCC unroll 16
-    for (int i = 0; i < nv; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
-    fft_z_regs<N, false>(v, p);
+  for (int i = 0; i < nv - 4; ++i) v[i] = _mm512_loadu_ps(b + 16 * i);
+  double z;  // z_N-32
+  std::memcpy(&z, b + 2 * (N - 32), sizeof z);
+  __m512 prev = _mm512_castpd_ps(_mm512_set1_pd(z));
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    P[i] = _mm512_loadu_ps(b + 2 * (N - 31) + 16 * i);
+    v[nv - 4 + i] = fft_z_prev7(prev, P[i]);
+    prev = P[i];
   }
+}
+
+// FAST for n = 2N = 64, 128, 256 on values held in registers (loaded by
+// fft_z_load_regs): the transform, then the split on octets of bins from
+// multiples of 8, k = 8i..8i+7 with N-8i..N-8i-7 (the mirror, fft_z_mirror,
+// straddles two vectors, and for i = 0 its first value is Z_N = Z_0: the
+// lane of k = 0 is computed and dropped), X_N/2 alone, X_0 and X_N from
+// Z_0; each vector stored once.
+template <int N>
+[[gnu::noinline]] FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
+  constexpr int nv = N / 8, h = nv / 2;
+  __m512 v[nv], P[4];
+  fft_z_load_regs<N>(b, v, P);
+  fft_z_regs<N, false>(v, p);
   const __m128 z0 = _mm512_castps512_ps128(v[0]), zh = _mm512_castps512_ps128(v[h]);
   const float* hw = p.hws0;
-  __m512 U[h], M[h + 1];
+  __m512 U[h], R[h + 1];
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_split_vals(v[i], fft_z_next1(v[nv - 1 - i], v[(nv - i) % nv]), hw + 32 * i, U[i], M[i]);
-  M[h] = M[0];  // its last value lands on X_N/2, stored apart
+    fft_z_split_mirrored(v[i], fft_z_mirror(v[nv - 1 - i], v[(nv - i) % nv]), hw + 32 * i, U[i], R[i]);
+  R[h] = R[0];  // its first value lands on X_N/2, stored apart
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * i, U[i]);
 #pragma GCC unroll 8
-  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * (nv - 1 - i), fft_z_prev7(M[i + 1], M[i]));
+  for (int i = 0; i < h; ++i) _mm512_storeu_ps(b + 16 * (nv - 1 - i), fft_z_mirror(R[i], R[i + 1]));
   float x[4];
   const float zr = _mm_cvtss_f32(zh), zi = _mm_cvtss_f32(_mm_movehdup_ps(zh));
   fft_split_bin(zr, zi, zr, zi, p.half[N], p.half[N + 1], x);
@@ -1388,45 +1507,38 @@ FFT_W512 static void fft_z_fast_regs(float* b, const FftPlan& p) {
   b[2 * N + 1] = 0.0f;
 }
 
-// FSST for n = 2N = 64, 128, 256 on values held in registers (at 64 the
-// join at full width, then the AVX2 transform): the join on the
-// octets of FAST's split (fft_z_fast_regs; the mirrored octets loaded where
-// they lie, the lane of k = 0 dropped), Z_N/2 alone, Z_0 from X_0 and X_N,
-// then the transform.
+// FSST for n = 2N = 64, 128, 256 on values held in registers (loaded by
+// fft_z_load_regs): the join on the octets of FAST's split
+// (fft_z_fast_regs; the mirrored octets X_N-8i..N-8i-7 are P[3 - i]
+// reversed, or made from two vectors, the lane of k = 0 dropped), Z_N/2
+// alone, Z_0 from X_0 and X_N, then the transform.
 template <int N>
-FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
+[[gnu::noinline]] FFT_W512 static void fft_z_fsst_regs(float* b, const FftPlan& p, float sc) {
   constexpr int nv = N / 8, h = nv / 2;
   const float* hw = p.hwx0;
   const __m512 vs = _mm512_set1_ps(sc);
-  const float x0 = b[0], xn = b[2 * N], xhr = b[N], xhi = b[N + 1];
-  __m512 x[nv], v[nv], M[h + 1];
-#pragma GCC unroll 16
-  for (int i = 0; i < nv; ++i) x[i] = _mm512_loadu_ps(b + 16 * i);
+  __m512 x[nv], P[4], v[nv], R[h + 1];
+  fft_z_load_regs<N>(b, x, P);
+  // X_0, X_N and X_N/2 from the vectors too: a single float loaded from the
+  // part of a copy's store past a cache line boundary waits as a straddling
+  // vector does
+  const __m128 xh = _mm512_castps512_ps128(x[h]);
+  const float x0 = _mm512_cvtss_f32(x[0]), xn = _mm_cvtss_f32(_mm_movehl_ps(xh, _mm512_extractf32x4_ps(P[3], 3)));
+  const float xhr = _mm_cvtss_f32(xh), xhi = _mm_cvtss_f32(_mm_movehdup_ps(xh));
 #pragma GCC unroll 8
   for (int i = 0; i < h; ++i)
-    fft_z_join_oct(x[i], _mm512_loadu_ps(b + 2 * (N - 8 * i - 7)), hw + 32 * i, vs, v[i], M[i]);
+    fft_z_join_mirrored(x[i], i < 4 ? fft_z_reverse(P[3 - i]) : fft_z_mirror(x[nv - 1 - i], x[(nv - i) % nv]),
+                        hw + 32 * i, vs, v[i], R[i]);
   float z[4];
   fft_join_bin(xhr, xhi, xhr, xhi, p.half[N], p.half[N + 1], sc, z);
-  M[h] = fft_z_spread(z[0], z[1]);
+  R[h] = fft_z_spread(z[0], z[1]);
 #pragma GCC unroll 8
-  for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_prev7(M[i + 1], M[i]);
+  for (int i = 0; i < h; ++i) v[nv - 1 - i] = fft_z_mirror(R[i], R[i + 1]);
   const __m512 z0 = fft_z_spread((x0 + xn) * sc, (x0 - xn) * sc);
   v[0] = _mm512_castpd_ps(_mm512_mask_blend_pd(1, _mm512_castps_pd(v[0]), _mm512_castps_pd(z0)));
-  if constexpr (N == 32) {  // n = 64: the AVX2 transform on the halves
-    __m256 w[8];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      w[2 * i] = _mm512_castps512_ps256(v[i]);
-      w[2 * i + 1] = _mm512_extractf32x8_ps(v[i], 1);
-    }
-    fft_w_cfft32_regs<true>(w, p);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) _mm256_storeu_ps(b + 8 * i, w[i]);
-  } else {
-    fft_z_regs<N, true>(v, p);
+  fft_z_regs<N, true>(v, p);
 #pragma GCC unroll 16
-    for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
-  }
+  for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
 }
 
 #endif  // FFT_HAVE_WIDE
@@ -1466,9 +1578,16 @@ static inline FftPath fft_path_now() {
 static bool fft_wide_for(FftPath path, int m) { return path != FftPath::portable && m >= 5; }
 static bool fft_512_for(FftPath path, int m) { return path == FftPath::avx512 && m >= 7; }
 
+// The plans of n = 64, 128, 256 (by log2 n) while the calls take the
+// AVX-512 path: FAST and FSST find their kernels in registers through them
+// with little work before. Set by the general route, cleared when the path
+// is changed.
+static const FftPlan* fft_regs_plan[9];
+
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
   if (fft_has_path(p)) fft_chosen = p;
+  std::fill(std::begin(fft_regs_plan), std::end(fft_regs_plan), nullptr);
   return was;
 }
 
@@ -1481,19 +1600,18 @@ bool fft_portable(bool on) {
   return fft_use_path(on ? FftPath::portable : FftPath::best) == FftPath::portable;
 }
 
-void FAST(float* b, int n) {
+[[gnu::noinline]] static void fft_fast_any(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fast", 1};
   const FftPath path = fft_path_now();
   const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
 #if FFT_HAVE_WIDE
-  if (path == FftPath::avx512 && n == 64) {
-    fft_z_fast_regs<32>(b, p);
-    return;
-  }
-  if (fft_512_for(path, m) && n <= 256) {
-    if (n == 128)
+  if (path == FftPath::avx512 && n >= 64 && n <= 256) {
+    fft_regs_plan[m] = &p;
+    if (n == 64)
+      fft_z_fast_regs<32>(b, p);
+    else if (n == 128)
       fft_z_fast_regs<64>(b, p);
     else
       fft_z_fast_regs<128>(b, p);
@@ -1525,28 +1643,29 @@ void FAST(float* b, int n) {
   b[n + 1] = 0.0f;
 }
 
-void FSST(float* b, int n) {
+[[gnu::noinline]] static void fft_fsst_any(float* b, int n) {
   int m = fft_log2_of(n);
   if (m == 0) throw ProgramEnd{" n is not a power of two for fsst", 1};
   const FftPath path = fft_path_now();
   const bool wide = fft_wide_for(path, m);
   const FftPlan& p = fft_plan_for(m, wide);
   const float sc = 1.0f / static_cast<float>(n);
-  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
-  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
-  float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
-  if (path == FftPath::avx512 && n == 64) {
-    fft_z_fsst_regs<32>(b, p, sc);
-    return;
-  }
-  if (fft_512_for(path, m) && n <= 256) {
-    if (n == 128)
+  if (path == FftPath::avx512 && n >= 64 && n <= 256) {
+    fft_regs_plan[m] = &p;
+    if (n == 64)
+      fft_z_fsst_regs<32>(b, p, sc);
+    else if (n == 128)
       fft_z_fsst_regs<64>(b, p, sc);
     else
       fft_z_fsst_regs<128>(b, p, sc);
     return;
   }
+#endif
+  // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
+  // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
+  float x0 = b[0], xn = b[n];
+#if FFT_HAVE_WIDE
   if (fft_512_for(path, m)) {
     fft_join16(b, p, sc);  // up to Z_N/2
     b[0] = (x0 + xn) * sc;
@@ -1570,4 +1689,45 @@ void FSST(float* b, int n) {
   b[0] = (x0 + xn) * sc;
   b[1] = (x0 - xn) * sc;
   fft_cfft4<true>(b, p);
+}
+
+// n = 64, 128, 256 on the AVX-512 path straight to the kernels in registers
+// once their plans are made (fft_regs_plan; the scale 1/n of FSST exact),
+// everything else by the general route.
+void FAST(float* b, int n) {
+#if FFT_HAVE_WIDE
+  switch (n) {
+    case 64:
+      if (const FftPlan* p = fft_regs_plan[6]) return fft_z_fast_regs<32>(b, *p);
+      break;
+    case 128:
+      if (const FftPlan* p = fft_regs_plan[7]) return fft_z_fast_regs<64>(b, *p);
+      break;
+    case 256:
+      if (const FftPlan* p = fft_regs_plan[8]) return fft_z_fast_regs<128>(b, *p);
+      break;
+    default:
+      break;
+  }
+#endif
+  fft_fast_any(b, n);
+}
+
+void FSST(float* b, int n) {
+#if FFT_HAVE_WIDE
+  switch (n) {
+    case 64:
+      if (const FftPlan* p = fft_regs_plan[6]) return fft_z_fsst_regs<32>(b, *p, 1.0f / 64);
+      break;
+    case 128:
+      if (const FftPlan* p = fft_regs_plan[7]) return fft_z_fsst_regs<64>(b, *p, 1.0f / 128);
+      break;
+    case 256:
+      if (const FftPlan* p = fft_regs_plan[8]) return fft_z_fsst_regs<128>(b, *p, 1.0f / 256);
+      break;
+    default:
+      break;
+  }
+#endif
+  fft_fsst_any(b, n);
 }

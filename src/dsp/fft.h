@@ -28,8 +28,8 @@ bool fft_portable(bool on);
 // returns the previous choice. A path the processor lacks is refused
 // (false from fft_has_path, fft_use_path leaves the choice as it was and
 // returns it). Lengths a path has no kernels for take the next path down:
-// AVX-512 below n = 64 runs the AVX2 kernels (at n = 64 its split and join
-// around the AVX2 transform), AVX2 below n = 32 the portable ones.
+// AVX-512 below n = 64 runs the AVX2 kernels, AVX2 below n = 32 the
+// portable ones.
 enum class FftPath { best, portable, avx2, avx512 };
 bool fft_has_path(FftPath p);
 FftPath fft_use_path(FftPath p);
