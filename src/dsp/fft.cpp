@@ -1004,9 +1004,10 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
 // The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
 // stage on the two halves (table w4) in one pass: the eight values
 // j + k N/8 (k = 0..7) are closed under both. Table w4 spread; w2, read
-// once per value and as long as the array is, kept compact (the spread copy
-// costs more in cache traffic than its shuffles).
-template <bool Inv>
+// once per value and as long as the array is, compact (Spread false: from
+// N = 2048 on the spread copy costs more in cache traffic than its
+// shuffles) or spread (below, where the shuffles cost more).
+template <bool Inv, bool Spread>
 FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
   const int s = N / 8;
   for (int j = 0; j < s; j += 8) {
@@ -1018,7 +1019,8 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
     for (int k = 0; k < 4; ++k) {
       __m512 a = v[k], b = v[k + 4];
       v[k] = _mm512_add_ps(a, b);
-      v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
+      v[k + 4] = Spread ? fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 4 * (j + k * s))
+                        : fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
     }
     const ZTw3 t = fft_z_tw3x(w4 + 4 * j, w4 + 4 * s + 4 * j, w4 + 8 * s + 4 * j);
     fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
@@ -1182,7 +1184,10 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   const int N = p.N;
   int L = N, lgL = p.lg;
   if (lgL % 2 == 1) {
-    fft_z_r8<Inv>(z, N, p.tw.data() + p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
+    if (N < 2048)
+      fft_z_r8<Inv, true>(z, N, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
+    else
+      fft_z_r8<Inv, false>(z, N, p.tw.data() + p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
     L /= 8;
     lgL -= 3;
   }
@@ -1248,16 +1253,23 @@ FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, 
 }
 
 // Inverse join of octets, k = 1, 9, ..., N/2-7; returns the first bin left.
+// With P = D conj W^k (fft_z_cmulx's product), T = i P = (-P.im, P.re):
+// swap(D) (c, c) + D (-s, s) is (P.im, P.re), the same products and sums,
+// and E + T, E - T are then (E.re - P.im, E.im + P.re) and (E.re + P.im,
+// E.im - P.re), multiply-add-subtracts of E by 1 (fft_z_pm_conj): one
+// shuffle and one sign flip fewer than fft_z_join_oct.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
   const float* hw = p.hwx1;
-  const __m512 vs = _mm512_set1_ps(sc);
+  const __m512 vs = _mm512_set1_ps(sc), one = _mm512_set1_ps(1.0f);
   int k = 1;
   for (; k + 7 <= N / 2; k += 8, hw += 32) {
-    __m512 Uo, Vo;
-    fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
-    _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
-    _mm512_storeu_ps(b + 2 * k, Uo);
+    __m512 E, D;
+    fft_z_pm_conj(_mm512_loadu_ps(b + 2 * k), fft_z_reverse(_mm512_loadu_ps(b + 2 * (N - k - 7))), E, D);
+    const __m512 Q = _mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)), _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16)));
+    const __m512 EpT = _mm512_fmaddsub_ps(E, one, Q), EmT = _mm512_fmsubadd_ps(E, one, Q);
+    _mm512_storeu_ps(b + 2 * (N - k - 7), _mm512_mul_ps(fft_z_reverse(fft_z_conj(EmT)), vs));
+    _mm512_storeu_ps(b + 2 * k, _mm512_mul_ps(EpT, vs));
   }
   return k;
 }
