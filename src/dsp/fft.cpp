@@ -286,6 +286,29 @@ static void fft_make_wide(FftPlan& p, int m) {
       used[a] = used[b] = 1;
       p.rev2.insert(p.rev2.end(), {e << 2, fft_bitrev(e, mid) << 2});
     }
+    // From N = 8192 on the array outgrows the first-level cache, and taken
+    // in order of e the partners' rows (all in one cache set, being N/4
+    // apart) would be evicted half written. So the groups run by e = (h, c,
+    // l), h and l of b = mid/2 bits: over h innermost, then l, then c; the
+    // partners rev e = (rev l, rev c, rev h) then run side by side. (The
+    // order of the groups does not matter to the values: each tile is in one.)
+    if (mid >= 9) {
+      const int b = mid / 2;
+      const std::uint32_t lm = (1u << b) - 1, cm = (1u << (mid - 2 * b)) - 1;
+      std::vector<std::uint64_t> order;
+      for (std::size_t k = 0; k < p.rev2.size(); k += 2) {
+        const std::uint32_t e = p.rev2[k] >> 2;
+        const std::uint32_t key = (((e >> b) & cm) << (2 * b)) | ((e & lm) << b) | (e >> (mid - b));
+        order.push_back((std::uint64_t(key) << 32) | k);
+      }
+      std::sort(order.begin(), order.end());
+      std::vector<std::uint32_t> sorted;
+      for (std::uint64_t o : order) {
+        const std::size_t k = o & 0xffffffffu;
+        sorted.insert(sorted.end(), {p.rev2[k], p.rev2[k + 1]});
+      }
+      p.rev2.swap(sorted);
+    }
     for (std::uint32_t t = 0; t < T; ++t) {
       std::uint32_t r = fft_bitrev(t, mid);
       if (t <= r && !used[t]) p.rev1.insert(p.rev1.end(), {t << 2, r << 2});
