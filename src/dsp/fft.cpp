@@ -987,12 +987,37 @@ FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m5
   x3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
 }
 
+// x w, or (Inv) x conj w, for eight w held compact as (c, s) in w: x (c, c)
+// -+ swap(x) (s, s), the difference and the sum lane by lane taken as a
+// multiply-add-subtract of the first product by 1 (so each of them rounds
+// once, as fft_z_cmul_cs's sum of x (c, c) and swap(x) (-s, s)).
+FFT_W512 static inline __m512 fft_z_cmul_pair(__m512 x, __m512 w, bool inv) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(w)), u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(w));
+  return inv ? _mm512_fmsubadd_ps(v, one, u) : _mm512_fmaddsub_ps(v, one, u);
+}
+// fft_z_bfly4 with its twiddles compact at t1, t2, t3 (eight (c, s) each).
+template <bool Inv>
+FFT_W512 static inline void fft_z_bfly4c(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const float* t1,
+                                         const float* t2, const float* t3) {
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  __m512 cpd, cmd;
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), cpd, cmd);
+  x0 = _mm512_add_ps(a, b);
+  x1 = fft_z_cmul_pair(_mm512_sub_ps(a, b), _mm512_loadu_ps(t2), Inv);
+  x2 = fft_z_cmul_pair(cpd, _mm512_loadu_ps(t1), Inv);
+  x3 = fft_z_cmul_pair(cmd, _mm512_loadu_ps(t3), Inv);
+}
+
 // Two radix-2^2 stages, blocks of L >= 128 and of L/4, in one pass over
 // z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
 // are closed under both. The first stage takes them four at a time along k
 // (twiddles of position j + r L/16, table wa), the second along r within
-// quarter k (position j, table wb); both spread (fft_spread).
-template <bool Inv>
+// quarter k (position j, table wb); wb spread (fft_spread), wa spread too or
+// (Compact) the compact table: at L = 4096 the spread wa alone is as large
+// as the first-level cache, and reading half as many bytes pays for the
+// shuffles that spread them.
+template <bool Inv, bool Compact = false>
 FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
   const int s = L / 4, s2 = L / 16;
   for (int base = 0; base < len; base += L) {
@@ -1008,7 +1033,10 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
         const int jj = j + r * s2;
         __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
         __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
-        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3x(wa + 4 * jj, wa + 4 * s + 4 * jj, wa + 8 * s + 4 * jj));
+        if (Compact)
+          fft_z_bfly4c<Inv>(x0, x1, x2, x3, wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj);
+        else
+          fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3x(wa + 4 * jj, wa + 4 * s + 4 * jj, wa + 8 * s + 4 * jj));
         v[4 * r] = x0;
         v[4 * r + 1] = x1;
         v[4 * r + 2] = x2;
@@ -1131,6 +1159,11 @@ template <bool Inv>
 FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
   const float* tw = p.tw.data();
   const float* twx = p.twx;
+  if (L == kBlock512) {
+    fft_z_r16<Inv, true>(z, len, L, tw + p.tw_at[lgL], twx + 2 * p.tw_at[lgL - 2]);
+    L /= 16;
+    lgL -= 4;
+  }
   for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, twx + 2 * p.tw_at[lgL], twx + 2 * p.tw_at[lgL - 2]);
   if (L == 64) fft_z_r4_64_16<Inv>(z, len, twx + 2 * p.tw_at[6], tw + p.tw_at[4]);
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
