@@ -910,14 +910,16 @@ FFT_W512 static inline __m512 fft_z_swap(__m512 x) { return _mm512_permute_ps(x,
 FFT_W512 static inline __m512 fft_z_odd() { return _mm512_castsi512_ps(_mm512_set1_epi64(INT64_MIN)); }
 FFT_W512 static inline __m512 fft_z_even() { return _mm512_castsi512_ps(_mm512_set1_epi64(0x80000000ll)); }
 FFT_W512 static inline __m512 fft_z_conj(__m512 x) { return _mm512_xor_ps(x, fft_z_odd()); }
-// x times w, or (Inv) times conj w, eight w held as (c, s) at t, as
-// fft_w_cmul; without an add-subtract, the product to subtract is negated
-// first (v - u and v + (-u) round alike).
+// x times w, or (Inv) times conj w, eight w held as (c, s) at t (the
+// compact table): x (c, c) -+ swap(x) (s, s), the difference and the sum
+// lane by lane taken as a multiply-add-subtract of the first product by 1,
+// so that each rounds once, as fft_w_cmul's (x (c, c) + swap(x) (-s, s)
+// rounds alike), and no sign flip is needed.
 template <bool Inv>
 FFT_W512 static inline __m512 fft_z_cmul(__m512 x, const float* t) {
-  __m512 u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(_mm512_loadu_ps(t)));
-  __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(_mm512_loadu_ps(t)));
-  return _mm512_add_ps(v, _mm512_xor_ps(u, Inv ? fft_z_odd() : fft_z_even()));
+  const __m512 one = _mm512_set1_ps(1.0f), w = _mm512_loadu_ps(t);
+  const __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(w)), u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(w));
+  return Inv ? _mm512_fmsubadd_ps(v, one, u) : _mm512_fmaddsub_ps(v, one, u);
 }
 // x times -i, or (Inv) times +i
 template <bool Inv>
@@ -987,15 +989,6 @@ FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m5
   x3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
 }
 
-// x w, or (Inv) x conj w, for eight w held compact as (c, s) in w: x (c, c)
-// -+ swap(x) (s, s), the difference and the sum lane by lane taken as a
-// multiply-add-subtract of the first product by 1 (so each of them rounds
-// once, as fft_z_cmul_cs's sum of x (c, c) and swap(x) (-s, s)).
-FFT_W512 static inline __m512 fft_z_cmul_pair(__m512 x, __m512 w, bool inv) {
-  const __m512 one = _mm512_set1_ps(1.0f);
-  const __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(w)), u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(w));
-  return inv ? _mm512_fmsubadd_ps(v, one, u) : _mm512_fmaddsub_ps(v, one, u);
-}
 // fft_z_bfly4 with its twiddles compact at t1, t2, t3 (eight (c, s) each).
 template <bool Inv>
 FFT_W512 static inline void fft_z_bfly4c(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const float* t1,
@@ -1004,9 +997,9 @@ FFT_W512 static inline void fft_z_bfly4c(__m512& x0, __m512& x1, __m512& x2, __m
   __m512 cpd, cmd;
   fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), cpd, cmd);
   x0 = _mm512_add_ps(a, b);
-  x1 = fft_z_cmul_pair(_mm512_sub_ps(a, b), _mm512_loadu_ps(t2), Inv);
-  x2 = fft_z_cmul_pair(cpd, _mm512_loadu_ps(t1), Inv);
-  x3 = fft_z_cmul_pair(cmd, _mm512_loadu_ps(t3), Inv);
+  x1 = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), t2);
+  x2 = fft_z_cmul<Inv>(cpd, t1);
+  x3 = fft_z_cmul<Inv>(cmd, t3);
 }
 
 // Two radix-2^2 stages, blocks of L >= 128 and of L/4, in one pass over
@@ -1016,7 +1009,7 @@ FFT_W512 static inline void fft_z_bfly4c(__m512& x0, __m512& x1, __m512& x2, __m
 // quarter k (position j, table wb); wb spread (fft_spread), wa spread too or
 // (Compact) the compact table: at L = 4096 the spread wa alone is as large
 // as the first-level cache, and reading half as many bytes pays for the
-// shuffles that spread them.
+// shuffles that spread them (fft_z_cmul).
 template <bool Inv, bool Compact = false>
 FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
   const int s = L / 4, s2 = L / 16;
