@@ -1242,8 +1242,9 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   }
   for (; L > kBlock512; L /= 16, lgL -= 4)
     fft_z_r16<Inv>(z, N, L, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 2]);
-  // The smaller stages one block at a time, while it stays in cache.
-  const int len = std::min(N, std::max(L, 256));
+  // The smaller stages one block at a time, while it stays in cache; blocks
+  // of at least 2048 values (16 KB), fewer and longer runs of each pass.
+  const int len = std::min(N, std::max(L, 2048));
   for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
   fft_z_tiles<Inv>(z, p);
 }
