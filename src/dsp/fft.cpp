@@ -288,17 +288,21 @@ static void fft_make_wide(FftPlan& p, int m) {
     }
     // From N = 8192 on the array outgrows the first-level cache, and taken
     // in order of e the partners' rows (all in one cache set, being N/4
-    // apart) would be evicted half written. So the groups run by e = (h, c,
-    // l), h and l of b = mid/2 bits: over h innermost, then l, then c; the
-    // partners rev e = (rev l, rev c, rev h) then run side by side. (The
-    // order of the groups does not matter to the values: each tile is in one.)
+    // apart) would be evicted half written. At N = 8192 the groups run in
+    // order of their partners, whose rows then fill whole lines one group
+    // after the other; from N = 16384 on (where the tiles' own rows, N/8
+    // apart for the groups e and e + T/2, would then crowd the cache) by e =
+    // (h, c, l), h and l of b = mid/2 bits: over h innermost, then l, then
+    // c, the partners rev e = (rev l, rev c, rev h) side by side. (The order
+    // of the groups does not matter to the values: each tile is in one.)
     if (mid >= 9) {
       const int b = mid / 2;
       const std::uint32_t lm = (1u << b) - 1, cm = (1u << (mid - 2 * b)) - 1;
       std::vector<std::uint64_t> order;
       for (std::size_t k = 0; k < p.rev2.size(); k += 2) {
         const std::uint32_t e = p.rev2[k] >> 2;
-        const std::uint32_t key = (((e >> b) & cm) << (2 * b)) | ((e & lm) << b) | (e >> (mid - b));
+        const std::uint32_t key =
+            mid == 9 ? p.rev2[k + 1] : (((e >> b) & cm) << (2 * b)) | ((e & lm) << b) | (e >> (mid - b));
         order.push_back((std::uint64_t(key) << 32) | k);
       }
       std::sort(order.begin(), order.end());
