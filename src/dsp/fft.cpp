@@ -286,6 +286,33 @@ static void fft_make_wide(FftPlan& p, int m) {
       used[a] = used[b] = 1;
       p.rev2.insert(p.rev2.end(), {e << 2, fft_bitrev(e, mid) << 2});
     }
+    // From N = 8192 on the array outgrows the first-level cache, and taken
+    // in order of e the partners' rows (all in one cache set, being N/4
+    // apart) would be evicted half written. At N = 8192 the groups run in
+    // order of their partners, whose rows then fill whole lines one group
+    // after the other; from N = 16384 on (where the tiles' own rows, N/8
+    // apart for the groups e and e + T/2, would then crowd the cache) by e =
+    // (h, c, l), h and l of b = mid/2 bits: over h innermost, then l, then
+    // c, the partners rev e = (rev l, rev c, rev h) side by side. (The order
+    // of the groups does not matter to the values: each tile is in one.)
+    if (mid >= 9) {
+      const int b = mid / 2;
+      const std::uint32_t lm = (1u << b) - 1, cm = (1u << (mid - 2 * b)) - 1;
+      std::vector<std::uint64_t> order;
+      for (std::size_t k = 0; k < p.rev2.size(); k += 2) {
+        const std::uint32_t e = p.rev2[k] >> 2;
+        const std::uint32_t key =
+            mid == 9 ? p.rev2[k + 1] : (((e >> b) & cm) << (2 * b)) | ((e & lm) << b) | (e >> (mid - b));
+        order.push_back((std::uint64_t(key) << 32) | k);
+      }
+      std::sort(order.begin(), order.end());
+      std::vector<std::uint32_t> sorted;
+      for (std::uint64_t o : order) {
+        const std::size_t k = o & 0xffffffffu;
+        sorted.insert(sorted.end(), {p.rev2[k], p.rev2[k + 1]});
+      }
+      p.rev2.swap(sorted);
+    }
     for (std::uint32_t t = 0; t < T; ++t) {
       std::uint32_t r = fft_bitrev(t, mid);
       if (t <= r && !used[t]) p.rev1.insert(p.rev1.end(), {t << 2, r << 2});
@@ -888,14 +915,16 @@ FFT_W512 static inline __m512 fft_z_swap(__m512 x) { return _mm512_permute_ps(x,
 FFT_W512 static inline __m512 fft_z_odd() { return _mm512_castsi512_ps(_mm512_set1_epi64(INT64_MIN)); }
 FFT_W512 static inline __m512 fft_z_even() { return _mm512_castsi512_ps(_mm512_set1_epi64(0x80000000ll)); }
 FFT_W512 static inline __m512 fft_z_conj(__m512 x) { return _mm512_xor_ps(x, fft_z_odd()); }
-// x times w, or (Inv) times conj w, eight w held as (c, s) at t, as
-// fft_w_cmul; without an add-subtract, the product to subtract is negated
-// first (v - u and v + (-u) round alike).
+// x times w, or (Inv) times conj w, eight w held as (c, s) at t (the
+// compact table): x (c, c) -+ swap(x) (s, s), the difference and the sum
+// lane by lane taken as a multiply-add-subtract of the first product by 1,
+// so that each rounds once, as fft_w_cmul's (x (c, c) + swap(x) (-s, s)
+// rounds alike), and no sign flip is needed.
 template <bool Inv>
 FFT_W512 static inline __m512 fft_z_cmul(__m512 x, const float* t) {
-  __m512 u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(_mm512_loadu_ps(t)));
-  __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(_mm512_loadu_ps(t)));
-  return _mm512_add_ps(v, _mm512_xor_ps(u, Inv ? fft_z_odd() : fft_z_even()));
+  const __m512 one = _mm512_set1_ps(1.0f), w = _mm512_loadu_ps(t);
+  const __m512 v = _mm512_mul_ps(x, _mm512_moveldup_ps(w)), u = _mm512_mul_ps(fft_z_swap(x), _mm512_movehdup_ps(w));
+  return Inv ? _mm512_fmsubadd_ps(v, one, u) : _mm512_fmaddsub_ps(v, one, u);
 }
 // x times -i, or (Inv) times +i
 template <bool Inv>
@@ -965,12 +994,28 @@ FFT_W512 static inline void fft_z_bfly4(__m512& x0, __m512& x1, __m512& x2, __m5
   x3 = fft_z_cmul_cs<Inv>(cmd, t.c3, t.s3);
 }
 
+// fft_z_bfly4 with its twiddles compact at t1, t2, t3 (eight (c, s) each).
+template <bool Inv>
+FFT_W512 static inline void fft_z_bfly4c(__m512& x0, __m512& x1, __m512& x2, __m512& x3, const float* t1,
+                                         const float* t2, const float* t3) {
+  __m512 a = _mm512_add_ps(x0, x2), b = _mm512_add_ps(x1, x3);
+  __m512 cpd, cmd;
+  fft_z_pm_mi<Inv>(_mm512_sub_ps(x0, x2), _mm512_sub_ps(x1, x3), cpd, cmd);
+  x0 = _mm512_add_ps(a, b);
+  x1 = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), t2);
+  x2 = fft_z_cmul<Inv>(cpd, t1);
+  x3 = fft_z_cmul<Inv>(cmd, t3);
+}
+
 // Two radix-2^2 stages, blocks of L >= 128 and of L/4, in one pass over
 // z[0..len): the sixteen values j + r L/16 + k L/4 (r, k = 0..3) of a block
 // are closed under both. The first stage takes them four at a time along k
 // (twiddles of position j + r L/16, table wa), the second along r within
-// quarter k (position j, table wb); both spread (fft_spread).
-template <bool Inv>
+// quarter k (position j, table wb); wb spread (fft_spread), wa spread too or
+// (Compact) the compact table: at L = 4096 the spread wa alone is as large
+// as the first-level cache, and reading half as many bytes pays for the
+// shuffles that spread them (fft_z_cmul).
+template <bool Inv, bool Compact = false>
 FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const float* wb) {
   const int s = L / 4, s2 = L / 16;
   for (int base = 0; base < len; base += L) {
@@ -986,7 +1031,10 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
         const int jj = j + r * s2;
         __m512 x0 = _mm512_loadu_ps(q[0] + r * d), x1 = _mm512_loadu_ps(q[1] + r * d);
         __m512 x2 = _mm512_loadu_ps(q[2] + r * d), x3 = _mm512_loadu_ps(q[3] + r * d);
-        fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3x(wa + 4 * jj, wa + 4 * s + 4 * jj, wa + 8 * s + 4 * jj));
+        if (Compact)
+          fft_z_bfly4c<Inv>(x0, x1, x2, x3, wa + 2 * jj, wa + 2 * s + 2 * jj, wa + 4 * s + 2 * jj);
+        else
+          fft_z_bfly4<Inv>(x0, x1, x2, x3, fft_z_tw3x(wa + 4 * jj, wa + 4 * s + 4 * jj, wa + 8 * s + 4 * jj));
         v[4 * r] = x0;
         v[4 * r + 1] = x1;
         v[4 * r + 2] = x2;
@@ -1005,9 +1053,10 @@ FFT_W512 static void fft_z_r16(float* z, int len, int L, const float* wa, const 
 // The radix-2 stage over all N >= 128 values (table w2) and the radix-2^2
 // stage on the two halves (table w4) in one pass: the eight values
 // j + k N/8 (k = 0..7) are closed under both. Table w4 spread; w2, read
-// once per value and as long as the array is, kept compact (the spread copy
-// costs more in cache traffic than its shuffles).
-template <bool Inv>
+// once per value and as long as the array is, compact (Spread false: from
+// N = 2048 on the spread copy costs more in cache traffic than its
+// shuffles) or spread (below, where the shuffles cost more).
+template <bool Inv, bool Spread>
 FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4) {
   const int s = N / 8;
   for (int j = 0; j < s; j += 8) {
@@ -1019,7 +1068,8 @@ FFT_W512 static void fft_z_r8(float* z, int N, const float* w2, const float* w4)
     for (int k = 0; k < 4; ++k) {
       __m512 a = v[k], b = v[k + 4];
       v[k] = _mm512_add_ps(a, b);
-      v[k + 4] = fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
+      v[k + 4] = Spread ? fft_z_cmulx<Inv>(_mm512_sub_ps(a, b), w2 + 4 * (j + k * s))
+                        : fft_z_cmul<Inv>(_mm512_sub_ps(a, b), w2 + 2 * (j + k * s));
     }
     const ZTw3 t = fft_z_tw3x(w4 + 4 * j, w4 + 4 * s + 4 * j, w4 + 8 * s + 4 * j);
     fft_z_bfly4<Inv>(v[0], v[1], v[2], v[3], t);
@@ -1114,6 +1164,11 @@ template <bool Inv>
 FFT_W512 static void fft_z_stages(float* z, int len, int L, int lgL, const FftPlan& p) {
   const float* tw = p.tw.data();
   const float* twx = p.twx;
+  if (L == kBlock512) {
+    fft_z_r16<Inv, true>(z, len, L, tw + p.tw_at[lgL], twx + 2 * p.tw_at[lgL - 2]);
+    L /= 16;
+    lgL -= 4;
+  }
   for (; L >= 128; L /= 16, lgL -= 4) fft_z_r16<Inv>(z, len, L, twx + 2 * p.tw_at[lgL], twx + 2 * p.tw_at[lgL - 2]);
   if (L == 64) fft_z_r4_64_16<Inv>(z, len, twx + 2 * p.tw_at[6], tw + p.tw_at[4]);
   if (L == 16) fft_z_r4_16<Inv>(z, len, tw + p.tw_at[4]);
@@ -1220,14 +1275,18 @@ FFT_W512 static void fft_cfft16(float* z, const FftPlan& p) {
   const int N = p.N;
   int L = N, lgL = p.lg;
   if (lgL % 2 == 1) {
-    fft_z_r8<Inv>(z, N, p.tw.data() + p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
+    if (N < 2048)
+      fft_z_r8<Inv, true>(z, N, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
+    else
+      fft_z_r8<Inv, false>(z, N, p.tw.data() + p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 1]);
     L /= 8;
     lgL -= 3;
   }
   for (; L > kBlock512; L /= 16, lgL -= 4)
     fft_z_r16<Inv>(z, N, L, p.twx + 2 * p.tw_at[lgL], p.twx + 2 * p.tw_at[lgL - 2]);
-  // The smaller stages one block at a time, while it stays in cache.
-  const int len = std::min(N, std::max(L, 256));
+  // The smaller stages one block at a time, while it stays in cache; blocks
+  // of at least 2048 values (16 KB), fewer and longer runs of each pass.
+  const int len = std::min(N, std::max(L, 2048));
   for (int base = 0; base < N; base += len) fft_z_stages<Inv>(z + 2 * base, len, L, lgL, p);
   fft_z_tiles<Inv>(z, p);
 }
@@ -1286,16 +1345,23 @@ FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, 
 }
 
 // Inverse join of octets, k = 1, 9, ..., N/2-7; returns the first bin left.
+// With P = D conj W^k (fft_z_cmulx's product), T = i P = (-P.im, P.re):
+// swap(D) (c, c) + D (-s, s) is (P.im, P.re), the same products and sums,
+// and E + T, E - T are then (E.re - P.im, E.im + P.re) and (E.re + P.im,
+// E.im - P.re), multiply-add-subtracts of E by 1 (fft_z_pm_conj): one
+// shuffle and one sign flip fewer than fft_z_join_oct.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
   const float* hw = p.hwx1;
-  const __m512 vs = _mm512_set1_ps(sc);
+  const __m512 vs = _mm512_set1_ps(sc), one = _mm512_set1_ps(1.0f);
   int k = 1;
   for (; k + 7 <= N / 2; k += 8, hw += 32) {
-    __m512 Uo, Vo;
-    fft_z_join_oct(_mm512_loadu_ps(b + 2 * k), _mm512_loadu_ps(b + 2 * (N - k - 7)), hw, vs, Uo, Vo);
-    _mm512_storeu_ps(b + 2 * (N - k - 7), Vo);
-    _mm512_storeu_ps(b + 2 * k, Uo);
+    __m512 E, D;
+    fft_z_pm_conj(_mm512_loadu_ps(b + 2 * k), fft_z_reverse(_mm512_loadu_ps(b + 2 * (N - k - 7))), E, D);
+    const __m512 Q = _mm512_add_ps(_mm512_mul_ps(fft_z_swap(D), _mm512_loadu_ps(hw)), _mm512_mul_ps(D, _mm512_loadu_ps(hw + 16)));
+    const __m512 EpT = _mm512_fmaddsub_ps(E, one, Q), EmT = _mm512_fmsubadd_ps(E, one, Q);
+    _mm512_storeu_ps(b + 2 * (N - k - 7), _mm512_mul_ps(fft_z_reverse(fft_z_conj(EmT)), vs));
+    _mm512_storeu_ps(b + 2 * k, _mm512_mul_ps(EpT, vs));
   }
   return k;
 }
