@@ -24,6 +24,10 @@
 // measured here (a chain of dependent integer additions, one a cycle, timed
 // on the thread's CPU clock) that is the limit in ns, and FAST's time over it
 // says how far the kernels are from the arithmetic they cannot avoid.
+// Processors that run a 512-bit instruction as two 256-bit halves (the
+// AVX-512 of this machine's kind does) add no arithmetic rate with it: there
+// the AVX2 limit is the floor of both paths, and the AVX-512 one is not
+// reached by any code.
 // On a shared machine run it as
 //   bench_fft_bench --benchmark_repetitions=25 --benchmark_min_time=0.01
 //                   --benchmark_enable_random_interleaving=true
