@@ -1335,22 +1335,12 @@ FFT_W512 static int fft_split16(float* b, const FftPlan& p) {
 }
 
 
-// Inverse join of one octet (as fft_w_join_quad): Z_k..k+7 as Uo and
-// Z_N-k-7..N-k as Vo.
-FFT_W512 static inline void fft_z_join_oct(__m512 U, __m512 V, const float* hw, __m512 vs, __m512& Uo, __m512& Vo) {
-  __m512 E, UmVc;
-  fft_z_pm_conj(U, fft_z_reverse(V), E, UmVc);
-  __m512 T = fft_z_mul_mi<true>(fft_z_cmulx<true>(UmVc, hw));
-  Uo = _mm512_mul_ps(_mm512_add_ps(E, T), vs);
-  Vo = _mm512_mul_ps(fft_z_reverse(fft_z_conj(_mm512_sub_ps(E, T))), vs);
-}
-
 // Inverse join of octets, k = 1, 9, ..., N/2-7; returns the first bin left.
 // With P = D conj W^k (fft_z_cmulx's product), T = i P = (-P.im, P.re):
 // swap(D) (c, c) + D (-s, s) is (P.im, P.re), the same products and sums,
 // and E + T, E - T are then (E.re - P.im, E.im + P.re) and (E.re + P.im,
 // E.im - P.re), multiply-add-subtracts of E by 1 (fft_z_pm_conj): one
-// shuffle and one sign flip fewer than fft_z_join_oct.
+// shuffle and one sign flip fewer than fft_w_join_quad's form at full width.
 FFT_W512 static int fft_join16(float* b, const FftPlan& p, float sc) {
   const int N = p.N;
   const float* hw = p.hwx1;
@@ -1498,7 +1488,7 @@ FFT_W512 static inline void fft_z_split_mirrored(__m512 U, __m512 R, const float
   Ro = fft_z_conj(_mm512_sub_ps(E, T));
 }
 
-// fft_z_join_oct alike: U = X_k..k+7 and R = X_N-k, ..., X_N-k-7 give
+// The join of fft_join16 alike: U = X_k..k+7 and R = X_N-k, ..., X_N-k-7 give
 // Z_k..k+7 as Uo and Z_N-k, ..., Z_N-k-7 as Ro.
 FFT_W512 static inline void fft_z_join_mirrored(__m512 U, __m512 R, const float* hw, __m512 vs, __m512& Uo,
                                                 __m512& Ro) {
