@@ -20,7 +20,8 @@
 //    complex values, stages fused in pairs on values held in registers so
 //    the array is read and written about half as often; n = 64, 128 and
 //    256 wholly in registers, entered straight from FAST and FSST, their
-//    last 32 values loaded aligned to the array's end (fft_z_load_regs).
+//    last 32 values loaded aligned to the array's end (fft_z_load_regs);
+//    n = 512 by the staged passes with its lengths fixed, entered alike.
 // The wide paths share one table per length, each twiddle stored once; the
 // AVX-512 kernels read most of theirs from spread copies made from it.
 // Each output value goes through the same roundings on all: the same
@@ -1593,6 +1594,33 @@ template <int N>
   for (int i = 0; i < nv; ++i) _mm512_storeu_ps(b + 16 * i, v[i]);
 }
 
+// FAST and FSST for n = 512 (N = 256) on the AVX-512 path: fft_cfft16's
+// passes at this length (the stages of 256 and 64, of 16, the last one with
+// the bit reversal) and the split or join octets, with their lengths fixed,
+// entered from FAST and FSST through the plan table as the kernels in
+// registers are.
+[[gnu::noinline]] FFT_W512 static void fft_z_fast512(float* b, const FftPlan& p) {
+  fft_z_r16<false>(b, 256, 256, p.twx + 2 * p.tw_at[8], p.twx + 2 * p.tw_at[6]);
+  fft_z_r4_16<false>(b, 256, p.tw.data() + p.tw_at[4]);
+  fft_z_tiles<false>(b, p);
+  fft_split16(b, p);
+  const float z0r = b[0], z0i = b[1];
+  b[0] = z0r + z0i;
+  b[1] = 0.0f;
+  b[512] = z0r - z0i;
+  b[513] = 0.0f;
+}
+[[gnu::noinline]] FFT_W512 static void fft_z_fsst512(float* b, const FftPlan& p) {
+  constexpr float sc = 1.0f / 512;
+  const float x0 = b[0], xn = b[512];
+  fft_join16(b, p, sc);
+  b[0] = (x0 + xn) * sc;
+  b[1] = (x0 - xn) * sc;
+  fft_z_r16<true>(b, 256, 256, p.twx + 2 * p.tw_at[8], p.twx + 2 * p.tw_at[6]);
+  fft_z_r4_16<true>(b, 256, p.tw.data() + p.tw_at[4]);
+  fft_z_tiles<true>(b, p);
+}
+
 #endif  // FFT_HAVE_WIDE
 
 // ---------------------------------------------------------------------------
@@ -1634,7 +1662,7 @@ static bool fft_512_for(FftPath path, int m) { return path == FftPath::avx512 &&
 // AVX-512 path: FAST and FSST find their kernels in registers through them
 // with little work before. Set by the general route, cleared when the path
 // is changed.
-static const FftPlan* fft_regs_plan[9];
+static const FftPlan* fft_regs_plan[10];
 
 FftPath fft_use_path(FftPath p) {
   FftPath was = fft_chosen;
@@ -1667,6 +1695,11 @@ bool fft_portable(bool on) {
       fft_z_fast_regs<64>(b, p);
     else
       fft_z_fast_regs<128>(b, p);
+    return;
+  }
+  if (path == FftPath::avx512 && n == 512) {
+    fft_regs_plan[m] = &p;
+    fft_z_fast512(b, p);
     return;
   }
   if (wide && n == 64) {
@@ -1716,6 +1749,13 @@ bool fft_portable(bool on) {
 #endif
   // Z_k = (X_k + conj X_N-k) + i W^-k (X_k - conj X_N-k), divided by n:
   // its inverse complex transform is the record, z_j = x_2j + i x_2j+1.
+#if FFT_HAVE_WIDE
+  if (path == FftPath::avx512 && n == 512) {
+    fft_regs_plan[m] = &p;
+    fft_z_fsst512(b, p);
+    return;
+  }
+#endif
   float x0 = b[0], xn = b[n];
 #if FFT_HAVE_WIDE
   if (fft_512_for(path, m)) {
@@ -1758,6 +1798,9 @@ void FAST(float* b, int n) {
     case 256:
       if (const FftPlan* p = fft_regs_plan[8]) return fft_z_fast_regs<128>(b, *p);
       break;
+    case 512:
+      if (const FftPlan* p = fft_regs_plan[9]) return fft_z_fast512(b, *p);
+      break;
     default:
       break;
   }
@@ -1776,6 +1819,9 @@ void FSST(float* b, int n) {
       break;
     case 256:
       if (const FftPlan* p = fft_regs_plan[8]) return fft_z_fsst_regs<128>(b, *p, 1.0f / 256);
+      break;
+    case 512:
+      if (const FftPlan* p = fft_regs_plan[9]) return fft_z_fsst512(b, *p);
       break;
     default:
       break;
