@@ -464,8 +464,7 @@ class JackBackend : public AcqBackend {
     // such lead keeps the stream's time, the way out's start costs a reach
     // of settling too.
     const long reach = same ? 0 : resample_reach(fp, fs, fs);
-    const long long lead =
-        same ? 0 : stream_lead(iclk, static_cast<long long>(jack_get_sample_rate(client_)), resample_reach(fp, fs, fp));
+    const long long lead = same ? 0 : stream_lead(iclk, std::llround(fs), resample_reach(fp, fs, fp));
     const long margin = same ? 0 : lead > 0 ? reach : 2 * reach;
     // Settling, in server samples. A device: the round trip, a server
     // period more for what the server may leave out of a reported one, and
