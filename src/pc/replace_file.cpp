@@ -346,8 +346,13 @@ struct FileSet::Staged {
 namespace {
 
 // A FileSet's steps that change a file: the kill-point seam runs before each.
+// TYRAX_SAVE_KILL_AT=N makes the N-th (from 1, over the process) kill the
+// process there, for end-to-end tests of what a kill leaves.
 void kill_point() {
   if (hook_step) hook_step();
+  static long points = 0;
+  static const long kill_at = env_number("TYRAX_SAVE_KILL_AT", LONG_MAX);
+  if (kill_at != 0 && ++points == kill_at) ::raise(SIGKILL);
 }
 
 // What a rewrite in place writes between two kill points: a kill can tear

@@ -109,7 +109,9 @@ class FileSet {
 void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at = 0);
 // Runs step before each change a FileSet's commit makes to the files: each
 // piece of a rewrite in place (and its cut to length), each rename, each
-// removal; a test kills the saver there. nullptr: none.
+// removal; a test kills the saver there. nullptr: none. The environment
+// variable TYRAX_SAVE_KILL_AT=N kills the process (SIGKILL) at the N-th
+// such point of its run.
 void set_save_kill_point_hook(void (*step)());
 
 }  // namespace pc

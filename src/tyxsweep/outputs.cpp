@@ -72,13 +72,17 @@ std::string png_text(const std::string& key, const std::string& text) {
   return c;
 }
 
-std::string riff_chunk(const char* id, const std::string& text) {
+std::string riff_chunk(const char* id, const std::string& body) {
   std::string c = id;
-  put_u32(c, static_cast<std::uint32_t>(text.size()));
-  c += text;
-  if (text.size() % 2) c += '\0';
+  put_u32(c, static_cast<std::uint32_t>(body.size()));
+  c += body;
+  if (body.size() % 2) c += '\0';
   return c;
 }
+
+// A LIST chunk of INFO with one comment (ICMT), the text ended by a NUL as
+// INFO strings are.
+std::string wav_comment(const std::string& text) { return riff_chunk("LIST", "INFO" + riff_chunk("ICMT", text + '\0')); }
 
 bool ends_with(const std::string& s, const char* end) {
   const std::string e = end;
@@ -108,8 +112,8 @@ std::string sweep_mark_run(const std::string& name, std::string bytes, const std
     return bytes.insert(at, "# run: " + run + "\n") + "# end of run: " + run + "\n";
   }
   if (ends_with(name, ".wav") && bytes.size() >= 12) {
-    bytes.insert(12, riff_chunk("run ", run));
-    bytes += riff_chunk("end ", run);
+    bytes.insert(12, wav_comment("run: " + run));
+    bytes += wav_comment("end of run: " + run);
     std::string size;
     put_u32(size, static_cast<std::uint32_t>(bytes.size() - 8));
     bytes.replace(4, 4, size);

@@ -35,8 +35,8 @@ std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepI
 // a reader can tell a set whose members come from different runs, and a
 // member torn by a kill during a rewrite in place (its two marks differ or
 // one is missing): FRD "* run: ID" first and "* end of run: ID" last; CSV
-// "# run: ID" after the header row and "# end of run: ID" last; WAV a
-// "run " chunk first and an "end " chunk last; PNG a tEXt "run" after the
+// "# run: ID" after the header row and "# end of run: ID" last; WAV an INFO
+// comment "run: ID" first and "end of run: ID" last (LIST chunks); PNG a tEXt "run" after the
 // header and a tEXt "end of run" before the end.
 std::string sweep_mark_run(const std::string& name, std::string bytes, const std::string& run);
 
