@@ -174,8 +174,8 @@ std::string unusable(const std::vector<float>& x, char ch) {
     const double v = x[j];
     char msg[160];
     if (!std::isfinite(v)) {
-      std::snprintf(msg, sizeof msg, "%s recorded a sample that is not a number (sample %zu: %g); nothing written",
-                    name.c_str(), j, v);
+      std::snprintf(msg, sizeof msg, "%s recorded a sample that is not a finite number (sample %zu: %s); nothing written",
+                    name.c_str(), j, std::isnan(v) ? "NaN" : v > 0 ? "+inf" : "-inf");
       return msg;
     }
     if (std::fabs(v) > kMostReading) {
@@ -262,7 +262,10 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   std::int16_t ierr = 1;
   // A take spoiled again and again (xruns) is retaken for as long as it
   // takes: the person is told why it lasts, and that Ctrl-C gives up.
-  be.notices.busy = [](const std::string& why) { warn(why.substr(0, why.find(';')) + "; Ctrl-C stops"); };
+  be.notices.busy = [](const std::string& why) {
+    progress.end();
+    std::fprintf(stderr, "tyxsweep: %s; Ctrl-C stops\n", why.substr(0, why.find(';')).c_str());
+  };
   be.play_record_once(x.data(), plan.nrec, plan.rate, xa.data(), xb.data(), ierr);
   be.notices = AcqNotices{};
   if (ierr != kAcqOk) {
@@ -368,6 +371,7 @@ int tyxsweep_main(int argc, const char* const* argv, AcqBackend* backend) {
   } catch (const ProgramEnd& e) {
     progress.end();
     status = e.status;
+    for (const std::string& l : e.earlier) std::fprintf(stderr, "tyxsweep: %s\n", l.c_str());
     std::fprintf(stderr, "tyxsweep: %s\n", e.message.empty() ? "ended" : e.message.c_str());
   } catch (const BreakRestart&) {
     progress.end();
