@@ -236,12 +236,14 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   // loop and the model on the take's own grid, JACK through its resampler.
   if (!settle_sweep_options(opt, be.native_rate(), be.full_scale(), plan, why, true)) return refuse(why);
 
-  // The warnings tyrax's start notice gives for the same set-up.
-  AcqBackend* cal = dynamic_cast<CalibratedBackend*>(&be) ? &static_cast<CalibratedBackend&>(be).inner() : &be;
+  // The warnings tyrax's start notice gives for the same set-up. The JACK
+  // back end's own figures are asked of it behind any calibration.
+  auto* calibrated = dynamic_cast<CalibratedBackend*>(&be);
+  AcqBackend& bare = calibrated ? calibrated->inner() : be;
   std::vector<char> analysed{opt.channel};
   if (opt.ref_b) analysed.push_back('b');
   for (char ch : analysed)
-    if (input_unconnected(*cal, ch))
+    if (input_unconnected(bare, ch))
       warn(std::string("channel ") + static_cast<char>(ch - 'a' + 'A') +
            " is connected to nothing and will read 0 V (TYRAX_JACK_IN_" + static_cast<char>(ch - 'a' + 'A') + ").");
   if (const double fs = be.native_rate(); fs > 0 && plan.f2 > 0.5 * fs) {
@@ -282,9 +284,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   // Clipping: what the card was given (on JACK after the resampler, which
   // may overshoot the sweep's own peak) and what the inputs recorded, before
   // any calibration, at or over the full scale.
-  auto* calibrated = dynamic_cast<CalibratedBackend*>(&be);
   const double fs_v = be.full_scale();
-  const double played = once_played_peak(*cal) >= 0 ? once_played_peak(*cal) : largest(x);
+  const double played = once_played_peak(bare) >= 0 ? once_played_peak(bare) : largest(x);
   if (played >= fs_v) warn("the output peaks at " + over_full_scale(played, fs_v) + ".");
   for (char ch : analysed) {
     const double raw = calibrated ? calibrated->raw_peak(ch) : largest(ch == 'a' ? xa : xb);
