@@ -3,6 +3,8 @@
 #include "common/number.h"
 #include "daq/calibrated.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/modes.h"
