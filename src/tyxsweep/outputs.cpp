@@ -198,10 +198,11 @@ std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepI
   s += "THD at 1 kHz: " +
        (r.thd_1k ? fmt("%.4g", *r.thd_1k) + " %" : std::string("none (1 kHz and 2 kHz are not both in the sweep)")) +
        "\n";
+  const char* unit = info.pascals ? " Pa" : " V";  // what the channel reads
   if (r.snr_db)
-    s += "SNR: " + fmt("%.1f", *r.snr_db) + " dB (noise " + fmt("%.3g", r.noise_rms) + " V RMS in the tail)\n";
+    s += "SNR: " + fmt("%.1f", *r.snr_db) + " dB (noise " + fmt("%.3g", r.noise_rms) + unit + " RMS in the tail)\n";
   else if (r.noise_rms > 0)
-    s += "SNR: none (no answer above the noise, " + fmt("%.3g", r.noise_rms) + " V RMS in the tail)\n";
+    s += "SNR: none (no answer above the noise, " + fmt("%.3g", r.noise_rms) + unit + " RMS in the tail)\n";
   else
     s += "SNR: no noise in the tail\n";
   return s;

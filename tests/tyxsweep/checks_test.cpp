@@ -176,11 +176,12 @@ TEST(TyxsweepWarnings, ServerBandRetakesAndFullScale) {
 // dB SPL of a sine of that peak (0 dB SPL a peak of 28.284 uPa) and the
 // input's own peak in dBFS. The model at gain 0.05 is a microphone of
 // 50 mV/Pa; 1.41421 V peak is a sound of 1 Pa RMS, 93.98 dB SPL, and the
-// input sees 0.0707 V of its 10 V, -43.01 dBFS.
+// input sees 0.0707 V of its 10 V, -43.01 dBFS. The model's noise comes
+// out in pascals as well.
 TEST(TyxsweepWarnings, LevelInDbSplWhereTheChannelReadsPascals) {
   support::ScratchDir dir("tyxsweep_checks");
   support::write_file(dir / "mic.txt", "* 50 mV/Pa, flat\nsensitivity -26.0206\n20 0\n20000 0\n");
-  std::map<std::string, std::string> env = model("gain=0.05");
+  std::map<std::string, std::string> env = model("gain=0.05;noise=1e-5");
   env["TYRAX_CAL_A"] = "mic.txt";
   Ran r = tyxsweep(dir.path(), env, "--seconds 0.5 --level 1.41421 spl");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -192,6 +193,8 @@ TEST(TyxsweepWarnings, LevelInDbSplWhereTheChannelReadsPascals) {
   EXPECT_NEAR(spl, 20 * std::log10(pa / (std::sqrt(2.0) * 20e-6)), 0.006);
   EXPECT_NEAR(spl, 93.98, 0.02);
   EXPECT_NEAR(dbfs, 20 * std::log10(0.05 * 1.41421 / 10), 0.02);
+  // The tail's noise in the channel's own unit too.
+  EXPECT_NE(summary(r, "SNR").find(" Pa RMS in the tail)"), std::string::npos) << r.out;
 }
 
 // OUT ending in / or naming a directory: status 2, one line, nothing made
