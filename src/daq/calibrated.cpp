@@ -3,6 +3,8 @@
 #include "common/number.h"
 #include "daq/calibrated.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/modes.h"
@@ -41,6 +43,11 @@ CalibratedBackend::CalibratedBackend(AcqBackend& inner, std::optional<CalChannel
     : inner_(inner) {
   if (a) a_ = Channel{std::move(*a), 0, 0, {}};
   if (b) b_ = Channel{std::move(*b), 0, 0, {}};
+}
+
+bool CalibratedBackend::reads_pascals(char ch) const {
+  const std::optional<Channel>& c = ch == 'a' ? a_ : b_;
+  return c && c->cal.curve.has_sensitivity;
 }
 
 std::vector<std::string> CalibratedBackend::notice_lines() const {
@@ -93,6 +100,13 @@ void CalibratedBackend::play_record_once(const float* out, int n, double rate, f
   }
   inner_.play_record_once(out, n, rate, xa, xb, ierr);
   if (ierr >= kAcqFailed) return;
+  auto peak = [n](const float* x) {
+    double m = 0;
+    for (int j = 0; x && j < n; ++j) m = std::max(m, static_cast<double>(std::fabs(x[j])));
+    return m;
+  };
+  raw_peak_a_ = peak(xa);
+  raw_peak_b_ = peak(xb);
   const double df = rate / n;
   calibrate(a_, xa, n, df);
   calibrate(b_, xb, n, df);

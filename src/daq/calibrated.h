@@ -43,6 +43,12 @@ class CalibratedBackend : public AcqBackend {
   double full_scale() override { return inner_.full_scale(); }
 
   AcqBackend& inner() { return inner_; }
+  // The largest sample of channel 'a' or 'b' in the last single take as the
+  // wrapped back end recorded it, before the curve (what the input's full
+  // scale bounds); 0 before a take.
+  double raw_peak(char ch) const { return ch == 'a' ? raw_peak_a_ : raw_peak_b_; }
+  // Whether the channel's file gives a sensitivity, so that it reads pascals.
+  bool reads_pascals(char ch) const;
   // The notice's lines, one per calibrated channel (UTF-8).
   std::vector<std::string> notice_lines() const;
 
@@ -59,4 +65,5 @@ class CalibratedBackend : public AcqBackend {
   std::optional<Channel> a_, b_;
   std::vector<float> work_;
   std::string once_error_;  // a take this wrapper refused
+  double raw_peak_a_ = 0, raw_peak_b_ = 0;
 };

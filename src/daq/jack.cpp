@@ -175,8 +175,10 @@ class JackBackend : public AcqBackend {
     client_ = jack_client_open(name_.c_str(), JackNoStartServer, &status);
     if (!client_) {
       std::string server = env_or("JACK_DEFAULT_SERVER", "default");
-      throw ProgramEnd{pc::utf8_to_cp437("Start a JACK server first (jackd), run pw-jack tyrax on a PipeWire "
-                                         "desktop, or choose TYRAX_ADC=loop."),
+      // The program that is running, as the person would type it under pw-jack.
+      const std::string program = program_invocation_short_name;
+      throw ProgramEnd{pc::utf8_to_cp437("Start a JACK server first (jackd), run pw-jack " + program +
+                                         " on a PipeWire desktop, or choose TYRAX_ADC=loop."),
                        1,
                        {pc::utf8_to_cp437("TYRAX_ADC=jack: no JACK server (\"" + server + "\") is running.")}};
     }
@@ -342,6 +344,11 @@ class JackBackend : public AcqBackend {
   // The server's frames from the start of the last good take's first cycle
   // to the end of its last.
   long take_frames() const { return static_cast<long>(last_frame_.load() - first_frame_.load()); }
+  // The largest sample of the last good single take's stream as the server
+  // was given it, volts.
+  double played_peak() const { return played_peak_; }
+  // Whether input a or b is fed from nothing (it reads silence).
+  bool unconnected(char ch) const { return (ch == 'a' ? src_a_ : src_b_).empty(); }
 
  private:
   enum class Take { ok, xrun, failed, abandoned, gone };
@@ -688,6 +695,9 @@ class JackBackend : public AcqBackend {
     halt();
     if (faults_.load() != faults0 || marks_.load() != 0) return Take::xrun;
 
+    float most = 0;  // what the card was given: the resampler's stream may overshoot the signal
+    for (float v : play) most = std::max(most, std::fabs(v));
+    played_peak_ = most * vfs_;
     if (same) {
       for (int j = 0; j < n; ++j) xa[j] = static_cast<float>(rec_a[lag_a + lead + j] * vfs_);
       if (xb)
@@ -870,6 +880,7 @@ class JackBackend : public AcqBackend {
   bool silent_ = false;    // gone by silence, not by the server's shutdown notice
   std::string shown_;      // the busy notice's reason shown in this measurement
   std::string once_error_;  // why the last single take failed
+  double played_peak_ = 0;  // of the last good single take's stream, volts
   Steady::time_point pumped_{};  // the front end's last pump
   GraphLoop graph_loop_;  // the graph's own loop as last probed (period 0: not yet)
 };
@@ -918,6 +929,7 @@ class JackLink : public AcqBackend {
     live_->play_record_once(out, n, rate, xa, xb, ierr);
     error_ = live_->once_error();
     frames_ = live_->take_frames();
+    peak_ = live_->played_peak();
     if (ierr == kAcqGone) drop();
   }
   std::string once_error() override { return error_; }
@@ -926,6 +938,8 @@ class JackLink : public AcqBackend {
   double full_scale() override { return vfs_; }
 
   long take_frames() const { return frames_; }
+  double played_peak() const { return peak_; }
+  bool unconnected(char ch) { return live() && live_->unconnected(ch); }
 
  private:
   // The client, connected again when the last one lost its server.
@@ -964,6 +978,7 @@ class JackLink : public AcqBackend {
   double rate_ = 0, vfs_ = 10;  // the client's, kept for when there is none
   std::string error_;           // why the last single take failed
   long frames_ = 0;             // the server's frames the last single take lasted
+  double peak_ = 0;             // the largest sample the last single take played, volts
 };
 
 std::unique_ptr<AcqBackend> backend;
@@ -980,4 +995,14 @@ std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackLi
 long once_take_frames(AcqBackend& be) {
   auto* link = dynamic_cast<JackLink*>(&be);
   return link ? link->take_frames() : -1;
+}
+
+double once_played_peak(AcqBackend& be) {
+  auto* link = dynamic_cast<JackLink*>(&be);
+  return link ? link->played_peak() : -1;
+}
+
+bool input_unconnected(AcqBackend& be, char channel) {
+  auto* link = dynamic_cast<JackLink*>(&be);
+  return link && link->unconnected(channel);
 }

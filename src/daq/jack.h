@@ -19,3 +19,10 @@ std::unique_ptr<AcqBackend> make_jack_backend();
 // take (play_record_once) of a JACK back end to its end: its first cycle
 // to its last. -1 for any other back end.
 long once_take_frames(AcqBackend& be);
+// The largest sample of the stream the last good single take gave the
+// server, volts: after the resampler, which may overshoot the signal's own
+// peak. -1 for any other back end.
+double once_played_peak(AcqBackend& be);
+// Whether channel 'a' or 'b' of a JACK back end is connected to nothing, so
+// that it reads 0 V; false for any other back end.
+bool input_unconnected(AcqBackend& be, char channel);

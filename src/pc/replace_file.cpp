@@ -25,6 +25,7 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
 
 int save_error = 0;                   // last_save_error()
 void (*hook_before_rename)() = nullptr;
+void (*hook_step)() = nullptr;        // before each change a FileSet's commit makes
 int hook_write_fault = 0;
 long hook_fault_at = 0;
 long saves = 0;         // the saves this process began: replace_file and FileSet::stage, from 1
@@ -82,9 +83,13 @@ std::optional<std::string> final_target(std::string path) {
   return std::nullopt;
 }
 
-// Write access as the permission bits show it (see the header).
+// Write access as the permission bits show it (see the header); when there
+// is none, errno says why (EACCES for the bits, EROFS for a read-only file
+// system).
 bool writable(const std::string& path, const struct stat& st) {
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
+  if (::access(path.c_str(), W_OK) != 0) return false;
+  errno = EACCES;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 bool write_all(int fd, std::string_view bytes, off_t at) {
@@ -281,8 +286,10 @@ std::optional<Saved> place_of(const std::string& name, Place& pl) {
   pl.exists = ::stat(pl.target.c_str(), &pl.old) == 0;
   save_error = pl.exists && S_ISDIR(pl.old.st_mode) ? EISDIR : 0;
   if (pl.exists && !S_ISREG(pl.old.st_mode)) return Saved::failed;
-  save_error = EACCES;  // what the permission bits deny (see writable)
-  if (pl.exists && !writable(pl.target, pl.old)) return Saved::refused;
+  if (pl.exists && !writable(pl.target, pl.old)) {
+    save_error = errno;  // what the permission bits or the file system deny
+    return Saved::refused;
+  }
 
   struct stat dst;
   if (::stat(pl.dir.c_str(), &dst) != 0) {
@@ -291,8 +298,8 @@ std::optional<Saved> place_of(const std::string& name, Place& pl) {
   }
   save_error = ENOTDIR;
   if (!S_ISDIR(dst.st_mode)) return Saved::failed;
-  save_error = EACCES;
   pl.dir_writable = writable(pl.dir, dst);
+  save_error = pl.dir_writable ? 0 : errno;  // why a new file cannot go there
   return std::nullopt;
 }
 
@@ -325,19 +332,91 @@ Saved replace_file(const std::string& name, std::string_view bytes) {
 // The set: each file's temporary written and named at its stage, all renamed
 // at the commit. A file that can only be rewritten in place (a directory that
 // takes no new file, a sticky one that keeps us from renaming over it) keeps
-// its bytes until then.
+// its bytes until then. A member the set no longer has is removed at the
+// commit, after the renames.
 struct FileSet::Staged {
   std::string name, target, dir, tmp;  // tmp empty: rewritten in place at the commit
   std::string bytes;
-  long save = 0;  // its number among the saves (the fault seam's)
+  long save = 0;     // its number among the saves (the fault seam's)
+  bool gone = false;  // a member removed, not written
+  int fd = -1;        // a rewrite's file, open from its reservation to its end
+  off_t old_size = 0;
 };
+
+namespace {
+
+// A FileSet's steps that change a file: the kill-point seam runs before each.
+// TYRAX_SAVE_KILL_AT=N makes the N-th (from 1, over the process) kill the
+// process there, for end-to-end tests of what a kill leaves.
+void kill_point() {
+  if (hook_step) hook_step();
+  static long points = 0;
+  static const long kill_at = env_number("TYRAX_SAVE_KILL_AT", LONG_MAX);
+  if (kill_at != 0 && ++points == kill_at) ::raise(SIGKILL);
+}
+
+// What a rewrite in place writes between two kill points: a kill can tear
+// the file anywhere, and the tests' kill points fall inside it too.
+constexpr std::size_t kRewritePiece = 4096;
+
+// Opens target for its rewrite and reserves room for bytes there without
+// changing a byte of it (the size kept), so that a full disk fails before
+// any member of the set is touched. -1 with save_error set when it cannot.
+int reserve_in_place(const std::string& target, std::string_view bytes, off_t& old_size) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    save_error = errno;
+    return -1;
+  }
+  struct stat st;
+  old_size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+  const off_t size = static_cast<off_t>(bytes.size());
+  int err = 0;
+  if (int fault = size > 0 ? write_fault() : 0) {
+    err = fault;
+  } else if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+             errno != ENOSYS) {
+    err = errno;  // a file system that cannot reserve is written as a plain open would
+  }
+  if (err != 0) {
+    save_error = err;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The rewrite of a reserved file: the new bytes from the front, a piece at
+// a time, then cut to their length and synced; closes fd.
+bool rewrite_in_place(int fd, std::string_view bytes) {
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < bytes.size(); at += kRewritePiece) {
+    kill_point();
+    ok = write_all(fd, bytes.substr(at, kRewritePiece), static_cast<off_t>(at));
+  }
+  if (ok) kill_point();
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+  if (!ok) save_error = errno;
+  if (::close(fd) != 0 && ok) {
+    save_error = errno;
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
 
 FileSet::FileSet() = default;
 FileSet::~FileSet() { drop(); }
 
 void FileSet::drop() {
-  for (const Staged& s : staged_)
+  for (Staged& s : staged_) {
     if (!s.tmp.empty()) ::unlink(s.tmp.c_str());
+    if (s.fd >= 0) {
+      (void)!::ftruncate(s.fd, s.old_size);  // gives back the room reserved beyond its end
+      ::close(s.fd);
+    }
+  }
   staged_.clear();
 }
 
@@ -359,8 +438,14 @@ Saved FileSet::stage(const std::string& name, std::string_view bytes) {
       if (step == Step::no_unnamed) step = write_temp(pl.target, pl.dir, bytes, old, false, tmp);
     }
     if (step == Step::done || (step == Step::denied && pl.exists)) {
-      staged_.push_back(Staged{name, pl.target, pl.dir, step == Step::done ? tmp : std::string(),
-                               std::string(bytes), save_now});
+      Staged s;
+      s.name = name;
+      s.target = pl.target;
+      s.dir = pl.dir;
+      s.tmp = step == Step::done ? tmp : std::string();
+      s.bytes = std::string(bytes);
+      s.save = save_now;
+      staged_.push_back(std::move(s));
       saved = Saved::done;
     } else {
       saved = step == Step::denied ? Saved::refused : Saved::failed;
@@ -376,24 +461,72 @@ Saved FileSet::stage(const std::string& name, std::string_view bytes) {
   return saved;
 }
 
+Saved FileSet::remove(const std::string& name) {
+  if (broken_) return Saved::failed;
+  failed_name_ = name;
+  Saved saved = Saved::done;
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      save_error = errno;
+      saved = Saved::failed;
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    save_error = EISDIR;  // only a file of the set's own is removed, never a link or a directory
+    saved = Saved::failed;
+  } else {
+    const std::string dir = dir_of(name);
+    struct stat dst;
+    if (::stat(dir.c_str(), &dst) != 0) {
+      save_error = errno;
+      saved = Saved::failed;
+    } else if (!writable(dir, dst)) {
+      save_error = errno;  // a directory that takes no change keeps the name
+      saved = Saved::refused;
+    } else {
+      Staged s;
+      s.name = s.target = name;
+      s.dir = dir;
+      s.gone = true;
+      staged_.push_back(std::move(s));
+    }
+  }
+  if (saved == Saved::done) {
+    save_error = 0;
+    failed_name_.clear();
+  } else {
+    broken_ = true;
+    drop();
+  }
+  return saved;
+}
+
 Saved FileSet::commit() {
   if (broken_) return Saved::failed;
   broken_ = true;  // a set is committed once
-  // The rewrites in place first: one that fails leaves every other file as it was.
-  for (Staged& s : staged_) {
-    if (!s.tmp.empty()) continue;
-    save_now = s.save;
+  auto fail = [&](Staged& s, Saved st) {
     failed_name_ = s.name;
-    if (Saved st = in_place(s.target, s.bytes); st != Saved::done) {
-      drop();
-      return st;
-    }
+    drop();
+    return st;
+  };
+  // Room for every rewrite in place reserved before any file is touched:
+  // one that cannot be had leaves every file as it was.
+  for (Staged& s : staged_) {
+    if (s.gone || !s.tmp.empty()) continue;
+    save_now = s.save;
+    s.fd = reserve_in_place(s.target, s.bytes, s.old_size);
+    if (s.fd < 0) return fail(s, is_denied(save_error) ? Saved::refused : Saved::failed);
+  }
+  for (Staged& s : staged_) {
+    if (s.fd < 0) continue;
+    save_now = s.save;
+    const int fd = std::exchange(s.fd, -1);
+    if (!rewrite_in_place(fd, s.bytes)) return fail(s, Saved::failed);
   }
   if (hook_before_rename) hook_before_rename();
-  for (std::size_t i = 0; i < staged_.size(); ++i) {
-    Staged& s = staged_[i];
-    if (s.tmp.empty()) continue;
-    failed_name_ = s.name;
+  for (Staged& s : staged_) {
+    if (s.gone || s.tmp.empty()) continue;
+    kill_point();
     const std::string tmp = std::exchange(s.tmp, std::string());
     Step step = rename_temp(tmp, s.target);
     Saved st = step == Step::done ? Saved::done : Saved::failed;
@@ -401,9 +534,16 @@ Saved FileSet::commit() {
       save_now = s.save;
       st = in_place(s.target, s.bytes);
     }
-    if (st != Saved::done) {
-      drop();
-      return st;
+    if (st != Saved::done) return fail(s, st);
+  }
+  // The members the set no longer has go last: a kill before then leaves
+  // them beside the new set, their run telling them apart.
+  for (Staged& s : staged_) {
+    if (!s.gone) continue;
+    kill_point();
+    if (::unlink(s.target.c_str()) != 0 && errno != ENOENT) {
+      save_error = errno;
+      return fail(s, Saved::failed);
     }
   }
   for (std::size_t i = 0; i < staged_.size(); ++i) {
@@ -434,6 +574,8 @@ bool is_temp_name_of(const std::string& target, std::string_view name, long& pid
   pid = std::stol(std::string(name.substr(0, digits)));
   return true;
 }
+
+void set_save_kill_point_hook(void (*step)()) { hook_step = step; }
 
 void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at) {
   hook_before_rename = before_rename;

@@ -55,12 +55,19 @@ bool is_temp_name_of(const std::string& target, std::string_view name, long& pid
 // Files saved together, whole or not at all: each one's bytes written to its
 // temporary file beside it and synced at stage() (as replace_file writes
 // them, with the same checks and results), and all renamed over their
-// targets at commit(), once every one is written. A stage that is not done
-// removes the temporaries of the set and leaves every file as it was; so
-// does a set destroyed before its commit. What replace_file would rewrite in
-// place is rewritten at the commit, before the renames. Only a rename that
-// fails at the commit (the system's, of a file already written beside its
-// target) leaves the files renamed before it new and the rest as they were.
+// targets at commit(), once every one is written; the names remove() gave
+// (members an earlier set had and this one has not) are removed after the
+// renames. A stage or remove that is not done removes the temporaries of
+// the set and leaves every file as it was; so does a set destroyed before
+// its commit. What replace_file would rewrite in place is rewritten at the
+// commit, before the renames, and only once room for every such file has
+// been reserved: a full disk there changes nothing. What a kill can leave:
+// between the renames, some files new and the rest old, each one whole;
+// during a rewrite in place, that file torn (new bytes from the front, old
+// ones after them); before a removal, the old member beside the new set.
+// Only a rename or removal that fails at the commit (the system's, of a file
+// already written beside its target) leaves the files renamed before it new
+// and the rest as they were.
 class FileSet {
  public:
   FileSet();
@@ -71,6 +78,10 @@ class FileSet {
   // Writes bytes as name's new contents, not yet in place. After a stage
   // that is not done the set takes nothing more (every later call fails).
   Saved stage(const std::string& name, std::string_view bytes);
+  // Marks name, when it is a regular file, for removal at the commit (the
+  // caller has made sure it is one of the set's own); no such name is done
+  // at once. Its directory must take the change (else refused).
+  Saved remove(const std::string& name);
   // Puts every staged file in place.
   Saved commit();
   // The name of the stage or commit that was not done (last_save_error has
@@ -96,5 +107,11 @@ class FileSet {
 // from the process's start or the last call of this); when 0, the variable
 // TYRAX_SAVE_FAULT_AT gives it, and without either every save fails.
 void set_save_test_hooks(void (*before_rename)(), int write_fault, long fault_at = 0);
+// Runs step before each change a FileSet's commit makes to the files: each
+// piece of a rewrite in place (and its cut to length), each rename, each
+// removal; a test kills the saver there. nullptr: none. The environment
+// variable TYRAX_SAVE_KILL_AT=N kills the process (SIGKILL) at the N-th
+// such point of its run.
+void set_save_kill_point_hook(void (*step)());
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 #include "common/number.h"
 #include "tyxsweep/options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +83,14 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
     } else if (!have_out) {
       if (a.empty()) {
         why = "OUT: an empty name";
+        return false;
+      }
+      // The files are OUT.frd and so on: a directory (or a name ending in /)
+      // would give hidden files inside it.
+      struct stat st;
+      if (a.back() == '/' || (::stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        why = "OUT: " + a + " is a directory (give the name the files start with, as " +
+              (a.back() == '/' ? a : a + "/") + "m)";
         return false;
       }
       o.out = a;

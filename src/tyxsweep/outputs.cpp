@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <string_view>
 
 #include "common/le_bytes.h"
 
@@ -47,7 +48,84 @@ std::string row3(double f, double d, double deg) {
   return fmt("%.4f", f) + " " + fmt("%.4f", d) + " " + fmt("%.4f", deg) + "\n";
 }
 
+constexpr double kSplPeakRef = 2.8284271247e-5;  // Pa: the peak of a sine of 20 uPa RMS, 0 dB SPL
+
+// CRC-32 as PNG's chunks carry it (the reflected polynomial 0xEDB88320).
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+void put_u32_be(std::string& s, std::uint32_t v) {
+  for (int sh = 24; sh >= 0; sh -= 8) s += static_cast<char>((v >> sh) & 0xFF);
+}
+
+std::string png_text(const std::string& key, const std::string& text) {
+  std::string body = "tEXt" + key + std::string(1, '\0') + text, c;
+  put_u32_be(c, static_cast<std::uint32_t>(body.size() - 4));
+  c += body;
+  put_u32_be(c, crc32(body));
+  return c;
+}
+
+std::string riff_chunk(const char* id, const std::string& body) {
+  std::string c = id;
+  put_u32(c, static_cast<std::uint32_t>(body.size()));
+  c += body;
+  if (body.size() % 2) c += '\0';
+  return c;
+}
+
+// A LIST chunk of INFO with one comment (ICMT), the text ended by a NUL as
+// INFO strings are.
+std::string wav_comment(const std::string& text) { return riff_chunk("LIST", "INFO" + riff_chunk("ICMT", text + '\0')); }
+
+bool ends_with(const std::string& s, const char* end) {
+  const std::string e = end;
+  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+// The measured channel's peak: in volts and dBV, or in pascals and dB SPL
+// (a sine of that peak: re 20 uPa RMS, 28.284 uPa peak) on a channel that
+// reads pascals; and in dBFS, the input's own peak against its full scale.
+std::string level_line(const SweepResult& r, const SweepInfo& info) {
+  auto dbs = [](double v, double ref) { return v > 0 ? fmt("%.2f", 20.0 * std::log10(v / ref)) : std::string("-inf"); };
+  std::string s = std::string("level: channel ") + info.channel + " peaks at " + fmt("%.4g", r.peak_v);
+  if (info.pascals)
+    s += " Pa (" + dbs(r.peak_v, kSplPeakRef) + " dB SPL, ";
+  else
+    s += " V (" + dbs(r.peak_v, 1.0) + " dBV, ";
+  return s + dbs(info.raw_peak, info.full_scale) + " dBFS)\n";
+}
+
 }  // namespace
+
+std::string sweep_mark_run(const std::string& name, std::string bytes, const std::string& run) {
+  if (ends_with(name, ".frd")) return "* run: " + run + "\n" + bytes + "* end of run: " + run + "\n";
+  if (ends_with(name, ".csv")) {
+    const std::size_t eol = bytes.find('\n');
+    const std::size_t at = eol == std::string::npos ? bytes.size() : eol + 1;
+    return bytes.insert(at, "# run: " + run + "\n") + "# end of run: " + run + "\n";
+  }
+  if (ends_with(name, ".wav") && bytes.size() >= 12) {
+    bytes.insert(12, wav_comment("run: " + run));
+    bytes += wav_comment("end of run: " + run);
+    std::string size;
+    put_u32(size, static_cast<std::uint32_t>(bytes.size() - 8));
+    bytes.replace(4, 4, size);
+    return bytes;
+  }
+  if (ends_with(name, ".png") && bytes.size() >= 8 + 25 + 12) {
+    bytes.insert(bytes.size() - 12, png_text("end of run", run));  // before IEND
+    bytes.insert(8 + 25, png_text("run", run));                     // after IHDR
+    return bytes;
+  }
+  return bytes;
+}
 
 double sweep_deg(std::complex<double> h) {
   double d = std::atan2(h.imag(), h.real()) * 180.0 / std::numbers::pi;
@@ -115,16 +193,16 @@ std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepI
   std::string s;
   s += "sweep: " + fmt("%g", p.f1) + " Hz to " + fmt("%g", p.f2) + " Hz in " + fmt("%.3f", p.t) + " s at " +
        fmt("%g", p.rate) + " Hz, " + fmt("%g", p.level) + " V peak\n";
-  s += std::string("level: channel ") + info.channel + " peaks at " + fmt("%.4g", r.peak_v) + " V (" +
-       (r.peak_v > 0 ? fmt("%.2f", 20.0 * std::log10(r.peak_v)) : std::string("-inf")) + " dBV)\n";
+  s += level_line(r, info);
   s += "IR peak: " + fmt("%.3f", 1000.0 * r.ir_peak / p.rate) + " ms (sample " + std::to_string(r.ir_peak) + ")\n";
   s += "THD at 1 kHz: " +
        (r.thd_1k ? fmt("%.4g", *r.thd_1k) + " %" : std::string("none (1 kHz and 2 kHz are not both in the sweep)")) +
        "\n";
+  const char* unit = info.pascals ? " Pa" : " V";  // what the channel reads
   if (r.snr_db)
-    s += "SNR: " + fmt("%.1f", *r.snr_db) + " dB (noise " + fmt("%.3g", r.noise_rms) + " V RMS in the tail)\n";
+    s += "SNR: " + fmt("%.1f", *r.snr_db) + " dB (noise " + fmt("%.3g", r.noise_rms) + unit + " RMS in the tail)\n";
   else if (r.noise_rms > 0)
-    s += "SNR: none (no answer above the noise, " + fmt("%.3g", r.noise_rms) + " V RMS in the tail)\n";
+    s += "SNR: none (no answer above the noise, " + fmt("%.3g", r.noise_rms) + unit + " RMS in the tail)\n";
   else
     s += "SNR: no noise in the tail\n";
   return s;

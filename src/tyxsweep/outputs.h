@@ -12,6 +12,9 @@ struct SweepInfo {
   std::string backend;  // TYRAX_ADC's choice
   char channel = 'A';   // the channel measured
   bool ref_b = false;   // divided by channel B instead of the stimulus
+  double full_scale = 10;     // the input's, volts (the back end's)
+  double raw_peak = 0;        // the measured channel's largest sample before calibration, volts
+  bool pascals = false;       // the channel is calibrated with a sensitivity: it reads pascals
 };
 
 // OUT.ir.wav: the linear impulse response, one channel of 32-bit floats at the rate.
@@ -26,6 +29,16 @@ std::string sweep_harmonic_frd(const SweepPlan& p, const SweepResult& r, const S
 std::string sweep_csv(const SweepPlan& p, const SweepResult& r);
 // The summary lines of standard output.
 std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);
+
+// The file name of the set (by its ending: .frd, .csv, .wav, .png) with
+// its bytes marked by the run's id at their start and at their end, so that
+// a reader can tell a set whose members come from different runs, and a
+// member torn by a kill during a rewrite in place (its two marks differ or
+// one is missing): FRD "* run: ID" first and "* end of run: ID" last; CSV
+// "# run: ID" after the header row and "# end of run: ID" last; WAV an INFO
+// comment "run: ID" first and "end of run: ID" last (LIST chunks); PNG a tEXt "run" after the
+// header and a tEXt "end of run" before the end.
+std::string sweep_mark_run(const std::string& name, std::string bytes, const std::string& run);
 
 // Phase in degrees in (-180, 180], as the FRD forms print it.
 double sweep_deg(std::complex<double> h);

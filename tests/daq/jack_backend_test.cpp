@@ -34,6 +34,7 @@
 
 #include "daq/jack.h"
 #include "daq/jack_probe.h"
+#include "tyxsweep/run.h"
 #endif
 
 namespace {
@@ -828,6 +829,37 @@ TEST_F(JackBackendTest, SingleTakeRetakesAndSurvivesTheServer) {
   ASSERT_EQ(ierr, kAcqOk) << be_->once_error();
   out.resize(4096);
   EXPECT_LE(worst_miss(out, xa), 9.0 * 2e-7);
+}
+
+// A lasting xrun storm under tyxsweep (a client that holds up every cycle):
+// the take is retaken for as long as it lasts, and the program says so once,
+// on a line of its own, while it waits; once the storm is over the take is
+// whole and the files are written.
+TEST_F(JackBackendTest, TyxsweepSaysItRetakesUnderAnXrunStorm) {
+  ASSERT_NO_FATAL_FAILURE(start(48000));
+  Staller st(40);
+  ASSERT_NE(st.c, nullptr);
+  st.every.store(true);
+  std::thread calm([&st] {
+    // Long enough to spoil more takes than the notice waits for: a take ends at its first xrun.
+    const auto t0 = std::chrono::steady_clock::now();
+    while (st.xruns.load() < 40 || std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    st.every.store(false);
+  });
+  support::ScratchDir dir("tyxsweep_storm");
+  dir.enter();
+  const char* argv[] = {"tyxsweep", "--seconds", "0.5", "storm"};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = tyxsweep_main(4, argv, be_.get());
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  calm.join();
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(err, "tyxsweep: xruns, retaking; Ctrl-C stops\n") << st.xruns.load() << " xruns";
+  EXPECT_NE(out.find("IR peak: 0.000 ms (sample 0)"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "storm.frd"));
 }
 
 // No server under that name: the program's end with status 1 and what to do,

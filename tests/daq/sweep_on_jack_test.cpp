@@ -281,6 +281,47 @@ TEST(SweepOnJack, ReadmeExampleRunsOnTheDummyServer) {
   EXPECT_NE(support::slurp(dir / (out + ".frd")).find("channel A over channel B"), std::string::npos);
 }
 
+// What tyrax warns of at its start, tyxsweep says too, on the dummy server
+// at 48 kHz: an input fed from nothing (and, as it reads silence, status 1
+// and no file); the resampler's stream over a full scale of 1 V at a level
+// of 1 V (its peak, above 0 dBFS); a sweep above half the server's rate.
+TEST(SweepOnJack, DeadInputOverFullScaleAndAboveTheServersBand) {
+  support::JackServer srv(48000, 256);
+  ASSERT_TRUE(srv.ok()) << "jackd did not start:\n" << srv.log();
+  const Server on{{{"JACK_DEFAULT_SERVER", srv.name()}}, ""};
+  support::ScratchDir dir("sweep_jack_checks");
+
+  std::map<std::string, std::string> dead = kGraphLoop;
+  dead["TYRAX_JACK_IN_A"] = "";
+  Ran r = sweep(dir.path(), on, "--seconds 0.5 dead", dead);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "tyxsweep: WARNING: channel A is connected to nothing and will read 0 V (TYRAX_JACK_IN_A).\n"
+            "tyxsweep: channel A read silence (every sample 0): nothing measured, nothing written\n");
+  EXPECT_EQ(r.out, "");
+  for (const std::string& f : outputs("dead")) EXPECT_FALSE(fs::exists(dir / f)) << f;
+
+  std::map<std::string, std::string> one_volt = kGraphLoop;
+  one_volt["TYRAX_VFS"] = "1";
+  r = sweep(dir.path(), on, "--seconds 0.5 --level 1 --rate 44100 full", one_volt);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string head = "tyxsweep: WARNING: the output peaks at ";
+  std::size_t at = r.err.find(head);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  double peak = 0, dbfs = 0;
+  ASSERT_EQ(std::sscanf(r.err.c_str() + at + head.size(), "%lf V (%lf dBFS)", &peak, &dbfs), 2) << r.err;
+  EXPECT_GT(peak, 1.0) << "the resampler's stream goes over the sweep's own peak";
+  EXPECT_NEAR(dbfs, 20 * std::log10(peak), 0.01);
+  EXPECT_LT(dbfs, 1.0);
+
+  r = sweep(dir.path(), on, "--seconds 0.5 --rate 96000 --to 40000 wide");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("tyxsweep: WARNING: the sound card stops at 24.0 kHz (its server runs at 48000 Hz): the "
+                       "sweep above it is lost.\n"),
+            std::string::npos)
+      << r.err;
+}
+
 #endif
 
 }  // namespace

@@ -257,16 +257,19 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
 
   std::vector<std::string> lines = support::read_lines(dir / "d.h2.frd");
   ASSERT_GT(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "* tyxsweep: d");
-  EXPECT_EQ(lines[1], "* back end: model; channel A over the stimulus");
-  EXPECT_EQ(lines[4], "* harmonic H2 at 2 f; excitation frequency f (Hz), magnitude relative to H1 at f (dB), "
+  EXPECT_EQ(lines[0].rfind("* run: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines.back(), "* end of run: " + lines[0].substr(7));
+  EXPECT_EQ(lines[1], "* tyxsweep: d");
+  EXPECT_EQ(lines[2], "* back end: model; channel A over the stimulus");
+  EXPECT_EQ(lines[5], "* harmonic H2 at 2 f; excitation frequency f (Hz), magnitude relative to H1 at f (dB), "
                       "phase of H2 (degrees)");
   // 0.5 % of 1 kHz: a2 A/2 and a3 A^2/4 root-summed
   double thd = 0;
   ASSERT_EQ(std::sscanf(summary(r, "THD at 1 kHz").c_str(), "%lf %%", &thd), 1);
   EXPECT_NEAR(thd, 100 * std::hypot(0.005, 0.00025) / 1.00075, 0.002);
   EXPECT_EQ(summary(r, "sweep"), "20 Hz to 20000 Hz in 2.072 s at 48000 Hz, 1 V peak");
-  EXPECT_EQ(summary(r, "level"), "channel A peaks at 1.011 V (0.10 dBV)");
+  // 1.011 V against the model's 10 V: 20 log10(0.1011) = -19.90 dBFS
+  EXPECT_EQ(summary(r, "level"), "channel A peaks at 1.011 V (0.10 dBV, -19.90 dBFS)");
 }
 
 // A sweep over a second says how far it has got on standard error; a

@@ -23,7 +23,8 @@ def wav(name):
 
 def table(name):
     with open(name, newline="") as f:
-        rows = list(csv.reader(f))
+        # lines that start with '#' are comments (the run's marks), as numpy.loadtxt reads them
+        rows = [r for r in csv.reader(f) if not (r and r[0].startswith("#"))]
     header, body = rows[0], rows[1:]
     print(len(header), len(body))
     print(",".join(header))
