@@ -73,10 +73,13 @@ Command quit() {
 // The impedance view's menu has no Escape of its own: Escape takes the bar to
 // MAIN, and the command then chosen in any menu ends the view and runs after
 // it, except these, which are lost (the bar stays where the key left it).
+// A new FFT length is not among them: the menu has already set it, so the
+// rest of the change (data cleared, bin spacing, the chirp and its scratch
+// record) must follow, or the next chirp reads a record of the old length.
 constexpr Command kLostAfterImpedance[] = {
-    Command::max_freq, Command::plot_limits, Command::set_color, Command::fft_length, Command::delay,
-    Command::voltage,  Command::num_avgs,    Command::db_lin,    Command::replot,     Command::quit,
-    Command::bell,     Command::cont_mode,   Command::impedance,
+    Command::max_freq, Command::plot_limits, Command::set_color, Command::delay,  Command::voltage,
+    Command::num_avgs, Command::db_lin,      Command::replot,    Command::quit,   Command::bell,
+    Command::cont_mode, Command::impedance,
 };
 
 Command after_impedance(Command next) {
