@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/menus.h"
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "files/setup.h"
 #include "files/tyxsa.h"
 #include "gterm/gterm.h"
@@ -209,6 +210,7 @@ void start_once() {
   install_reader_hooks();
   globals.nfftmax = 16384;
   TYXTMP();
+  acq_backend().start_iclk = setup_clock();  // for the start-up notice
   scratch_remove_stale();  // what a run killed in the moment of a scratch file's making left
   // From here on a break (BreakRestart from any keyboard poll) comes back to
   // the restart entry of TYXID.

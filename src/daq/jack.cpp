@@ -219,6 +219,10 @@ class JackBackend : public AcqBackend {
     // look like a dead device under test.
     if (src_a_.empty()) pc::console_line("WARNING: channel A is connected to nothing and will read 0 V.");
     if (src_b_.empty()) pc::console_line("WARNING: channel B is connected to nothing and will read 0 V.");
+    // The rate warning of the program's first clock, here rather than on the
+    // menu bar before the first measurement: the notice's key is taken anyway.
+    if (start_iclk > 0)
+      if (std::string w = measure_notice(start_iclk); !w.empty()) pc::console_line(w.substr(1, w.size() - 2));
     pc::console_line("Hit any key to continue...");
     pc::read_whole_key();
     ierr = gone_.load() ? 3 : 0;
@@ -888,6 +892,7 @@ class JackLink : public AcqBackend {
       ierr = kAcqFailed;
       return;
     }
+    live_->start_iclk = start_iclk;
     live_->start(ierr);
   }
 
