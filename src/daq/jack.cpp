@@ -47,6 +47,8 @@ constexpr double kPumpSeconds = 0.02;          // the front end pumped this ofte
 constexpr int kNoticeAfter = 3;                // takes spoiled before the person is told why it lasts
 constexpr unsigned kQuiet = 2;                 // cycles after a single take for an xrun's late notice
 const char* const kGoneLine = " The sound server is gone; the data are kept.";
+// A server that stopped calling without a word: it may be hung rather than gone.
+const char* const kSilentLine = " The sound server was silent for 10 s; the data are kept.";
 
 using Steady = std::chrono::steady_clock;
 
@@ -194,7 +196,11 @@ class JackBackend : public AcqBackend {
     sem_init(&wake_, 0, 0);
     jack_set_process_callback(client_, process_cb, this);
     jack_set_xrun_callback(client_, xrun_cb, this);
+    // jackd says it through either notice; PipeWire's JACK only through the
+    // plain one (its connection to the daemon lost), which without it would
+    // be seen only at the silence limit.
     jack_on_info_shutdown(client_, shutdown_cb, this);
+    jack_on_shutdown(client_, plain_shutdown_cb, this);
     if (jack_activate(client_) != 0) {
       close();
       throw ProgramEnd{"JACK: the client " + name_ + " could not be activated.", 1};
@@ -262,7 +268,7 @@ class JackBackend : public AcqBackend {
         return;
       }
       if (t == Take::gone) {
-        if (notices.warn) notices.warn(kGoneLine);
+        if (notices.warn) notices.warn(silent_ ? kSilentLine : kGoneLine);
         ierr = kAcqGone;
         return;
       }
@@ -830,7 +836,8 @@ class JackBackend : public AcqBackend {
     return 0;
   }
 
-  static void shutdown_cb(jack_status_t, const char*, void* arg) {
+  static void shutdown_cb(jack_status_t, const char*, void* arg) { plain_shutdown_cb(arg); }
+  static void plain_shutdown_cb(void* arg) {
     auto* self = static_cast<JackBackend*>(arg);
     self->gone_.store(true);
     sem_post(&self->wake_);

@@ -320,6 +320,40 @@ TEST(JackRun, ServerGoneKeepsTheProgramAndTheData) {
   e2e::cleanup(r);
 }
 
+// PipeWire's daemon ends in the middle of continuous measuring, told to
+// (SIGTERM) or killed: the program says the server is gone, as on jackd, and
+// not only at the silence limit, whose line is its own.
+TEST(JackRun, PipeWireGoneIsNoticedAsGone) {
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "SIGKILL" : "SIGTERM");
+    support::PipeWireServer pw;
+    ASSERT_TRUE(pw.ok()) << "pipewire did not start:\n" << pw.log();
+    e2e::Options o = pipewire_loopback(pw);
+    std::filesystem::path trace;
+    std::atomic<bool> known{false}, ran{false};
+    o.before_start = [&](const std::filesystem::path& dir) {
+      trace = dir / "trace.txt";
+      known.store(true);
+    };
+    std::thread stopper([&] {
+      for (int i = 0; i < kHangMs / 10 && !ran.load(); ++i) {
+        if (known.load() && support::Trace::read(trace).count_g(" ...PLEASE WAIT") > 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (killed) pw.kill();
+      else pw.stop();
+    });
+    Result r = e2e::run(" acmf<Idle 100000>x<Shot gone>xq", o);
+    ran.store(true);
+    stopper.join();
+    EXPECT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g(" The sound server is gone; the data are kept."), 1) << r.dump();
+    EXPECT_EQ(r.count_g_containing("silent for 10 s"), 0) << r.dump();
+    EXPECT_GT(r.count_g(" ...PLEASE WAIT"), 1);  // it was measuring when the server went
+    e2e::cleanup(r);
+  }
+}
+
 // An input fed from nothing: the start notice names the channel that will
 // read 0 V, before its key; one line per such channel.
 TEST(JackRun, InputFromNothingIsWarnedOf) {
