@@ -1,11 +1,12 @@
 // The real program on the JACK back end, against a server the test starts
 // and stops itself: the loopback inside the server measures the loop's own
 // picture, and its impulse response on jackd and on PipeWire's JACK at
-// several quanta; a 48 kHz server warns once that the card stops below fmax
-// and still measures flat, a server that goes away mid-measurement costs the
-// measurement but not the program, an input fed from nothing is named at
-// start, and no server or a wrong port ends the program at start with a
-// message. The server, the program and busy loops share two cores
+// several quanta; a server slower than fmax says so in the start-up notice
+// (a later clock on the menu bar, once) and still measures flat, so one key
+// script runs on every back end; a server that goes away mid-measurement
+// (jackd, or PipeWire's daemon ended or killed) costs the measurement but not
+// the program, an input fed from nothing is named at start, and no server or
+// a wrong port ends the program at start with a message. The server, the program and busy loops share two cores
 // (tests/jack_server.h).
 #include <algorithm>
 #include <atomic>
