@@ -58,6 +58,11 @@ class PipeWireServer {
 
   // Ends the daemon (SIGTERM, then SIGKILL after 5 s) and reaps it.
   void stop() { end_child(pid_, std::chrono::milliseconds(5000)); }
+  // Kills the daemon outright (SIGKILL: no word to its clients) and reaps it.
+  void kill() {
+    if (pid_ > 0 && ::kill(pid_, SIGKILL) == 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
  private:
   // `pw-jack jack_lsp` answers once the daemon takes clients (20 s at most:

@@ -13,9 +13,17 @@
 int main() {
   int status = 0;
   try {
-    pc::pc_start();
-    choose_acquisition();  // a bad TYRAX_ADC or TYRAX_DUT ends the run before the banner
-    TYXID();
+    try {
+      pc::pc_start();
+      choose_acquisition();  // a bad TYRAX_ADC or TYRAX_DUT ends the run before the banner
+      TYXID();
+    } catch (const BreakRestart&) {
+      // A break before the restart entry exists (at the TMP notice) ends the
+      // program, as Ctrl-C ends a command in the shell: status 128 + SIGINT.
+      throw ProgramEnd{"Program interrupted.", 130};
+    } catch (const std::exception& e) {
+      throw ProgramEnd{e.what(), 1};
+    }
   } catch (const ProgramEnd& end) {
     try {
       if (pc::in_graphics()) FINISH(0, 0);
@@ -26,14 +34,6 @@ int main() {
       std::fprintf(stderr, "tyrax: %s\n", end.message.c_str());
     }
     status = end.status;
-  } catch (const BreakRestart&) {
-    // A break before the restart entry exists ends the program.
-    pc::console_line("Program interrupted.");
-    status = 1;
-  } catch (const std::exception& e) {
-    if (pc::in_graphics()) FINISH(0, 0);
-    pc::console_line(e.what());
-    status = 1;
   }
   pc::pc_finish();
   return status;

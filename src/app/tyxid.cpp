@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/menus.h"
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "files/setup.h"
 #include "files/tyxsa.h"
 #include "gterm/gterm.h"
@@ -73,10 +74,13 @@ Command quit() {
 // The impedance view's menu has no Escape of its own: Escape takes the bar to
 // MAIN, and the command then chosen in any menu ends the view and runs after
 // it, except these, which are lost (the bar stays where the key left it).
+// A new FFT length is not among them: the menu has already set it, so the
+// rest of the change (data cleared, bin spacing, the chirp and its scratch
+// record) must follow, or the next chirp reads a record of the old length.
 constexpr Command kLostAfterImpedance[] = {
-    Command::max_freq, Command::plot_limits, Command::set_color, Command::fft_length, Command::delay,
-    Command::voltage,  Command::num_avgs,    Command::db_lin,    Command::replot,     Command::quit,
-    Command::bell,     Command::cont_mode,   Command::impedance,
+    Command::max_freq, Command::plot_limits, Command::set_color, Command::delay,  Command::voltage,
+    Command::num_avgs, Command::db_lin,      Command::replot,    Command::quit,   Command::bell,
+    Command::cont_mode, Command::impedance,
 };
 
 Command after_impedance(Command next) {
@@ -206,6 +210,7 @@ void start_once() {
   install_reader_hooks();
   globals.nfftmax = 16384;
   TYXTMP();
+  acq_backend().start_iclk = setup_clock();  // for the start-up notice
   scratch_remove_stale();  // what a run killed in the moment of a scratch file's making left
   // From here on a break (BreakRestart from any keyboard poll) comes back to
   // the restart entry of TYXID.

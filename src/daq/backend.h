@@ -67,6 +67,11 @@ class AcqBackend {
   virtual double full_scale() { return 10.0; }
 
   AcqNotices notices;
+  // The clock (us) the program's measurements will start at, known before the
+  // start-up call: a warning about it (a sound card slower than its fmax)
+  // belongs in the start-up notice, which takes its key anyway, and is then
+  // not given again before the first measurement. 0: not known.
+  int start_iclk = 0;
 };
 
 AcqBackend& acq_backend();            // the active back end

@@ -60,6 +60,7 @@ std::vector<std::string> CalibratedBackend::notice_lines() const {
 void CalibratedBackend::start(std::int16_t& ierr) {
   for (const std::string& l : notice_lines()) pc::console_line(pc::utf8_to_cp437(l));
   inner_.notices = notices;
+  inner_.start_iclk = start_iclk;
   inner_.start(ierr);
 }
 

@@ -47,6 +47,8 @@ constexpr double kPumpSeconds = 0.02;          // the front end pumped this ofte
 constexpr int kNoticeAfter = 3;                // takes spoiled before the person is told why it lasts
 constexpr unsigned kQuiet = 2;                 // cycles after a single take for an xrun's late notice
 const char* const kGoneLine = " The sound server is gone; the data are kept.";
+// A server that stopped calling without a word: it may be hung rather than gone.
+const char* const kSilentLine = " The sound server was silent for 10 s; the data are kept.";
 
 using Steady = std::chrono::steady_clock;
 
@@ -196,7 +198,11 @@ class JackBackend : public AcqBackend {
     sem_init(&wake_, 0, 0);
     jack_set_process_callback(client_, process_cb, this);
     jack_set_xrun_callback(client_, xrun_cb, this);
+    // jackd says it through either notice; PipeWire's JACK only through the
+    // plain one (its connection to the daemon lost), which without it would
+    // be seen only at the silence limit.
     jack_on_info_shutdown(client_, shutdown_cb, this);
+    jack_on_shutdown(client_, plain_shutdown_cb, this);
     if (jack_activate(client_) != 0) {
       close();
       throw ProgramEnd{"JACK: the client " + name_ + " could not be activated.", 1};
@@ -221,6 +227,10 @@ class JackBackend : public AcqBackend {
     // look like a dead device under test.
     if (src_a_.empty()) pc::console_line("WARNING: channel A is connected to nothing and will read 0 V.");
     if (src_b_.empty()) pc::console_line("WARNING: channel B is connected to nothing and will read 0 V.");
+    // The rate warning of the program's first clock, here rather than on the
+    // menu bar before the first measurement: the notice's key is taken anyway.
+    if (start_iclk > 0)
+      if (std::string w = measure_notice(start_iclk); !w.empty()) pc::console_line(w.substr(1, w.size() - 2));
     pc::console_line("Hit any key to continue...");
     pc::read_whole_key();
     ierr = gone_.load() ? 3 : 0;
@@ -260,7 +270,7 @@ class JackBackend : public AcqBackend {
         return;
       }
       if (t == Take::gone) {
-        if (notices.warn) notices.warn(kGoneLine);
+        if (notices.warn) notices.warn(silent_ ? kSilentLine : kGoneLine);
         ierr = kAcqGone;
         return;
       }
@@ -836,7 +846,8 @@ class JackBackend : public AcqBackend {
     return 0;
   }
 
-  static void shutdown_cb(jack_status_t, const char*, void* arg) {
+  static void shutdown_cb(jack_status_t, const char*, void* arg) { plain_shutdown_cb(arg); }
+  static void plain_shutdown_cb(void* arg) {
     auto* self = static_cast<JackBackend*>(arg);
     self->gone_.store(true);
     sem_post(&self->wake_);
@@ -899,6 +910,7 @@ class JackLink : public AcqBackend {
       ierr = kAcqFailed;
       return;
     }
+    live_->start_iclk = start_iclk;
     live_->start(ierr);
   }
 

@@ -19,7 +19,7 @@
 #define TYRAX_JACK_FUNCTIONS(X)                                                                       \
   X(jack_activate) X(jack_client_close) X(jack_client_name_size) X(jack_client_open) X(jack_connect)   \
   X(jack_deactivate) X(jack_free) X(jack_get_buffer_size) X(jack_get_client_name) X(jack_get_ports)    \
-  X(jack_get_sample_rate) X(jack_last_frame_time) X(jack_on_info_shutdown) X(jack_port_by_name)                                \
+  X(jack_get_sample_rate) X(jack_last_frame_time) X(jack_on_info_shutdown) X(jack_on_shutdown) X(jack_port_by_name)           \
   X(jack_port_get_all_connections) X(jack_port_get_buffer) X(jack_port_get_latency_range)              \
   X(jack_port_is_mine) X(jack_port_name) X(jack_port_register) X(jack_recompute_total_latencies)       \
   X(jack_ringbuffer_create) X(jack_ringbuffer_free) X(jack_ringbuffer_read)                            \
@@ -98,6 +98,7 @@ jack_nframes_t jack_last_frame_time(const jack_client_t* c) { return lib().jack_
 void jack_on_info_shutdown(jack_client_t* c, JackInfoShutdownCallback cb, void* arg) {
   lib().jack_on_info_shutdown(c, cb, arg);
 }
+void jack_on_shutdown(jack_client_t* c, JackShutdownCallback cb, void* arg) { lib().jack_on_shutdown(c, cb, arg); }
 jack_port_t* jack_port_by_name(jack_client_t* c, const char* name) { return lib().jack_port_by_name(c, name); }
 const char** jack_port_get_all_connections(const jack_client_t* c, const jack_port_t* p) {
   return lib().jack_port_get_all_connections(c, p);

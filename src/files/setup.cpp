@@ -126,6 +126,14 @@ const std::vector<Line>& lines() {
 }
 
 Setup current() { return {paxes, nsgnl, plabel, globals, colors, flags.lbell}; }
+void install(const Setup& st) {
+  paxes = st.p;
+  nsgnl = st.s;
+  plabel = st.lab;
+  globals = st.g;
+  colors = st.col;
+  flags.lbell = st.lbell;
+}
 
 std::string padded(const char* label, int width) {
   std::string s(label);
@@ -339,14 +347,21 @@ SetupRead rdflines(std::string_view text) {
   if (!holdable(st, res.why)) return res;
   equal_limits(st, res.notices);
 
-  paxes = st.p;
-  nsgnl = st.s;
-  plabel = st.lab;
-  globals = st.g;
-  colors = st.col;
-  flags.lbell = st.lbell;
+  install(st);
   res.ok = true;
   return res;
+}
+
+std::int16_t setup_clock() {
+  const Setup before = current();
+  const Command cmd = cmdst.cmd;
+  rdfdef();
+  std::string text, why;
+  if (read_setup_text(kFile, text, why) == Opened::read) (void)rdflines(text);
+  const std::int16_t iclk = nsgnl.iclk;
+  install(before);
+  cmdst.cmd = cmd;
+  return iclk;
 }
 
 pc::Saved wdfsave(const std::string& path) { return pc::replace_file(path, wdflines()); }

@@ -36,3 +36,7 @@ void rdfdef();                              // the defaults only
 std::string wdflines();                     // lines 1-34 of the current settings, CR LF each
 SetupRead rdflines(std::string_view text);  // reads text over the state; nothing changes when refused
 pc::Saved wdfsave(const std::string& path); // writes wdflines() safely over path
+// The clock period (us) TYXRDF will install: the setup file's when it can be
+// read, else the default's. Reads without changing anything (the program's
+// start asks it before the start-up notice, which warns about that clock).
+std::int16_t setup_clock();

@@ -18,6 +18,7 @@
 namespace pc {
 
 extern FILE* trace_file;
+extern std::string trace_path;
 
 namespace {
 
@@ -55,6 +56,7 @@ void pc_start_with(const SessionConfig& cfg) {
   if (!cfg.trace_path.empty()) {
     trace_file = std::fopen(cfg.trace_path.c_str(), "w");
     if (!trace_file) config_error("TYRAX_TRACE: cannot write " + cfg.trace_path);
+    trace_path = cfg.trace_path;
   }
   shots = cfg.shots_dir;
   last_graphics.reset();

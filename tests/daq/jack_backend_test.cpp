@@ -585,6 +585,22 @@ TEST_F(JackBackendTest, FrozenServerIsWaitedFor) {
   EXPECT_TRUE(told.warn.empty());
 }
 
+// A server that stays stopped past the silence limit costs the measurement
+// with a line of its own (it may be hung rather than gone): the buffers as
+// they were, the person told which it was.
+TEST_F(JackBackendTest, ServerSilentPastTheLimitIsSaidSo) {
+  ASSERT_NO_FATAL_FAILURE(start(50000));
+  Told told;
+  told.listen(*be_);
+  std::vector<float> xa, xb;
+  std::thread t = freeze(300, 0);
+  std::int16_t ierr = measure(16384 / 2, 20, xa, xb);
+  t.join();
+  EXPECT_EQ(ierr, kAcqGone);
+  EXPECT_TRUE(untouched(xa) && untouched(xb));
+  EXPECT_EQ(told.warn, std::vector<std::string>{" The sound server was silent for 10 s; the data are kept."});
+}
+
 // Escape while the server is stopped gives up at once: the buffers as they
 // were; once the server goes on, the next measurement is whole.
 TEST_F(JackBackendTest, EscapeGivesUpTheWaitForAFrozenServer) {

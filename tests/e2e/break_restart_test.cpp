@@ -14,14 +14,17 @@ TEST(Break, SigintRestartsAtTheBanner) {
   e2e::cleanup(r);
 }
 
-// A break while the start-up waits at the TMP notice ends the program; it
-// must say why.
+// A break while the start-up waits at the TMP notice, before the restart
+// entry exists, ends the program as Ctrl-C ends a command in the shell
+// (status 130, not the 1 of a fault), and says so.
 TEST(Break, BeforeTheFirstFrameEndsWithAMessage) {
   for (const char* key : {"<C-c>", "<Break>"}) {
     e2e::Result r = e2e::run(std::string(key) + "<Enter> q", e2e::with_env("TMP", "/nonexistent/tyrax"));
-    EXPECT_TRUE(r.status == 0 || (r.status == 1 && !r.ctexts().empty() &&
-                                  r.ctexts().back() != "Press Enter to Continue."))
-        << key << r.dump();
+    EXPECT_EQ(r.status, 130) << key << r.dump();
+    ASSERT_FALSE(r.ctexts().empty()) << key;
+    EXPECT_EQ(r.ctexts().back(), "Program interrupted.") << key << r.dump();
+    EXPECT_EQ(r.count_c("Press Enter to Continue."), 1) << key;
+    EXPECT_EQ(r.count_c("\t\t║     Tyrax - SYSTEM IDENTIFICATION ver 2.00   ║"), 0) << key;
     e2e::cleanup(r);
   }
 }

@@ -39,7 +39,8 @@ TEST(CommandLoop, DbLinRedrawsTheDataAndANewMaxFrqClearsThem) {
 
 // IMPEDANCE has no Escape of its own: Escape takes the bar to MAIN, and the
 // command chosen from there ends the view. Clear then runs; a parameter
-// command, or Quit, is lost and must be chosen again.
+// command, or Quit, is lost and must be chosen again (not a new FFT length,
+// which its menu has already set: FrequencyViews shows it taking effect).
 TEST(CommandLoop, ACommandFromAnotherMenuEndsTheImpedanceView) {
   const std::string view = " ads<Esc>mfpi10<Enter>";  // stereo, Freq_rsp, Impedance behind 10 ohms
   const std::string voltage = " Enter voltage level (must be between 0 and 10.0)";

@@ -22,6 +22,8 @@ TEST(ConfigurationError, EndsWithStatusTwoAndSaysWhy) {
       {" q", e2e::with_env("SOURCE_DATE_EPOCH", "abc"), "SOURCE_DATE_EPOCH must be a whole number of seconds"},
       {" q", e2e::with_env("SOURCE_DATE_EPOCH", "607093200s"), "SOURCE_DATE_EPOCH must be a whole number of seconds"},
       {" q", e2e::with_env("SOURCE_DATE_EPOCH", "-1"), "SOURCE_DATE_EPOCH must be a whole number of seconds"},
+      // A trace that takes no line (a full device): the first line to it ends the run.
+      {" q", e2e::with_env("TYRAX_TRACE", "/dev/full"), "TYRAX_TRACE: cannot write /dev/full: No space left on device"},
   };
   for (const Case& c : cases) {
     Result r = e2e::run(c.keys, c.opt);
@@ -30,6 +32,14 @@ TEST(ConfigurationError, EndsWithStatusTwoAndSaysWhy) {
     EXPECT_EQ(r.count_c("Hit any key to continue..."), 0) << "it ran on: " << r.dump();
     e2e::cleanup(r);
   }
+}
+
+// The trace's fault is the console's one line: nothing of the run before it.
+TEST(ConfigurationError, TraceThatCannotBeWrittenIsOneLine) {
+  Result r = e2e::run(" mf<Esc>q", e2e::with_env("TYRAX_TRACE", "/dev/full"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "TYRAX_TRACE: cannot write /dev/full: No space left on device\n");
+  e2e::cleanup(r);
 }
 
 // TYRAX_KEYS names something that is no key script: refused at once, never

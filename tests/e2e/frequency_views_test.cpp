@@ -63,9 +63,10 @@ double row_lin(const Box& b, double v, double lo, double hi) { return b.y1 - (b.
 double row_log(const Box& b, double v, double lo, double hi) {
   return b.y1 - (b.y1 - b.y0) * std::log(v / lo) / std::log(hi / lo);
 }
-// Pixel column of frequency f on the default log frequency axis.
-int col_log(const Box& b, double f) {
-  return static_cast<int>(std::lround(b.x0 + (b.x1 - b.x0) * std::log(f / kFlo) / std::log(kFhi / kFlo)));
+// Pixel column of frequency f on the log frequency axis from flo (the
+// default axis unless told).
+int col_log(const Box& b, double f, double flo = kFlo) {
+  return static_cast<int>(std::lround(b.x0 + (b.x1 - b.x0) * std::log(f / flo) / std::log(kFhi / flo)));
 }
 // The rows of colour c inside the box, sorted.
 std::vector<int> rows_in(const pc::Image& img, pc::Rgb c, const Box& b) {
@@ -75,7 +76,9 @@ std::vector<int> rows_in(const pc::Image& img, pc::Rgb c, const Box& b) {
       if (img.at(x, y) == c) ys.push_back(y);
   return ys;
 }
-double freq_at(const Box& b, int x) { return kFlo * std::pow(kFhi / kFlo, double(x - b.x0) / (b.x1 - b.x0)); }
+double freq_at(const Box& b, int x, double flo = kFlo) {
+  return flo * std::pow(kFhi / flo, double(x - b.x0) / (b.x1 - b.x0));
+}
 
 // phasE in stereo asks for the channel until the answer is a or b (one key
 // answers; "c" is asked again, Enter takes the offered A). On a
@@ -272,6 +275,44 @@ TEST(FrequencyViews, ImpedanceOfTheModelLoad) {
   for (double f : {150.0, 1000.0, 5000.0, 20000.0}) {
     int c = col_log(p[0], freq_at(p[0], col_log(p[0], f)));
     std::complex<double> z = d.z(freq_at(p[0], c));
+    EXPECT_NEAR(e2e::mean_row(img, kRed, p[0], c, c), row_log(p[0], std::abs(z), zlo, zhi), 2.0) << f;
+    EXPECT_NEAR(e2e::mean_row(img, kRed, p[1], c, c), row_lin(p[1], std::arg(z) / M_PI, -10, 1), 2.0) << f;
+  }
+  e2e::cleanup(r);
+}
+
+// A new FFT length chosen while the impedance view is on (Escape takes its bar
+// to MAIN) ends the view and takes effect whole: the next Freq_rsp plays the
+// chirp of the new length, and the view drawn from it is the model's load on
+// the axis of the new bin spacing (from 12.2 Hz, the 40 Hz resonance on it).
+// The length once changed without its chirp, and the next chirp measurement
+// ended the program on the scratch record of the old length.
+TEST(FrequencyViews, FftLengthChosenFromTheImpedanceViewTakesEffect) {
+  const std::string dut = "zload=6,0.5,40,3,0.5;rseries=10";
+  const std::string keys = " ads<Esc>me<Enter>pi<Enter><Esc>afgmf";  // dElay, Impedance, FFT 4096, Freq_rsp
+  Result r = e2e::run(keys + "pi10<Enter><Shot ez>x" + kQuit, model(dut));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  // The frame the new length draws, the second view's header, the frame after eXit.
+  EXPECT_EQ(r.count_g_containing("FFT length:  4096"), 3) << r.dump();
+  Dut d;
+  std::string err;
+  ASSERT_TRUE(parse_dut(dut, d, err)) << err;
+  pc::Image img = r.shot("ez");
+  std::vector<Box> p = panels(img);
+  ASSERT_EQ(p.size(), 2u);
+  const double flo = 25000.0 / 2048;  // df at nfft 4096, iclk 20
+  // The curve's last step, to the Nyquist bin, covers the upper frame's right
+  // side; both panels have the same columns.
+  p[0].x0 = p[1].x0;
+  p[0].x1 = p[1].x1;
+  EXPECT_EQ(r.count_g("12.207"), 2);  // the axis start under both panels
+  EXPECT_EQ(r.count_g("1.0E+03"), 1) << r.dump();  // the top of the second window (the first: 1.0E+05)
+  const double zlo = 1, zhi = 1000;
+  // At bins (the curve is a line between them), about the resonance and above.
+  for (int k : {2, 3, 4, 5, 12, 82, 410}) {
+    const double f = k * flo;
+    int c = col_log(p[0], f, flo);
+    std::complex<double> z = d.z(f);
     EXPECT_NEAR(e2e::mean_row(img, kRed, p[0], c, c), row_log(p[0], std::abs(z), zlo, zhi), 2.0) << f;
     EXPECT_NEAR(e2e::mean_row(img, kRed, p[1], c, c), row_lin(p[1], std::arg(z) / M_PI, -10, 1), 2.0) << f;
   }

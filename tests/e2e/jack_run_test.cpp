@@ -1,11 +1,12 @@
 // The real program on the JACK back end, against a server the test starts
 // and stops itself: the loopback inside the server measures the loop's own
 // picture, and its impulse response on jackd and on PipeWire's JACK at
-// several quanta; a 48 kHz server warns once that the card stops below fmax
-// and still measures flat, a server that goes away mid-measurement costs the
-// measurement but not the program, an input fed from nothing is named at
-// start, and no server or a wrong port ends the program at start with a
-// message. The server, the program and busy loops share two cores
+// several quanta; a server slower than fmax says so in the start-up notice
+// (a later clock on the menu bar, once) and still measures flat, so one key
+// script runs on every back end; a server that goes away mid-measurement
+// (jackd, or PipeWire's daemon ended or killed) costs the measurement but not
+// the program, an input fed from nothing is named at start, and no server or
+// a wrong port ends the program at start with a message. The server, the program and busy loops share two cores
 // (tests/jack_server.h).
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,21 @@ e2e::Options loopback(const support::JackServer& srv) {
   o.env["TYRAX_JACK_IN_A"] = "tyrax:out";
   o.env["TYRAX_JACK_IN_B"] = "tyrax:out";
   o.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the JACK client library keeps a few blocks to the end
+  o.kill_after_ms = kHangMs;
+  return o;
+}
+
+// The same loopback on PipeWire's JACK (through pw-jack); quantum 0: the daemon's own.
+e2e::Options pipewire_loopback(const support::PipeWireServer& pw, int quantum = 0) {
+  e2e::Options o;
+  o.env["TYRAX_ADC"] = "jack";
+  o.env["XDG_RUNTIME_DIR"] = pw.runtime_dir();
+  if (quantum) o.env["PIPEWIRE_QUANTUM"] = std::to_string(quantum) + "/48000";
+  o.env["TYRAX_JACK_OUT"] = "";
+  o.env["TYRAX_JACK_IN_A"] = "tyrax:out";
+  o.env["TYRAX_JACK_IN_B"] = "tyrax:out";
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0";
+  o.launcher = "/usr/bin/pw-jack";
   o.kill_after_ms = kHangMs;
   return o;
 }
@@ -116,7 +133,6 @@ Response response(const std::vector<float>& s, int n, int iclk, double fmax_hz) 
 // 1024 (a loop there comes one quantum later than on jackd, 1.3 to 21 ms).
 // Both servers take a retake after an xrun, so a busy machine changes nothing.
 TEST(JackRun, LoopbackImpulseResponsePeaksAtSampleZero) {
-  // On a 48 kHz server the warning that the card stops at 24 kHz takes a key.
   const std::string save = "<Esc>kshh<Enter>b <Esc>q";
   e2e::Options plain;
   plain.env["TYRAX_ADC"] = "loop";
@@ -138,7 +154,6 @@ TEST(JackRun, LoopbackImpulseResponsePeaksAtSampleZero) {
     std::unique_ptr<support::JackServer> jack;
     std::unique_ptr<support::PipeWireServer> pw;
     e2e::Options o;
-    std::string keys = " mf" + save;
     if (c.quantum == 0) {
       jack = std::make_unique<support::JackServer>(50000);
       ASSERT_TRUE(jack->ok()) << jack->log();
@@ -146,17 +161,9 @@ TEST(JackRun, LoopbackImpulseResponsePeaksAtSampleZero) {
     } else {
       pw = std::make_unique<support::PipeWireServer>();
       ASSERT_TRUE(pw->ok()) << "pipewire did not start:\n" << pw->log();
-      o.env["TYRAX_ADC"] = "jack";
-      o.env["XDG_RUNTIME_DIR"] = pw->runtime_dir();
-      o.env["PIPEWIRE_QUANTUM"] = std::to_string(c.quantum) + "/48000";
-      o.env["TYRAX_JACK_OUT"] = "";
-      o.env["TYRAX_JACK_IN_A"] = "tyrax:out";
-      o.env["TYRAX_JACK_IN_B"] = "tyrax:out";
-      o.env["ASAN_OPTIONS"] = "detect_leaks=0";
-      o.launcher = "/usr/bin/pw-jack";
-      keys = " mf " + save;
+      o = pipewire_loopback(*pw, c.quantum);
     }
-    Result r = e2e::run(keys, o);
+    Result r = e2e::run(" mf" + save, o);
     ASSERT_EQ(r.status, 0) << r.dump();
     if (c.quantum) {
       EXPECT_EQ(r.count_c("Server rate 48000 Hz, period " + std::to_string(c.quantum) +
@@ -175,24 +182,106 @@ TEST(JackRun, LoopbackImpulseResponsePeaksAtSampleZero) {
   }
 }
 
-// At fmax 25 kHz on a 48 kHz server: the warning once, through its own key,
-// then the measurement: flat at 5 V over the band the card passes.
+// A server slower than the clock the run starts at (25 kHz by default, or
+// the setup file's): the start-up notice says where the card stops, before
+// its one key, so the measurement asks for none. A clock changed to another
+// above the card's band (max_frQ) is warned of once on the menu bar, with a
+// key, before its first measurement; then each measures, flat at 5 V over the
+// band the card passes.
 TEST(JackRun, SlowServerWarnsOnceAndMeasures) {
-  support::JackServer srv(48000);
-  ASSERT_TRUE(srv.ok()) << srv.log();
-  Result r = e2e::run(" mf <Shot after>mf<Esc>q", loopback(srv));
-  ASSERT_EQ(r.status, 0) << r.dump();
-  EXPECT_EQ(r.count_g_containing("WARNING: the sound card stops at 24.0 kHz."), 1) << r.dump();
-  EXPECT_EQ(r.count_c("Server rate 48000 Hz, period 256 samples; full scale 10 V (TYRAX_VFS)."), 1);
-  pc::Image img = r.shot("after");
-  Box b = e2e::frame(img, e2e::kWhite);
-  ASSERT_GT(b.x1 - b.x0, img.width / 2) << "no frame found";
-  auto level = [&](double volts) { return b.y1 - (b.y1 - b.y0) * (std::log10(volts) + 4.0) / 5.0; };
-  const int w = (b.x1 - b.x0) / 20;
-  EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, b.x0, b.x0 + w), level(5.0), 2.0);
-  int x20 = b.x0 + static_cast<int>((b.x1 - b.x0) * 20.0 / 25.0);  // the axis is linear in frequency
-  EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, x20 - w, x20), level(5.0), 2.0);
-  e2e::cleanup(r);
+  const std::string notice = "WARNING: the sound card stops at 24.0 kHz.";
+  struct Case {
+    const char* what;
+    int rate;
+    std::string setup;  // tyxdef.sav; empty: none
+    std::string keys;
+    std::vector<std::string> at_start;  // warnings before the start-up notice's key
+    std::vector<std::string> on_bar;    // warnings on the menu bar, each taken with a key
+    double band;                        // kHz the card passes, of the axis to fmax
+  } cases[] = {
+      {"48 kHz, the default clock", 48000, "", " mf<Shot after>mf<Esc>q", {notice}, {}, 24},
+      {"48 kHz, a setup file's 20 kHz", 48000, setup_with([] { nsgnl.iclk = 25; }), " mf<Shot after>mf<Esc>q", {}, {},
+       24},
+      {"44.1 kHz, then max_frQ 23 (22.7 kHz)", 44100, "", " mf<Esc>aq23<Enter>mf <Shot after>mf<Esc>q",
+       {"WARNING: the sound card stops at 22.1 kHz."}, {" WARNING: the sound card stops at 22.1 kHz."},
+       22.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::JackServer srv(c.rate);
+    ASSERT_TRUE(srv.ok()) << srv.log();
+    e2e::Options o = loopback(srv);
+    if (!c.setup.empty()) o.files["tyxdef.sav"] = c.setup;
+    Result r = e2e::run(c.keys, o);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_c("Server rate " + std::to_string(c.rate) + " Hz, period 256 samples; full scale 10 V (TYRAX_VFS)."),
+              1);
+    auto t = r.ctexts();
+    auto key = std::find(t.begin(), t.end(), "Hit any key to continue...");
+    ASSERT_NE(key, t.end()) << r.dump();
+    std::vector<std::string> before;
+    for (auto it = t.begin(); it != key; ++it)
+      if (it->find("WARNING: the sound card") != std::string::npos) before.push_back(*it);
+    EXPECT_EQ(before, c.at_start) << r.dump();
+    EXPECT_EQ(r.count_g_containing("WARNING: the sound card stops"), static_cast<int>(c.on_bar.size())) << r.dump();
+    for (const std::string& w : c.on_bar) EXPECT_EQ(r.count_g(w), 1) << r.dump();
+    pc::Image img = r.shot("after");
+    Box b = e2e::frame(img, e2e::kWhite);
+    ASSERT_GT(b.x1 - b.x0, img.width / 2) << "no frame found";
+    auto level = [&](double volts) { return b.y1 - (b.y1 - b.y0) * (std::log10(volts) + 4.0) / 5.0; };
+    const int w = (b.x1 - b.x0) / 20;
+    EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, b.x0, b.x0 + w), level(5.0), 2.0);
+    // The axis is linear in frequency, to fmax; 0.8 of the card's band.
+    const double fmax = 500.0 / (c.rate == 44100 ? 22 : c.setup.empty() ? 20 : 25);
+    int xb = b.x0 + static_cast<int>((b.x1 - b.x0) * 0.8 * std::min(c.band, fmax) / fmax);
+    EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, xb - w, xb), level(5.0), 2.0);
+    e2e::cleanup(r);
+  }
+}
+
+// One key script, unchanged, on every back end: the loop, the model, jackd
+// and PipeWire's JACK at 48 kHz (where the card stops below the program's
+// 25 kHz: said in the start-up notice, which takes the script's first key).
+TEST(JackRun, OneKeyScriptOnEveryBackEnd) {
+  const std::string keys = " mf<Shot fr><Esc>q";
+  struct Case {
+    const char* what;
+    std::function<e2e::Options()> options;
+  };
+  std::unique_ptr<support::JackServer> jack;
+  std::unique_ptr<support::PipeWireServer> pw;
+  const Case cases[] = {
+      {"loop", [] { return e2e::with_env("TYRAX_ADC", "loop"); }},
+      {"model", [] { return e2e::with_env("TYRAX_ADC", "model"); }},
+      {"jackd at 48 kHz",
+       [&] {
+         jack = std::make_unique<support::JackServer>(48000);
+         EXPECT_TRUE(jack->ok()) << jack->log();
+         return loopback(*jack);
+       }},
+      {"PipeWire's JACK",
+       [&] {
+         jack.reset();
+         pw = std::make_unique<support::PipeWireServer>();
+         EXPECT_TRUE(pw->ok()) << "pipewire did not start:\n" << pw->log();
+         return pipewire_loopback(*pw);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Options o = c.options();
+    if (::testing::Test::HasFailure()) return;
+    Result r = e2e::run(keys, o);
+    EXPECT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_c("Hit any key to continue..."), 1) << r.dump();
+    EXPECT_EQ(r.count_g(" Hit any key to continue."), 0) << "a message took a key of the script";
+    pc::Image img = r.shot("fr");
+    Box b = e2e::frame(img, e2e::kWhite);
+    ASSERT_GT(b.x1 - b.x0, img.width / 2) << "no frame found";
+    auto level = [&](double volts) { return b.y1 - (b.y1 - b.y0) * (std::log10(volts) + 4.0) / 5.0; };
+    EXPECT_NEAR(e2e::mean_row(img, e2e::kBlue, b, b.x0, b.x0 + (b.x1 - b.x0) / 20), level(5.0), 2.0);
+    e2e::cleanup(r);
+  }
 }
 
 // The server stops in the middle of continuous measuring (once the trace
@@ -230,6 +319,40 @@ TEST(JackRun, ServerGoneKeepsTheProgramAndTheData) {
   EXPECT_GT(r.count_g(" ...PLEASE WAIT"), 1);  // it was measuring when the server went
   EXPECT_EQ(r.file("tyxdef.sav"), setup);
   e2e::cleanup(r);
+}
+
+// PipeWire's daemon ends in the middle of continuous measuring, told to
+// (SIGTERM) or killed: the program says the server is gone, as on jackd, and
+// not only at the silence limit, whose line is its own.
+TEST(JackRun, PipeWireGoneIsNoticedAsGone) {
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "SIGKILL" : "SIGTERM");
+    support::PipeWireServer pw;
+    ASSERT_TRUE(pw.ok()) << "pipewire did not start:\n" << pw.log();
+    e2e::Options o = pipewire_loopback(pw);
+    std::filesystem::path trace;
+    std::atomic<bool> known{false}, ran{false};
+    o.before_start = [&](const std::filesystem::path& dir) {
+      trace = dir / "trace.txt";
+      known.store(true);
+    };
+    std::thread stopper([&] {
+      for (int i = 0; i < kHangMs / 10 && !ran.load(); ++i) {
+        if (known.load() && support::Trace::read(trace).count_g(" ...PLEASE WAIT") > 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (killed) pw.kill();
+      else pw.stop();
+    });
+    Result r = e2e::run(" acmf<Idle 100000>x<Shot gone>xq", o);
+    ran.store(true);
+    stopper.join();
+    EXPECT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_g(" The sound server is gone; the data are kept."), 1) << r.dump();
+    EXPECT_EQ(r.count_g_containing("silent for 10 s"), 0) << r.dump();
+    EXPECT_GT(r.count_g(" ...PLEASE WAIT"), 1);  // it was measuring when the server went
+    e2e::cleanup(r);
+  }
 }
 
 // An input fed from nothing: the start notice names the channel that will

@@ -1,7 +1,9 @@
 // The examples of the top README (its `sh` blocks) run as printed: each in a
 // fresh directory that holds only what a built checkout has at its top, the
-// program under build/.
+// program under build/; and all of them in order in one such directory, twice,
+// as a reader trying them one after another would.
 #include <regex>
+#include <set>
 
 #include "e2e/run_tyrax.h"
 
@@ -70,6 +72,46 @@ TEST(ReadmeExamples, RunAsPrinted) {
     }
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
   }
+}
+
+// The files of dir a block names: its words that are file names there (`lp`,
+// `lp.frd`, `driver.json`), leaving out assignments (`lp=2000` of a device).
+std::set<std::string> named_files(const fs::path& dir, const std::string& block) {
+  std::set<std::string> names;
+  std::istringstream in(block);
+  std::string w;
+  while (in >> w) {
+    if (w.find_first_of("=/<$") != std::string::npos) continue;
+    if (fs::is_regular_file(fs::symlink_status(dir / w))) names.insert(w);
+  }
+  return names;
+}
+
+// What a second round meets: the files of the first (a saved name the key
+// script would be asked to overwrite, an output a converter would read in
+// place of the new one). Every block ends with status 0 both times, and in
+// the second round every file of the directory the block names was written
+// again by it, none left from the first.
+TEST(ReadmeExamples, RunInOrderInOneDirectoryTwice) {
+  std::vector<std::string> blocks = sh_blocks(slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md"));
+  ASSERT_FALSE(blocks.empty()) << "README.md has no sh example";
+  fs::path dir = fs::temp_directory_path() / ("tyrax_readme_" + std::to_string(::getpid()) + "_one");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_directory_symlink(fs::path(TYRAX_BIN).parent_path(), dir / "build");
+  for (int round = 1; round <= 2; ++round) {
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", example " + std::to_string(n + 1) + ":\n" + blocks[n]);
+      // The time the file system gives a file written now (its own clock's grain).
+      std::ofstream(dir / "start.mark") << n;
+      const auto start = fs::last_write_time(dir / "start.mark");
+      ASSERT_EQ(run_sh(dir, blocks[n]), 0) << slurp(dir / "out.txt");
+      if (round == 1) continue;
+      for (const std::string& name : named_files(dir, blocks[n]))
+        EXPECT_GE(fs::last_write_time(dir / name), start) << name << " is the first round's";
+    }
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

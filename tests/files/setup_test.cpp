@@ -447,3 +447,33 @@ TEST_F(SetupFile, WhatStandsAtTheName) {
 }
 
 }  // namespace
+
+// The clock the start-up notice is told of before TYXRDF runs: the file's,
+// the default's without a file or with one TYXRDF will refuse; asking it
+// changes none of the settings in memory.
+TEST_F(SetupFile, ClockIsReadAheadWithoutChangingAnything) {
+  std::vector<std::string> slow = default_lines();
+  for (auto& l : slow)
+    if (l.rfind("iclk", 0) == 0) l = "iclk          25";
+  std::vector<std::string> bad = slow;
+  bad.pop_back();  // a short file
+  struct Case {
+    const char* what;
+    std::string file;  // empty: none
+    int iclk;
+  } cases[] = {{"no file", "", 20}, {"the file's clock", join(slow), 25}, {"a short file", join(bad), 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("tyxdef.sav");
+    if (!c.file.empty()) put(c.file);
+    rdfdef();
+    nsgnl.iclk = 40;
+    paxes.flo = 33.0f;
+    plabel.title = "kept";
+    cmdst.cmd = Command::freq_rsp;
+    const std::string before = wdflines();
+    EXPECT_EQ(setup_clock(), c.iclk);
+    EXPECT_EQ(wdflines(), before);
+    EXPECT_EQ(cmdst.cmd, Command::freq_rsp);
+  }
+}
