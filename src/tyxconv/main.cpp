@@ -25,7 +25,8 @@ const char* const kUsage =
     "       tyxconv FILE FILE... --png OUT [--channel a|b] [--smooth 1/N]\n";
 
 const char* const kHelp =
-    "Converts a Tyrax data file (binary or ascii) into one output file:\n"
+    "Converts a Tyrax data file (binary or ascii) into one output file; an FRD or\n"
+    "ZMA text file (Hz, dB or ohms, degrees) makes --frd (of an FRD), --csv and --png:\n"
     "  --frd OUT      frequency response: Hz, dB, degrees per bin (one channel)\n"
     "  --zma OUT      impedance of a stereo file: Hz, ohms, degrees; Z = R*B/(A-B)\n"
     "  --wav OUT      impulse response, 32-bit float, one channel per stored channel\n"
