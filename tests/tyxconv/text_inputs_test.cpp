@@ -331,8 +331,22 @@ TEST(TextInputs, AFailedSaveSaysTheSystemsReason) {
       EXPECT_EQ(c.err, std::string("tyxconv: old: not written (") + f.reason + ")\n");
       EXPECT_EQ(support::slurp(dir / "old"), "keep");
     }
-  Conv c = tyxconv(dir.path(), "d --frd nodir/x");
-  EXPECT_EQ(c.err, "tyxconv: nodir/x: not written (No such file or directory)\n");
+  // Names the save refuses, with the system's words.
+  fs::create_directory(dir / "adir");
+  put(dir / "locked", "keep");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read);  // no write bit (root too)
+  const struct {
+    const char* out;
+    const char* says;
+  } names[] = {{"nodir/x", "No such file or directory"},
+               {"adir", "Is a directory"},
+               {"locked", "Permission denied"},
+               {"/dev/null", "not a regular file"}};
+  for (const auto& k : names) {
+    Conv c = tyxconv(dir.path(), std::string("d --frd ") + k.out);
+    EXPECT_EQ(c.err, std::string("tyxconv: ") + k.out + ": not written (" + k.says + ")\n");
+  }
+  EXPECT_EQ(support::slurp(dir / "locked"), "keep");
 }
 
 }  // namespace
