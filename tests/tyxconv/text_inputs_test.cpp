@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/datafile.h"
+#include "pc/font.h"
 #include "pc/video.h"
 #include "support.h"
 #include "tyxconv/convert.h"
@@ -249,6 +250,24 @@ TEST(TextInputs, SmoothingAnFrdIsSmoothingItsDataFile) {
   }
 }
 
+// Where text of colour c spells s in rows y0 ... y1: the 8x8 cells of the
+// font exactly, lit where the glyph is.
+bool shows_text(const pc::Image& img, pc::Rgb c, const std::string& s, int y0, int y1) {
+  const int w = static_cast<int>(s.size()) * pc::kFontW;
+  for (int y = y0; y + pc::kFontH <= std::min(y1, img.height); ++y)
+    for (int x = 0; x + w <= img.width; ++x) {
+      bool same = true;
+      for (int i = 0; same && i < static_cast<int>(s.size()); ++i) {
+        const std::uint8_t* g = pc::glyph(static_cast<std::uint8_t>(s[i]));
+        for (int gy = 0; same && gy < pc::kFontH; ++gy)
+          for (int gx = 0; same && gx < pc::kFontW; ++gx)
+            same = ((g[gy] >> (7 - gx) & 1) != 0) == (img.at(x + i * pc::kFontW + gx, y + gy) == c);
+      }
+      if (same) return true;
+    }
+  return false;
+}
+
 int count(const pc::Image& img, pc::Rgb c, int y0, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
@@ -306,6 +325,15 @@ TEST(TextInputs, PicturesOfTextAndDataFiles) {
   EXPECT_GT(count(img, cyan, 60, 380), 900);
   EXPECT_LT(count(img, yellow, 60, 380), 20);
   EXPECT_GT(count(img, cyan, 400, 720), 900);  // the ZMA's phase; the FRD has none
+  const pc::Rgb white = pc::kStdColors[15];
+  EXPECT_TRUE(shows_text(img, white, "magnitude (dB; impedance: dB re 1 ohm)", 30, 70));
+  ASSERT_EQ(tyxconv(dir.path(), "ten.zma --png zz.png").status, 0);
+  ASSERT_TRUE(pc::read_png((dir / "zz.png").string(), img));
+  EXPECT_TRUE(shows_text(img, white, "impedance (dB re 1 ohm)", 30, 70));
+  EXPECT_TRUE(shows_text(img, white, "ten.zma", 0, 30));
+  ASSERT_EQ(tyxconv(dir.path(), "twenty.frd --png t.png").status, 0);
+  ASSERT_TRUE(pc::read_png((dir / "t.png").string(), img));
+  EXPECT_TRUE(shows_text(img, white, "magnitude (dB)", 30, 70));
 }
 
 // A save that fails names the system's reason (a full disk, a read-only file
