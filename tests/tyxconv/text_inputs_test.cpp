@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,6 +335,44 @@ TEST(TextInputs, PicturesOfTextAndDataFiles) {
   ASSERT_EQ(tyxconv(dir.path(), "twenty.frd --png t.png").status, 0);
   ASSERT_TRUE(pc::read_png((dir / "t.png").string(), img));
   EXPECT_TRUE(shows_text(img, white, "magnitude (dB)", 30, 70));
+}
+
+// A few thousand FRD and ZMA files with random bytes changed, cut or
+// repeated: each one is refused with one line naming the file, or read to
+// rising frequencies whose text forms, smoothed as well, hold finite numbers.
+TEST(TextInputs, MutatedFilesAreReadOrRefusedWhole) {
+  std::string good = "* r\n";
+  for (int i = 1; i <= 40; ++i) good += std::to_string(20 * i) + "\t" + std::to_string(-0.25 * i) + "\t" + std::to_string(3 * i) + "\n";
+  std::mt19937 rng(11);
+  int taken = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string b = good;
+    for (int j = 1 + static_cast<int>(rng() % 4); j > 0; --j) {
+      const std::size_t at = rng() % b.size();
+      switch (rng() % 3) {
+        case 0: b[at] = static_cast<char>(rng()); break;
+        case 1: b[at] = "0123456789.,-+eE \t\n\r*#\"x"[rng() % 22]; break;
+        default: b.insert(at, b.substr(at / 2, rng() % 40)); break;
+      }
+    }
+    const std::string name = i % 3 ? "m.frd" : "m.zma";
+    ConvInput in;
+    std::string msg;
+    if (!conv_read_input(name, b, in, msg)) {
+      EXPECT_EQ(msg.rfind(name + ": ", 0), 0u) << msg;
+      EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+      continue;
+    }
+    if (in.data) continue;  // the second byte made it a data file's
+    ++taken;
+    for (std::size_t k = 1; k < in.t.f.size(); ++k) ASSERT_GT(in.t.f[k], in.t.f[k - 1]);
+    std::string text = conv_csv_text(in.t) + (in.t.zma ? "" : conv_frd_text(in.t));
+    conv_smooth_text(in.t, 1 + i % 48);
+    text += conv_csv_text(in.t);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << b;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << b;
+  }
+  EXPECT_GT(taken, 80);  // the reader is strict: most changes are refused
 }
 
 // A save that fails names the system's reason (a full disk, a read-only file
