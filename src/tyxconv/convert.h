@@ -7,6 +7,7 @@
 #include <complex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/datafile.h"
@@ -78,12 +79,60 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
 // (the frequency range and the dB window of them all), each in its own
 // colour (kOverlayColours, in order), and a legend of the labels in a band
 // under the phase box (y from kLegendTop to the bottom).
+struct ConvText;
 struct ConvCurve {
-  const Conversion* c;
+  const Conversion* c;    // a data file's channel ...
   const ConvChannel* ch;
   std::string label;
+  const ConvText* t = nullptr;  // ... or, with c and ch null, a text response
 };
 constexpr int kOverlayMax = 8;
 constexpr int kOverlayColours[kOverlayMax] = {14, 11, 12, 10, 13, 9, 6, 7};
 constexpr int kLegendTop = 734;
 pc::Image conv_png_overlay(const std::vector<ConvCurve>& curves);
+
+// A response read from a text file as other programs write it: FRD lines of
+// `Hz dB degrees`, ZMA lines of `Hz ohms degrees` (the degrees may be left
+// out in every line), the fields separated by blanks, tabs or a comma, lines
+// whose first character (after blanks) is *, # or " taken as comments. The
+// frequencies rise strictly, every number finite and in range.
+struct ConvText {
+  bool zma = false;            // ohms, not dB
+  bool phase = true;           // a third column
+  std::string source;          // the file name as given
+  std::vector<double> f;       // Hz, rising
+  std::vector<double> mag;     // dB (FRD) or ohms (ZMA)
+  std::vector<double> deg;     // degrees as written (empty without a phase)
+  int smoothed = 0;            // N of the 1/N-octave smoothing made, 0 for none
+  // The magnitude as dB: FRD's own, ZMA's re 1 ohm.
+  double db(std::size_t i) const;
+};
+constexpr std::size_t kTextMaxPoints = 1000000;
+// Parses bytes as an FRD (or, zma, a ZMA) file into t; false with the reason
+// in why ("line 7: "1e" is not a number", "no points"), and evident false
+// when no line of it read as a response or a comment (so that the caller can say the
+// file is neither a data file nor a text response).
+bool conv_read_text(std::string_view bytes, bool zma, const std::string& source, ConvText& t, std::string& why,
+                    bool& evident);
+// 1/n_oct-octave smoothing of the magnitude: point i gets the power average
+// of the points within f_i 2^(-1/2N) ... f_i 2^(1/2N), each point counting
+// once, on its own phase.
+void conv_smooth_text(ConvText& t, int n_oct);
+// The text forms of a text response: FRD (of an FRD only), CSV.
+std::string conv_frd_text(const ConvText& t);
+std::string conv_csv_text(const ConvText& t);
+// The picture of one text response: its magnitude (ZMA: as dB re 1 ohm)
+// above its phase, the file name as the title.
+pc::Image conv_png_text(const ConvText& t);
+
+// One input of the command line: a data file (told by its second byte, 0 or
+// 1 in either form of it, never in a text file) or else a text response
+// (ZMA when the name ends in .zma, any case; FRD otherwise).
+struct ConvInput {
+  bool data = true;
+  Conversion c;  // data
+  ConvText t;    // !data
+};
+constexpr std::size_t kTextMaxBytes = 32u << 20;
+// The input from its bytes; false with the one-line message (naming the file).
+bool conv_read_input(const std::string& name, std::string_view bytes, ConvInput& in, std::string& msg);

@@ -11,6 +11,7 @@
 #include "common/number.h"
 #include "common/program_end.h"
 #include "files/datafile.h"
+#include "pc/read_file.h"
 #include "pc/replace_file.h"
 #include "pc/video.h"
 #include "tyxconv/convert.h"
@@ -24,7 +25,8 @@ const char* const kUsage =
     "       tyxconv FILE FILE... --png OUT [--channel a|b] [--smooth 1/N]\n";
 
 const char* const kHelp =
-    "Converts a Tyrax data file (binary or ascii) into one output file:\n"
+    "Converts a Tyrax data file (binary or ascii) into one output file; an FRD or\n"
+    "ZMA text file (Hz, dB or ohms, degrees) makes --frd (of an FRD), --csv and --png:\n"
     "  --frd OUT      frequency response: Hz, dB, degrees per bin (one channel)\n"
     "  --zma OUT      impedance of a stereo file: Hz, ohms, degrees; Z = R*B/(A-B)\n"
     "  --wav OUT      impulse response, 32-bit float, one channel per stored channel\n"
@@ -56,6 +58,24 @@ int usage(const std::string& why) {
 int fail(const std::string& what) {
   std::fprintf(stderr, "tyxconv: %s\n", what.c_str());
   return 1;
+}
+
+// OUT through the safe save; when it is not done, the system's reason
+// (No space left on device, Read-only file system, Permission denied), or
+// for a name the save takes for no file at all, what it is.
+int save(const std::string& out, const std::string& bytes) {
+  const pc::Saved st = pc::replace_file(out, bytes);
+  if (st == pc::Saved::done) return 0;
+  std::string reason = pc::save_reason(pc::last_save_error());
+  if (reason.empty()) reason = st == pc::Saved::refused ? "write-protected" : "not a regular file";
+  return fail(out + ": not written (" + reason + ")");
+}
+
+// A picture encoded in memory, then saved as every file is.
+int save_png(const std::string& out, const pc::Image& img) {
+  std::string bytes, err;
+  if (!pc::png_bytes(img, bytes, &err)) return fail(out + ": not written (" + err + ")");
+  return save(out, bytes);
 }
 
 std::string mode_text(const DataFile& df) {
@@ -119,9 +139,9 @@ int run(int argc, char** argv) {
   // never assumed (a load behind 10 ohms read with 1000 comes out 100 times too high).
   if ((form == "zma" || form == "ts") && !have_r) return usage("--" + form + " wants --r OHMS, the series resistor");
 
-  std::vector<Conversion> cs;
-  cs.reserve(files.size());
-  for (const std::string& file : files) {
+  std::vector<ConvInput> ins(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
     // An output named like an input (or a link to it) would replace the
     // measurement by its conversion.
     struct stat si, so;
@@ -129,25 +149,27 @@ int run(int argc, char** argv) {
         si.st_ino == so.st_ino)
       return fail(out + ": is the input file; not written");
 
-    std::string bytes;
-    switch (df_load(file, bytes)) {
-      case DfLoad::cannot: return fail(file + ": cannot be read as a file");
-      case DfLoad::too_big: return fail(file + ": too large for a data file");
-      case DfLoad::ok: break;
-    }
-    DataFile df;
-    int iffmt = 0;
-    // The longest record a measurement makes; the read's own checks do the rest.
-    switch (df_read(bytes, 16384, df, iffmt)) {
-      case DfStatus::mode: return fail(file + ": not a data file (a/d mode " + std::to_string(df.h.mode) + ")");
-      case DfStatus::format: return fail(file + ": not a data file (wrong format)");
-      case DfStatus::ok: break;
-    }
-    cs.push_back(conv_from(df, file));
-    if (smooth) conv_smooth(cs.back(), smooth);
+    pc::FileRead rd = pc::read_regular_file(file, kTextMaxBytes);
+    if (rd.fault == pc::ReadFault::too_large) return fail(file + ": too large for a data file or a text response");
+    if (!rd) return fail(file + ": cannot be read as a file");
+    std::string msg;
+    if (!conv_read_input(file, rd.bytes, ins[i], msg)) return fail(msg);
+    // A text response makes the text forms and the picture; the rest are
+    // made of a measurement's spectra.
+    if (!ins[i].data && form != "png" && form != "csv" && !(form == "frd" && !ins[i].t.zma))
+      return fail(file + ": --" + form + (form == "frd" ? " needs a data file or an FRD file" : " needs a data file") +
+                  "; this is " + (ins[i].t.zma ? "a ZMA" : "an FRD") + " file (a text response)");
+    if (smooth && ins[i].data) conv_smooth(ins[i].c, smooth);
+    if (smooth && !ins[i].data) conv_smooth_text(ins[i].t, smooth);
   }
-  const Conversion& c = cs.front();
+  const Conversion& c = ins.front().c;
   const std::string& file = files.front();
+
+  if (!ins.front().data && ins.size() == 1) {
+    const ConvText& t = ins.front().t;
+    if (form == "png") return save_png(out, conv_png_text(t));
+    return save(out, form == "frd" ? conv_frd_text(t) : conv_csv_text(t));
+  }
 
   if (form == "ts") {
     if (c.df.h.admode() != AdMode::Stereo)
@@ -160,8 +182,25 @@ int run(int argc, char** argv) {
     return 0;
   }
 
-  std::vector<const ConvChannel*> chans;
   std::string why;
+  if (form == "png" && ins.size() > 1) {
+    // One curve a file: the channel asked for, else the first stored; a
+    // text response is one curve, labelled with its file's name.
+    std::vector<ConvCurve> curves;
+    for (std::size_t i = 0; i < ins.size(); ++i) {
+      if (!ins[i].data) {
+        curves.push_back({nullptr, nullptr, conv_label(files[i]), &ins[i].t});
+        continue;
+      }
+      const ConvChannel* ch = conv_channel(ins[i].c, chan, why);
+      if (!ch) return fail(files[i] + ": " + why);
+      std::string label = conv_label(ins[i].c.df.title);
+      curves.push_back({&ins[i].c, ch, label.empty() ? conv_label(files[i]) : label});
+    }
+    return save_png(out, conv_png_overlay(curves));
+  }
+
+  std::vector<const ConvChannel*> chans;
   if (chan) {
     const ConvChannel* ch = conv_channel(c, chan, why);
     if (!ch) return fail(file + ": " + why);
@@ -170,25 +209,7 @@ int run(int argc, char** argv) {
     for (const ConvChannel& ch : c.ch) chans.push_back(&ch);
   }
 
-  if (form == "png") {
-    pc::Image img;
-    if (cs.size() == 1) {
-      img = conv_png(c, chans);
-    } else {
-      // One curve a file: the channel asked for, else the first stored.
-      std::vector<ConvCurve> curves;
-      for (std::size_t i = 0; i < cs.size(); ++i) {
-        const ConvChannel* ch = conv_channel(cs[i], chan, why);
-        if (!ch) return fail(files[i] + ": " + why);
-        std::string label = conv_label(cs[i].df.title);
-        curves.push_back({&cs[i], ch, label.empty() ? conv_label(files[i]) : label});
-      }
-      img = conv_png_overlay(curves);
-    }
-    std::string err;
-    if (!pc::write_png(out, img, &err)) return fail(out + ": not written" + (err.empty() ? "" : " (" + err + ")"));
-    return 0;
-  }
+  if (form == "png") return save_png(out, conv_png(c, chans));
   std::string text;
   if (form == "frd") text = conv_frd(c, *chans.front());
   else if (form == "zma") {
@@ -197,20 +218,21 @@ int run(int argc, char** argv) {
   } else if (form == "wav") text = conv_wav(c, chans);
   else text = conv_csv(c, chans);
 
-  switch (pc::replace_file(out, text)) {
-    case pc::Saved::done: return 0;
-    case pc::Saved::refused: return fail(out + ": not written (write-protected)");
-    case pc::Saved::failed: return fail(out + ": not written (no such directory, not a file, or no room)");
-  }
-  return 1;
+  return save(out, text);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program as a routine, for the fuzz target of the command line, which
+// builds this file without main.
+int tyxconv_main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const ProgramEnd& e) {
     return fail(e.message.empty() ? "internal error" : e.message);
   }
 }
+
+#ifndef TYXCONV_NO_MAIN
+int main(int argc, char** argv) { return tyxconv_main(argc, argv); }
+#endif

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "gterm/gterm.h"
 #include "plot/chart.h"
@@ -27,12 +28,47 @@ using chart::line;
 using chart::text;
 using chart::text_centred;
 
-// One curve of a picture: a channel of a conversion in a colour.
-struct Trace {
-  const Conversion* c;
-  const ConvChannel* ch;
-  int colour;
+// One curve of a picture in a colour: its points (log10 Hz, dB, degrees or
+// NaN where there is no phase; gap: the line breaks before the point) and
+// the frequency span of its axis.
+struct Pt {
+  double lf, db, deg;
+  bool gap;
 };
+struct Trace {
+  std::vector<Pt> pts;
+  double flo, fhi;  // Hz
+  int colour;
+  bool zma = false;
+};
+
+// A data file's channel: bins 1 ... nfft/2 - 1, the empty ones breaking the line.
+Trace trace_of(const Conversion& c, const ConvChannel& ch, int colour) {
+  Trace t{{}, c.fbin, c.fbin * (c.df.h.nfft / 2), colour};
+  const int n = c.df.h.nfft;
+  bool gap = false;
+  for (int k = 1; k < n / 2; ++k) {
+    double re = ch.h[2 * k], im = ch.h[2 * k + 1];
+    if (conv_bin_empty(re, im)) {
+      gap = true;
+      continue;
+    }
+    t.pts.push_back({std::log10(k * c.fbin), conv_db(re, im), std::atan2(im, re) * 180.0 / 3.14159265358979323846, gap});
+    gap = false;
+  }
+  return t;
+}
+
+// A text response: its own points, a ZMA as dB re 1 ohm; the phase wrapped
+// into -180 ... 180 degrees. A single point gets a third of an octave on
+// either side.
+Trace trace_of(const ConvText& x, int colour) {
+  Trace t{{}, x.f.front(), x.f.back(), colour, x.zma};
+  if (!(t.fhi > t.flo)) t.flo /= 1.26, t.fhi *= 1.26;
+  for (std::size_t i = 0; i < x.f.size(); ++i)
+    t.pts.push_back({std::log10(x.f[i]), x.db(i), x.phase ? std::remainder(x.deg[i], 360.0) : std::nan(""), false});
+  return t;
+}
 
 // The common axes of the traces: the frequencies of them all, and the dB
 // window of whole tens around the curves, at most 100 dB, at least 20; a
@@ -44,15 +80,11 @@ Axes axes_of(const std::vector<Trace>& ts) {
   double flo = 1e300, fhi = -1e300;
   double dmax = -1e300, dmin = 1e300;
   for (const Trace& t : ts) {
-    const int n = t.c->df.h.nfft;
-    flo = std::min(flo, t.c->fbin);
-    fhi = std::max(fhi, t.c->fbin * (n / 2));
-    for (int k = 1; k < n / 2; ++k) {
-      double re = t.ch->h[2 * k], im = t.ch->h[2 * k + 1];
-      if (conv_bin_empty(re, im)) continue;
-      double d = conv_db(re, im);
-      dmax = std::max(dmax, d);
-      dmin = std::min(dmin, d);
+    flo = std::min(flo, t.flo);
+    fhi = std::max(fhi, t.fhi);
+    for (const Pt& p : t.pts) {
+      dmax = std::max(dmax, p.db);
+      dmin = std::min(dmin, p.db);
     }
   }
   if (dmax < dmin) dmax = dmin = 0;
@@ -62,11 +94,19 @@ Axes axes_of(const std::vector<Trace>& ts) {
   return {{std::log10(flo), std::log10(fhi), kX0, kX1}, {bot, top, kMagY0, kMagY1}, {-180, 180, kPhY0, kPhY1}};
 }
 
+// The magnitude box's title: an impedance is drawn as dB re 1 ohm.
+std::string magnitude_title(const std::vector<Trace>& ts) {
+  std::size_t z = 0;
+  for (const Trace& t : ts) z += t.zma;
+  if (z == 0) return "magnitude (dB)";
+  return z == ts.size() ? "impedance (dB re 1 ohm)" : "magnitude (dB; impedance: dB re 1 ohm)";
+}
+
 // The title, the two boxes and their grids.
-void frame(const Axes& ax, const std::string& title) {
+void frame(const Axes& ax, const std::string& title, const std::string& mag_title) {
   text_centred(8192, 16383 - 350, title, kText);
   const double top = ax.my.hi, bot = ax.my.lo;
-  chart::log_frequency_box(ax.fx, kMagY0, kMagY1, "magnitude (dB)");
+  chart::log_frequency_box(ax.fx, kMagY0, kMagY1, mag_title);
   text_centred((kX0 + kX1) / 2, kMagY0 - 560, "frequency (Hz)", kText);
   chart::y_grid(ax.my, kX0, kX1, top - bot > 60 ? 20 : 10, "%.0f");
   chart::log_frequency_box(ax.fx, kPhY0, kPhY1, "phase (degrees)");
@@ -81,16 +121,14 @@ void curves(const Axes& ax, const std::vector<Trace>& ts) {
       SETCLR(t.colour, 0, 0);
       bool down = false;
       double last = 0;
-      const int n = t.c->df.h.nfft;
-      for (int k = 1; k < n / 2; ++k) {
-        double re = t.ch->h[2 * k], im = t.ch->h[2 * k + 1];
-        if (conv_bin_empty(re, im)) {
+      for (const Pt& p : t.pts) {
+        if (p.gap) down = false;
+        if (pass == 1 && std::isnan(p.deg)) {  // a response without a phase
           down = false;
           continue;
         }
-        int ix = ax.fx.at(std::log10(k * t.c->fbin));
-        double v = pass == 0 ? std::clamp(conv_db(re, im), ax.my.lo, ax.my.hi)
-                             : std::atan2(im, re) * 180.0 / 3.14159265358979323846;
+        int ix = ax.fx.at(p.lf);
+        double v = pass == 0 ? std::clamp(p.db, ax.my.lo, ax.my.hi) : p.deg;
         int iy = pass == 0 ? ax.my.at(v) : ax.py.at(v);
         // On the phase a jump across +-180 degrees is a wrap, not a line to draw.
         if (down && (pass == 0 || std::fabs(v - last) < 180)) DRWABS(ix, iy);
@@ -107,12 +145,12 @@ pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& c
   reset_gterm_state();
   gterm_open_frame(kPngWidth, kPngHeight);
   std::vector<Trace> ts;
-  for (const ConvChannel* ch : chans) ts.push_back({&c, ch, curve_colour(ch->name)});
+  for (const ConvChannel* ch : chans) ts.push_back(trace_of(c, *ch, curve_colour(ch->name)));
   Axes ax = axes_of(ts);
 
   std::string title = conv_label(c.df.title);
   if (title.empty()) title = c.source;
-  frame(ax, title);
+  frame(ax, title, magnitude_title(ts));
 
   int lx = kX1;
   for (auto it = chans.rbegin(); it != chans.rend(); ++it) {
@@ -128,9 +166,12 @@ pc::Image conv_png_overlay(const std::vector<ConvCurve>& cs) {
   reset_gterm_state();
   gterm_open_frame(kPngWidth, kPngHeight);
   std::vector<Trace> ts;
-  for (std::size_t i = 0; i < cs.size(); ++i) ts.push_back({cs[i].c, cs[i].ch, kOverlayColours[i % kOverlayMax]});
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    const int colour = kOverlayColours[i % kOverlayMax];
+    ts.push_back(cs[i].t ? trace_of(*cs[i].t, colour) : trace_of(*cs[i].c, *cs[i].ch, colour));
+  }
   Axes ax = axes_of(ts);
-  frame(ax, std::to_string(cs.size()) + " measurements");
+  frame(ax, std::to_string(cs.size()) + " measurements", magnitude_title(ts));
 
   // The legend, in the band under the phase box: four rows, a second column
   // from the fifth file on (its labels cut to the column), each entry a
@@ -150,6 +191,16 @@ pc::Image conv_png_overlay(const std::vector<ConvCurve>& cs) {
     for (int dy = 40; dy <= 100; dy += 20) line(ix, iy + dy, ix + 3 * char_width(), iy + dy, colour);
     text(ix + 4 * char_width(), iy, cs[i].label.substr(0, fit), colour);
   }
+  curves(ax, ts);
+  return pc::screen_image();
+}
+
+pc::Image conv_png_text(const ConvText& t) {
+  reset_gterm_state();
+  gterm_open_frame(kPngWidth, kPngHeight);
+  std::vector<Trace> ts{trace_of(t, curve_colour('A'))};
+  Axes ax = axes_of(ts);
+  frame(ax, conv_label(t.source), magnitude_title(ts));
   curves(ax, ts);
   return pc::screen_image();
 }
