@@ -4,13 +4,13 @@
 // their rows a value for the menu's setting.
 #include "app/menus.h"
 
+#include "pc/keyboard.h"
 #include "state/state.h"
 #include "ui/ui.h"
 
 namespace {
 
 using C = Command;
-constexpr char kEsc = 27;
 
 const MenuRow main_rows[] = {
     {kOwnLine, "Measure", 'm', C::none, kMeasure},       {kOwnLine, "Process", 'p', C::none, kProcess},
@@ -69,22 +69,22 @@ const MenuRow disk_rows[] = {
 const MenuRow phase_rows[] = {
     {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kOwnLine, "liNear", 'n', C::linear_axis},
     {kOwnLine, "loG", 'g', C::log_axis},               {kOwnLine, "Min_phase", 'm', C::min_phase},
-    {kMiscLine, "eXit", 'x', C::none, kProcess, true}, {kNotShown, nullptr, kEsc, C::none, kProcess, true},
+    {kMiscLine, "eXit", 'x', C::none, kProcess, true}, {kNotShown, nullptr, pc::kKeyEsc, C::none, kProcess, true},
 };
 const MenuRow time_rows[] = {
     {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kOwnLine, "Water_fall", 'w', C::waterfall, kWaterfall},
     {kOwnLine, "Edit", 'e', C::edit, kEdit},           {kOwnLine, "eNvelope", 'n', C::envelope, kEnvelope},
-    {kMiscLine, "eXit", 'x', C::none, kProcess, true}, {kNotShown, nullptr, kEsc, C::none, kProcess, true},
+    {kMiscLine, "eXit", 'x', C::none, kProcess, true}, {kNotShown, nullptr, pc::kKeyEsc, C::none, kProcess, true},
 };
 const MenuRow water_rows[] = {
     {kOwnLine, "Repeat", 'r', C::replot},
     {kMiscLine, "eXit", 'x', C::none, kTime, true},
-    {kNotShown, nullptr, kEsc, C::none, kTime, true},
+    {kNotShown, nullptr, pc::kKeyEsc, C::none, kTime, true},
 };
 const MenuRow edit_rows[] = {
     {kOwnLine, "Keep_edit", 'k', C::save_data, kTime}, {kOwnLine, "Re_edit", 'r', C::read_data},
     {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kMiscLine, "eXit_no_save", 'x', C::none, kTime, true},
-    {kNotShown, nullptr, kEsc, C::none, kTime, true},
+    {kNotShown, nullptr, pc::kKeyEsc, C::none, kTime, true},
 };
 // ENVELOPE's eXit leaves the time view as well, at once.
 const MenuRow env_rows[] = {
@@ -93,17 +93,17 @@ const MenuRow env_rows[] = {
     {kOwnLine, "loG", 'g', C::log_axis},
     {kOwnLine, "Db", 'd', C::db_lin},
     {kMiscLine, "eXit", 'x', C::none, kProcess, true, true},
-    {kNotShown, nullptr, kEsc, C::none, kProcess, true, true},
+    {kNotShown, nullptr, pc::kKeyEsc, C::none, kProcess, true, true},
 };
 const MenuRow gd_rows[] = {
     {kOwnLine, "plot_Lim", 'l', C::plot_limits},       {kOwnLine, "liNear", 'n', C::linear_axis},
     {kOwnLine, "loG", 'g', C::log_axis},               {kMiscLine, "eXit", 'x', C::group_delay, kProcess},
-    {kNotShown, nullptr, kEsc, C::group_delay, kProcess},
+    {kNotShown, nullptr, pc::kKeyEsc, C::group_delay, kProcess},
 };
 const MenuRow dist_rows[] = {
     {kOwnLine, "Label", 'l', C::label},
     {kMiscLine, "eXit", 'x', C::distortion, kMeasure},
-    {kNotShown, nullptr, kEsc, C::distortion, kMeasure},
+    {kNotShown, nullptr, pc::kKeyEsc, C::distortion, kMeasure},
 };
 // Escape here is not an exit of its own: it takes the bar to MAIN.
 const MenuRow imp_rows[] = {

@@ -6,6 +6,7 @@
 
 #include "app/tyxid.h"
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
 #include "pc/console.h"
@@ -89,7 +90,7 @@ void TYXINIT() {
   nsgnl.iclk = 25;
   std::int16_t ierr = 1;
   GETDAT(1, nsgnl.iclk, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), nsgnl.nfft, ierr, 0);
-  if (ierr >= 3) throw ProgramEnd{"getdat error", 1};
+  if (ierr >= kAcqFailed) throw ProgramEnd{"getdat error", 1};
 
   INITT(0);
   int ibaud = 0, idev = 0, icsize = 0, ixmax = 0;

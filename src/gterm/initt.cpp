@@ -38,8 +38,9 @@ struct Keyword {
   int idev, icol;
 };
 constexpr Keyword kKeywords[] = {
-    {"orda", 64, 1}, {"orb640", 66, 7}, {"cga", 6, 1}, {"ega", 16, 7},
-    {"vga", 18, 7},  {"herc", 20, 1},   {"tech", 32, 1},
+    {"orda", pc::kModeOrda, 1}, {"orb640", pc::kModeOrb640, 7}, {"cga", pc::kModeCga, 1},
+    {"ega", pc::kModeEga, 7},   {"vga", pc::kModeVga, 7},       {"herc", pc::kModeHerc, 1},
+    {"tech", pc::kModeTech, 1},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Drawing, mode and background colours.
 #include "gterm/gterm.h"
+#include "pc/video.h"
 
 // A new mode colour or background takes effect by clearing the screen.
 void SETCLR(int icol, int ib, int ibk) {
@@ -10,14 +11,14 @@ void SETCLR(int icol, int ib, int ibk) {
   }
   int k = icol;
   switch (gterm.idev) {
-    case 16: case 18: case 66:  // 16 colours; 0 is the background
+    case pc::kModeEga: case pc::kModeVga: case pc::kModeOrb640:  // 16 colours; 0 is the background
       if (k < 0) k = 1;
       while (k > 15) k -= 15;
       break;
-    case 6:  // one bit per pixel: odd sets, even clears
+    case pc::kModeCga:  // one bit per pixel: odd sets, even clears
       while (k > 3) k -= 3;
       break;
-    case 64: case 20: case 32:
+    case pc::kModeOrda: case pc::kModeHerc: case pc::kModeTech:
       k = 1;
       break;
     default:

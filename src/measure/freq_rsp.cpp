@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
@@ -113,7 +114,7 @@ bool frpass(bool lfr) {
   GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
          nsgnl.nfft, ierr, nsgnl.iadflag);
   if (measurement_lost(ierr)) return false;
-  if (ierr >= 3) throw ProgramEnd{"getdat error", 1};
+  if (ierr >= kAcqFailed) throw ProgramEnd{"getdat error", 1};
   frscal();
   frplot();
   frdiv(lfr);

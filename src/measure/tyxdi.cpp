@@ -8,6 +8,7 @@
 
 #include "common/fmt.h"
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "dsp/fft.h"
 #include "dsp/sminmx.h"
 #include "gterm/gterm.h"
@@ -100,7 +101,7 @@ void leave() {
 
 void esc_check() {
   if (!pc::key_waiting()) return;
-  if (pc::read_whole_key() == 27) throw Quit{};
+  if (pc::read_whole_key() == pc::kKeyEsc) throw Quit{};
 }
 
 Vec<float> channel() { return nsgnl.admode() == AdMode::ChannelB ? sigbuf.xb : sigbuf.xa; }
@@ -113,7 +114,7 @@ void measure_tone(int kb, float amp) {
   GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), n, ierr,
          nsgnl.iadflag);
   if (measurement_lost(ierr)) throw Quit{};  // as Esc: the command ends where it stands
-  if (ierr >= 3) throw ProgramEnd{"getdat err", 1};
+  if (ierr >= kAcqFailed) throw ProgramEnd{"getdat err", 1};
   FAST(channel().data(), n);
 }
 

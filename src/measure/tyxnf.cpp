@@ -10,6 +10,7 @@
 
 #include "common/fmt.h"
 #include "common/program_end.h"
+#include "daq/backend.h"
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
 #include "measure/stimulus.h"
@@ -69,7 +70,7 @@ Command TYXNF() {
       kept.restore();
       return Command::none;
     }
-    if (ierr >= 3) throw ProgramEnd{"getdat error in tyxnf", 1};
+    if (ierr >= kAcqFailed) throw ProgramEnd{"getdat error in tyxnf", 1};
     ierr = 2;  // the following calls are continuation passes
     ++npass;
     TYXPROMPT();
@@ -80,11 +81,11 @@ Command TYXNF() {
   }
   int key = pc::read_whole_key();
   WAIT_PLS();
-  if (key == 27 || npass == 0) {
+  if (key == pc::kKeyEsc || npass == 0) {
     UNWAIT_PLS();
     kept.restore();
     RESTAT(st);
-    if (key != 27) TYXANYKEY(" WARNING: number of passes is zero. No data will be displayed.");
+    if (key != pc::kKeyEsc) TYXANYKEY(" WARNING: number of passes is zero. No data will be displayed.");
     return Command::none;
   }
 

@@ -21,7 +21,6 @@ ReaderHooks reader_hooks;
 
 namespace {
 
-constexpr int kEsc = 27;
 constexpr int kCtrlO = 15, kCtrlR = 18, kCtrlW = 23;
 
 bool mbar_ready = false;
@@ -198,7 +197,7 @@ void TYXCHR() {
     cmdst.cmd = Command::none;
 
     if (row) {
-      view_exited = is_view_menu(m) && (key == 'x' || kc == kEsc);
+      view_exited = is_view_menu(m) && (key == 'x' || kc == pc::kKeyEsc);
       cmdst.cmd = row->held ? cmdst.cmdold : row->cmd;
       if (row->next) cmdst.imenu = static_cast<std::int16_t>(row->next);
     }
@@ -209,7 +208,7 @@ void TYXCHR() {
     if (row && row->at_once) return;
 
     if (cmdst.cmd == Command::none) {
-      if (kc == kEsc) cmdst.imenu = kMain;
+      if (kc == pc::kKeyEsc) cmdst.imenu = kMain;
       else cmdst.cmd = cmdst.cmdold;
       continue;
     }
