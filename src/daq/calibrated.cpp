@@ -22,7 +22,12 @@ std::string cal_notice(char ch, const CalChannel& c) {
   std::string s = std::string("Channel ") + ch + " calibrated by " + c.var + "=" + c.path + ": " +
                   std::to_string(c.curve.points.size()) + " points, " + cal_g(c.curve.points.front().f) +
                   " Hz to " + cal_g(c.curve.points.back().f) + " Hz";
-  if (c.curve.has_sensitivity) s += ", sensitivity " + cal_g(c.curve.sensitivity) + " dB";
+  const CalCurve& k = c.curve;
+  if (k.has_sensitivity && k.has_sens_factor)
+    s += ", sensitivity " + cal_g(k.sensitivity + k.sens_factor) + " dB (" + cal_g(k.sensitivity) + " dB line, " +
+         cal_g(k.sens_factor) + " dB Sens Factor header)";
+  else if (k.has_sensitivity) s += ", sensitivity " + cal_g(k.sensitivity) + " dB";
+  else if (k.has_sens_factor) s += ", sensitivity " + cal_g(k.sens_factor) + " dB (Sens Factor header)";
   return s + ".";
 }
 
