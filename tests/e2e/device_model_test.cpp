@@ -60,9 +60,16 @@ TEST(DeviceModelRun, ConfigurationErrors) {
       {"model", "gain=0.5;bogus=3", "TYRAX_DUT: bogus=3: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)"},
       {"model", "hp=100,-1", "TYRAX_DUT: hp=100,-1: Q must be greater than 0"},
       {"model", "gain=x", "TYRAX_DUT: gain=x: x is not a number"},
-      {"model", "gain=1e38", "TYRAX_DUT: gain=1e38: the output is beyond what a sample holds"},
-      {"model", "lp=2000,0.7;peak=1000,1,900", "TYRAX_DUT: peak=1000,1,900: the output is beyond what a sample holds"},
-      {"model", "poly=0,1e36", "TYRAX_DUT: poly=0,1e36: the output is beyond what a sample holds"},
+      {"model", "gain=1e38", "TYRAX_DUT: gain=1e38: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "lp=2000,0.7;peak=1000,1,900", "TYRAX_DUT: peak=1000,1,900: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "poly=0,1e36", "TYRAX_DUT: poly=0,1e36: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      // Each of these once ran on and gave not-a-number data.
+      {"model", "peak=1000,2,-13000", "TYRAX_DUT: peak=1000,2,-13000: the level must lie within +-6000 dB"},
+      {"model", "gain=1e37", "TYRAX_DUT: gain=1e37: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "noise=1e37", "TYRAX_DUT: noise=1e37: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "poly=1e35,0", "TYRAX_DUT: poly=1e35,0: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "hp=1e-300,1", "TYRAX_DUT: hp=1e-300,1: the response is not a finite number at 0.001 Hz"},
+      {"model", "gain=1e-320", "TYRAX_DUT: gain=1e-320: the output for 10 V in is under 1.2e-38 V, the least a sample holds: the device would give 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.adc) + " / " + c.dut);
