@@ -185,8 +185,8 @@ std::string cal_encoding(std::string_view t) {
 
 // The header some microphones' files begin with, "Sens Factor =-1.23dB,
 // AGain =18dB, SERNO: 7001234" (quoted or not, any case, a decimal comma
-// taken): returns 0 for a line that is no such header, 1 with db set for
-// one, -1 for one whose value cannot be read.
+// taken; "Sens:-1.23dB" too): returns 0 for a line that is no such header,
+// 1 with db set for one, -1 for a Sens Factor whose value cannot be read.
 int cal_sens_factor(std::string_view l, double& db) {
   std::size_t i = l.find_first_not_of(" \t");
   if (i == std::string_view::npos) return 0;
@@ -206,7 +206,7 @@ int cal_sens_factor(std::string_view l, double& db) {
   };
   if (!word("sens")) return 0;
   blanks();
-  word("factor");
+  const bool factor = word("factor");
   blanks();
   if (i >= l.size() || (l[i] != '=' && l[i] != ':')) return 0;
   ++i;
@@ -222,8 +222,10 @@ int cal_sens_factor(std::string_view l, double& db) {
   }
   i = j;
   blanks();
-  if (!digits || !word("db") || !cal_number(num, db)) return -1;
-  return i >= l.size() || l[i] == ',' || l[i] == '"' || l[i] == ' ' || l[i] == '\t' || l[i] == ';' ? 1 : -1;
+  const bool ok = digits && word("db") && cal_number(num, db) &&
+                  (i >= l.size() || l[i] == ',' || l[i] == '"' || l[i] == ' ' || l[i] == '\t' || l[i] == ';');
+  // "Sens:" alone in other units ("Sens: 12.5 mV/Pa") is a comment.
+  return ok ? 1 : factor ? -1 : 0;
 }
 
 // The point of the sorted curve at or below f: i with f(i) <= f < f(i+1).

@@ -204,7 +204,7 @@ TEST(CalFile, SensFactorHeader) {
     EXPECT_NEAR(curve.points[0].db, c.db0, 1e-12);
   }
   // Neither a sensitivity line nor a comment that only speaks of sensitivity.
-  CalCurve plain = parsed("* Sensitivity at 1 kHz: -40 dBV\n\"Sensor 12\"\n20 0\n1000 0\n");
+  CalCurve plain = parsed("* Sensitivity at 1 kHz: -40 dBV\n\"Sensor 12\"\n\"Sens: 12.5 mV/Pa\"\n20 0\n1000 0\n");
   EXPECT_FALSE(plain.has_sens_factor);
   EXPECT_FALSE(plain.has_sensitivity);
 

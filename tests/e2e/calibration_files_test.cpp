@@ -345,6 +345,31 @@ TEST(CalibrationFiles, EncodingsAndDoubtfulLinesEndTheStart) {
   e2e::cleanup(r);
 }
 
+// A record the curve lifts past 1e30 (a model near its own bound, a curve
+// of -200 dB) is not handed to the views and files: the measurement ends
+// with a warning and the records as they were, and the program runs on;
+// tyxsweep ends with status 1 and writes nothing.
+TEST(CalibrationFiles, RecordLiftedPastTheBoundIsRefused) {
+  e2e::Options o = on_model("gain=9e28", {{"TYRAX_CAL_A", "low.txt"}});
+  o.files["low.txt"] = "10 -200\n100000 -200\n";
+  Result r = e2e::run(" mf <Esc>ksfr<Enter>b <Esc>q", o);
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g("Calibrated channel A goes beyond 1e30 (past a float): nothing measured."), 1) << r.dump();
+  ASSERT_FALSE(r.file("fr").empty()) << r.dump();
+  exported(r, "fr");  // tyxconv takes the file: no number in it is out of range
+  e2e::cleanup(r);
+
+  support::ScratchDir dir("tyrax_cal_sweep");
+  support::write_file(dir / "low.txt", "10 -200\n100000 -200\n");
+  const std::string cmd = "cd '" + dir.path().string() + "' && TYRAX_ADC=model TYRAX_DUT=gain=9e28 TYRAX_CAL_A=low.txt '" +
+                          TYXSWEEP_BIN + "' --seconds 1 out > log.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(support::slurp(dir / "log.txt").find("calibrated channel A goes beyond 1e30 (past a float): nothing measured"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out.frd"));
+}
+
 // Unset or empty, the variables change nothing: the same trace, the same
 // pictures and the same file, on the loop and on the model.
 TEST(CalibrationFiles, UnsetOrEmptyChangesNothing) {
