@@ -63,24 +63,6 @@ constexpr double kPeakMostDb = 6000.0;
 // stay within 13 standard deviations.
 constexpr double kNoisePeak = 13.0;
 
-// One linear stage's H at f Hz.
-cplx stage_h(const Dut::Stage& s, double f) {
-  switch (s.kind) {
-    case Dut::kGain: return s.p1;
-    case Dut::kDelay: return std::polar(1.0, -2.0 * std::numbers::pi * f * s.p1 / 1000.0);
-    case Dut::kLowpass: return 1.0 / second_order(f / s.p1, s.p2);
-    case Dut::kHighpass: {
-      double x = f / s.p1;
-      return -x * x / second_order(x, s.p2);
-    }
-    case Dut::kPeak: {
-      double x = f / s.p1, a = std::pow(10.0, s.p3 / 40.0);
-      return cplx(1.0 - x * x, x * a / s.p2) / cplx(1.0 - x * x, x / (a * s.p2));
-    }
-  }
-  return 1.0;
-}
-
 // The frequencies the response is tried at before a description is taken:
 // DC, 1 mHz to 1 MHz at 40 a decade (past the highest rate's Nyquist
 // frequency), and each item's own f0 and fs.
@@ -129,10 +111,14 @@ bool dut_holds(const Dut& d, const DutItems& items, std::string& err) {
   most += kNoisePeak * d.noise;
   if (!(most <= kSampleMost)) return fail(items.noise, over);
 
+  // The response of the first i + 1 stages, so that the first item whose
+  // response is not finite is the one named.
+  std::vector<Dut> upto(d.linear.size());
+  for (std::size_t i = 0; i < d.linear.size(); ++i)
+    upto[i].linear.assign(d.linear.begin(), d.linear.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   for (double f : trial_frequencies(d)) {
-    cplx v = 1.0;
     for (std::size_t i = 0; i < d.linear.size(); ++i) {
-      v *= stage_h(d.linear[i], f);
+      cplx v = upto[i].h(f);
       if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
         return fail(items.stages[i], "the response is not a finite number at " + g_text(f) + " Hz");
     }
@@ -151,7 +137,23 @@ bool dut_holds(const Dut& d, const DutItems& items, std::string& err) {
 
 cplx Dut::h(double f) const {
   cplx v = 1.0;
-  for (const Stage& s : linear) v *= stage_h(s, f);
+  for (const Stage& s : linear) {
+    switch (s.kind) {
+      case kGain: v *= s.p1; break;
+      case kDelay: v *= std::polar(1.0, -2.0 * std::numbers::pi * f * s.p1 / 1000.0); break;
+      case kLowpass: v /= second_order(f / s.p1, s.p2); break;
+      case kHighpass: {
+        double x = f / s.p1;
+        v *= -x * x / second_order(x, s.p2);
+        break;
+      }
+      case kPeak: {
+        double x = f / s.p1, a = std::pow(10.0, s.p3 / 40.0);
+        v *= cplx(1.0 - x * x, x * a / s.p2) / cplx(1.0 - x * x, x / (a * s.p2));
+        break;
+      }
+    }
+  }
   return v;
 }
 
