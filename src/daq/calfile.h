@@ -1,15 +1,25 @@
 // Calibration files: the correction curve of a channel (a measurement
 // microphone, a sound card's input), and what it does to a record.
 //
-// The file is plain text, one point a line:
+// The file is plain text (UTF-8 or ASCII, a byte order mark allowed; UTF-16,
+// UTF-32 and NUL bytes are refused as such), one point a line, lines ending
+// in LF, CR LF or CR:
 //   frequency dB [degrees]
-// fields separated by blanks, tabs or commas (a run of them counts as one);
-// blank lines and lines whose first character other than a blank is `*`,
-// `"` or `#` are comments. The first line that is not a comment may instead
-// give a sensitivity in dB, added to every point: a line of one number, or
-// the word `sensitivity` (any case) and a number. Frequencies are in Hz,
-// above 0 and increasing; a point without degrees has 0. Levels, the
-// sensitivity included, lie within +-200 dB; at least two points.
+// fields separated by blanks, tabs, ';' or commas (a run of them counts as
+// one). A comma between two digits is a decimal comma on a line whose fields
+// are apart by blanks, tabs or ';' (`1000<TAB>0,7`); on a line of commas
+// alone it separates, unless the line has more than two fields and no
+// decimal point (`1000,0,7`): that line is refused as ambiguous, as is one
+// with both kinds of comma (`1000, 0,7`). Blank lines and lines whose first
+// character other than a separator is `*`, `"` or `#` are comments. The first
+// line that is not a comment may instead give a sensitivity in dB, added to
+// every point: a line of one number, or the word `sensitivity` (any case) and
+// a number. A header `Sens Factor =XdB` (quoted or not, its other fields such
+// as AGain and SERNO passed over) before the points adds X dB to every point
+// as well: the microphone's sensitivity lies X dB off its type's nominal.
+// Frequencies are in Hz, above 0 and increasing; a point without degrees has
+// 0. Levels, the sensitivity and Sens Factor included, lie within +-200 dB,
+// phases within +-1e9 degrees; at least two points.
 //
 // The curve is the channel's response: a record is divided by it, bin by bin
 // on the record's own frequency grid. Between points the level (dB) is
@@ -27,21 +37,24 @@
 
 struct CalPoint {
   double f = 0;    // Hz
-  double db = 0;   // the file's level plus the sensitivity
+  double db = 0;   // the file's level plus the sensitivity and the Sens Factor
   double deg = 0;  // unwrapped
 };
 
 struct CalCurve {
   std::vector<CalPoint> points;  // two or more, f increasing
   bool has_sensitivity = false;
-  double sensitivity = 0;        // dB, already in every point's db
+  double sensitivity = 0;        // dB, the sensitivity line, already in every point's db
+  bool has_sens_factor = false;
+  double sens_factor = 0;        // dB, the Sens Factor header, already in every point's db
 
   // Level (dB) and phase (degrees) at f Hz, f >= 0.
   double db_at(double f) const;
   double deg_at(double f) const;
 };
 
-// Parses the text of a file. A fault returns false with err "line N: why".
+// Parses the text of a file. A fault returns false with err "line N: why"
+// (a field shown cut to 40 characters), or the encoding's reason.
 bool parse_calfile(std::string_view text, CalCurve& curve, std::string& err);
 
 // Reads the file path names for the variable var (TYRAX_CAL_A, ...). Any

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 #include "common/modes.h"
 #include "common/program_end.h"
@@ -18,13 +20,23 @@ bool cal_length_ok(int n) { return n >= 2 && n <= (1 << 20) && (n & (n - 1)) == 
 
 std::string cal_g(double v) { return g_text(v); }
 
+// The largest sample a calibrated record hands on: the device model's own
+// bound, which leaves a record's transform room in a float. A curve of
+// -200 dB lifts a record 1e10 times, so a loud enough input goes beyond it.
+constexpr float kCalMost = 1.0e30f;
+
 }  // namespace
 
 std::string cal_notice(char ch, const CalChannel& c) {
   std::string s = std::string("Channel ") + ch + " calibrated by " + c.var + "=" + c.path + ": " +
                   std::to_string(c.curve.points.size()) + " points, " + cal_g(c.curve.points.front().f) +
                   " Hz to " + cal_g(c.curve.points.back().f) + " Hz";
-  if (c.curve.has_sensitivity) s += ", sensitivity " + cal_g(c.curve.sensitivity) + " dB";
+  const CalCurve& k = c.curve;
+  if (k.has_sensitivity && k.has_sens_factor)
+    s += ", sensitivity " + cal_g(k.sensitivity + k.sens_factor) + " dB (" + cal_g(k.sensitivity) + " dB line, " +
+         cal_g(k.sens_factor) + " dB Sens Factor header)";
+  else if (k.has_sensitivity) s += ", sensitivity " + cal_g(k.sensitivity) + " dB";
+  else if (k.has_sens_factor) s += ", sensitivity " + cal_g(k.sens_factor) + " dB (Sens Factor header)";
   return s + ".";
 }
 
@@ -75,6 +87,24 @@ void CalibratedBackend::calibrate(std::optional<Channel>& c, float* x, int n, do
   cal_apply(x, n, c->div, work_.data());
 }
 
+std::string CalibratedBackend::beyond(const float* xa, const float* xb, int n) const {
+  for (auto [x, ch] : {std::pair{xa, 'A'}, std::pair{xb, 'B'}}) {
+    if (!x) continue;
+    float most = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!std::isfinite(x[i])) {
+        most = std::numeric_limits<float>::infinity();
+        break;
+      }
+      most = std::max(most, std::fabs(x[i]));
+    }
+    if (most > kCalMost)
+      return std::string("calibrated channel ") + ch + " goes beyond 1e30 (" +
+             (std::isfinite(most) ? cal_g(most) : std::string("past a float")) + "): nothing measured";
+  }
+  return "";
+}
+
 void CalibratedBackend::play_record(int navg, int iclk, const std::int16_t* out, float* xa, float* xb,
                                     int n, std::int16_t& ierr, int iadflag) {
   inner_.notices = notices;
@@ -82,12 +112,25 @@ void CalibratedBackend::play_record(int navg, int iclk, const std::int16_t* out,
     ierr = kAcqFailed;
     return;
   }
+  const AdMode mode = static_cast<AdMode>(iadflag);
+  float* ca = a_ && xa && is_admode(iadflag) && has_a(mode) ? xa : nullptr;
+  float* cb = b_ && xb && is_admode(iadflag) && records_b(mode) ? xb : nullptr;
+  if (ca) keep_a_.assign(ca, ca + n);
+  if (cb) keep_b_.assign(cb, cb + n);
   inner_.play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
   if (ierr >= kAcqFailed) return;  // nothing new in the records: they stay as they were
   const double df = 1.0e6 / (static_cast<double>(n) * iclk);
-  const AdMode mode = static_cast<AdMode>(iadflag);
-  if (is_admode(iadflag) && has_a(mode)) calibrate(a_, xa, n, df);
-  if (is_admode(iadflag) && records_b(mode)) calibrate(b_, xb, n, df);
+  calibrate(a_, ca, n, df);
+  calibrate(b_, cb, n, df);
+  // A record the curve lifts past what the views and files can take is
+  // not handed on: the records as they were, as for a take abandoned.
+  if (std::string why = beyond(ca, cb, n); !why.empty()) {
+    if (ca) std::copy(keep_a_.begin(), keep_a_.end(), ca);
+    if (cb) std::copy(keep_b_.begin(), keep_b_.end(), cb);
+    why[0] = 'C';
+    if (notices.warn) notices.warn(why + ".");
+    ierr = kAcqAbandoned;
+  }
 }
 
 void CalibratedBackend::play_record_once(const float* out, int n, double rate, float* xa, float* xb,
@@ -111,4 +154,8 @@ void CalibratedBackend::play_record_once(const float* out, int n, double rate, f
   const double df = rate / n;
   calibrate(a_, xa, n, df);
   calibrate(b_, xb, n, df);
+  if (std::string why = beyond(a_ ? xa : nullptr, b_ ? xb : nullptr, n); !why.empty()) {
+    once_error_ = why;
+    ierr = kAcqFailed;
+  }
 }

@@ -60,10 +60,14 @@ class CalibratedBackend : public AcqBackend {
     std::vector<std::complex<float>> div;
   };
   void calibrate(std::optional<Channel>& c, float* x, int n, double df);
+  // Why the calibrated records at xa, xb (either null when not calibrated)
+  // cannot be handed on: a sample not finite or beyond the bound; empty when good.
+  std::string beyond(const float* xa, const float* xb, int n) const;
 
   AcqBackend& inner_;
   std::optional<Channel> a_, b_;
   std::vector<float> work_;
+  std::vector<float> keep_a_, keep_b_;  // the records as they were before a take
   std::string once_error_;  // a take this wrapper refused
   double raw_peak_a_ = 0, raw_peak_b_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <set>
 
+#include "common/number.h"
 #include "daq/model.h"
 
 namespace {
@@ -50,12 +51,87 @@ double stage_peak(const Dut::Stage& s) {
   return 1.0;
 }
 
-// The inputs reach 10 V; a sample is a float.
+// The inputs reach 10 V; a sample is a float. The largest output leaves
+// room for a record's transform (a sum of up to 2^24 samples) in a float;
+// a nonzero output under the smallest normal float would be lost.
 constexpr double kInputVolts = 10.0;
-constexpr double kSampleMost = std::numeric_limits<float>::max();
+constexpr double kSampleMost = 1.0e30;
+constexpr double kSampleLeast = std::numeric_limits<float>::min();
+// A peak's A = 10^(dB/40), 1/A and A^2 stay normal doubles within this.
+constexpr double kPeakMostDb = 6000.0;
 // Box and Muller's deviates from 53-bit uniforms (u^2 + v^2 at least 2^-104)
 // stay within 13 standard deviations.
 constexpr double kNoisePeak = 13.0;
+
+// The frequencies the response is tried at before a description is taken:
+// DC, 1 mHz to 1 MHz at 40 a decade (past the highest rate's Nyquist
+// frequency), and each item's own f0 and fs.
+std::vector<double> trial_frequencies(const Dut& d) {
+  std::vector<double> f{0.0};
+  for (int k = -120; k <= 240; ++k) f.push_back(std::pow(10.0, k / 40.0));
+  for (const Dut::Stage& s : d.linear)
+    if (s.kind == Dut::kLowpass || s.kind == Dut::kHighpass || s.kind == Dut::kPeak) f.push_back(s.p1);
+  if (d.load) f.push_back(d.fs);
+  return f;
+}
+
+// The names of the items behind a Dut, for the checks' messages.
+struct DutItems {
+  std::vector<std::string> stages;  // one per linear stage
+  std::string poly, noise, zload, rseries;
+};
+
+// A description parse_dut has read, taken only when its samples are finite
+// and held by a float: the largest sample bounded item by item in the order
+// they act on a 10 V input (the first item that takes it over the bound
+// named, or the one that takes a nonzero output under the least a sample
+// holds), then the response, load and divider tried on a grid of
+// frequencies (the first item that gives a number that is not finite named).
+bool dut_holds(const Dut& d, const DutItems& items, std::string& err) {
+  auto fail = [&](const std::string& item, const std::string& why) {
+    err = "TYRAX_DUT: " + item + ": " + why;
+    return false;
+  };
+  const std::string over = "the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)";
+  double most = kInputVolts + std::fabs(d.a2) * kInputVolts * kInputVolts +
+                std::fabs(d.a3) * kInputVolts * kInputVolts * kInputVolts;
+  if (!(most <= kSampleMost)) return fail(items.poly, over);
+  std::string under;  // the item that took the bound under the least sample
+  for (std::size_t i = 0; i < d.linear.size(); ++i) {
+    const double before = most;
+    most *= stage_peak(d.linear[i]);
+    if (!(most <= kSampleMost)) return fail(items.stages[i], over);
+    if (most < kSampleLeast && before >= kSampleLeast) under = items.stages[i];
+    if (most >= kSampleLeast) under.clear();
+  }
+  // A load takes no more than the generator's voltage: Z's real part is never
+  // negative, so |R + Z| >= |Z|.
+  if (most > 0.0 && most < kSampleLeast && d.noise == 0.0)
+    return fail(under, "the output for 10 V in is under 1.2e-38 V, the least a sample holds: the device would give 0");
+  most += kNoisePeak * d.noise;
+  if (!(most <= kSampleMost)) return fail(items.noise, over);
+
+  // The response of the first i + 1 stages, so that the first item whose
+  // response is not finite is the one named.
+  std::vector<Dut> upto(d.linear.size());
+  for (std::size_t i = 0; i < d.linear.size(); ++i)
+    upto[i].linear.assign(d.linear.begin(), d.linear.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  for (double f : trial_frequencies(d)) {
+    for (std::size_t i = 0; i < d.linear.size(); ++i) {
+      cplx v = upto[i].h(f);
+      if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+        return fail(items.stages[i], "the response is not a finite number at " + g_text(f) + " Hz");
+    }
+    if (!d.load) continue;
+    cplx z = d.z(f), b = d.divider(f);
+    if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+      return fail(items.zload, "the load is not a finite number at " + g_text(f) + " Hz");
+    if (!std::isfinite(b.real()) || !std::isfinite(b.imag()))
+      return fail(items.rseries.empty() ? items.zload : items.rseries,
+                  "the load's share is not a finite number at " + g_text(f) + " Hz");
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -103,7 +179,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
   d.text = text;
   std::set<std::string> seen;
   bool rseries_given = false;
-  std::string rseries_item, poly_item, noise_item;
+  std::string rseries_item, poly_item, noise_item, zload_item;
   std::vector<std::string> stage_items;  // the item of each linear stage
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -138,7 +214,11 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       char* e = nullptr;
       errno = 0;
       double x = std::strtod(num.c_str(), &e);
-      if (*e != '\0' || errno == ERANGE || !std::isfinite(x)) return fail(num + " is not a number");
+      if (*e != '\0' || !std::isfinite(x) || (errno == ERANGE && std::fabs(x) > 1.0))
+        return fail(num + " is not a number");
+      // Under the doubles' range strtod says ERANGE: a subnormal value is
+      // taken (the checks below say what it does); one lost to 0 is refused.
+      if (errno == ERANGE && x == 0.0) return fail(num + " is too small a number (write 0 for none)");
       v.push_back(x);
     }
     if (static_cast<int>(v.size()) != form->count) return fail(usage);
@@ -149,6 +229,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (v[0] <= 0) return fail("f0 must be greater than 0");
       if (v[1] <= 0) return fail("Q must be greater than 0");
     }
+    if (name == "peak" && std::fabs(v[2]) > kPeakMostDb) return fail("the level must lie within +-6000 dB");
 
     if (linear) stage_items.push_back(item);
     if (name == "gain") d.linear.push_back({Dut::kGain, v[0]});
@@ -171,6 +252,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (v[3] <= 0) return fail("Qms must be greater than 0");
       if (v[4] <= 0) return fail("Qes must be greater than 0");
       d.load = true;
+      zload_item = item;
       d.re = v[0], d.le = v[1], d.fs = v[2], d.qms = v[3], d.qes = v[4];
     } else if (name == "rseries") {
       if (v[0] <= 0) return fail("R must be greater than 0");
@@ -183,25 +265,8 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     err = "TYRAX_DUT: " + rseries_item + ": a series resistor needs a load (zload)";
     return false;
   }
-  // The largest sample the device can give, item by item in the order they
-  // act on a 10 V input: the first item that takes it beyond a float is named.
-  double most = kInputVolts;
-  auto holds = [&](const std::string& item) {
-    if (most <= kSampleMost) return true;
-    err = "TYRAX_DUT: " + item + ": the output is beyond what a sample holds";
-    return false;
-  };
-  most = kInputVolts + std::fabs(d.a2) * kInputVolts * kInputVolts +
-         std::fabs(d.a3) * kInputVolts * kInputVolts * kInputVolts;
-  if (!holds(poly_item)) return false;
-  for (std::size_t i = 0; i < d.linear.size(); ++i) {
-    most *= stage_peak(d.linear[i]);
-    if (!holds(stage_items[i])) return false;
-  }
-  // A load takes no more than the generator's voltage: Z's real part is never
-  // negative, so |R + Z| >= |Z|.
-  most += kNoisePeak * d.noise;
-  if (!holds(noise_item)) return false;
+  DutItems items{stage_items, poly_item, noise_item, zload_item, rseries_item};
+  if (!dut_holds(d, items, err)) return false;
   dut = d;
   return true;
 }

@@ -53,8 +53,9 @@ struct Dut {
 
 // Parses a description into dut. A fault (unknown item, a value missing,
 // extra or not a number, Q, f0, fs or a resistance <= 0, an item given twice,
-// an output at 10 V in beyond a float) returns false with a message that
-// names TYRAX_DUT and the item.
+// a peak beyond +-6000 dB, an output at 10 V in beyond 1e30 V or, nonzero,
+// under a float's least, a response that is not finite) returns false with a
+// message that names TYRAX_DUT and the item.
 bool parse_dut(const std::string& text, Dut& dut, std::string& err);
 
 class DeviceModel : public AcqBackend {

@@ -53,7 +53,7 @@ TEST(CalFile, ReadsTheExchangeForms) {
       {"tabs, commas, runs of them", "20\t-1.5,\t10\n 1000 , 0 ,0\n", false, 0, {{20, -1.5, 10}, {1000, 0, 0}}},
       {"no degrees", "10 1\n100 2\n", false, 0, {{10, 1, 0}, {100, 2, 0}}},
       {"comments and blank lines",
-       "* a microphone\n\"Sens Factor =-1.5dB\"\n# made by hand\n\n   \n10 1 0\n  * indented\n100 2 0\n", false, 0,
+       "* a microphone\n\"Frequency response\"\n# made by hand\n\n   \n10 1 0\n  * indented\n100 2 0\n", false, 0,
        {{10, 1, 0}, {100, 2, 0}}},
       {"CR LF and a byte order mark", "\xEF\xBB\xBF" "10 1 0\r\n100 2 0\r\n", false, 0, {{10, 1, 0}, {100, 2, 0}}},
       {"signs and exponents", "1e1 +1 -0\n1.5E2 -2.5e-1 +3\n", false, 0, {{10, 1, 0}, {150, -0.25, 3}}},
@@ -89,7 +89,7 @@ TEST(CalFile, RefusesWithTheLine) {
       {"* one\n1000 0 0\n", "line 2: the only point (two at least are needed)"},
       {"10 1\n100 x\n", "line 2: x is not a number"},
       {"10 1\n100 2dB\n", "line 2: 2dB is not a number"},
-      {"10 1\n1,000 2 0\n", "line 2: too many fields (frequency, dB and degrees at most)"},
+      {"10 1\n1,000 2 0\n", "line 2: frequencies must increase (1 after 10)"},  // a decimal comma
       {"10 1 0 5\n100 2\n", "line 1: too many fields (frequency, dB and degrees at most)"},
       {"10 1\n100 2\n1000\n", "line 3: a point needs a frequency and a level in dB"},
       {"-3\n6\n10 1\n", "line 2: a point needs a frequency and a level in dB"},
@@ -118,6 +118,165 @@ TEST(CalFile, RefusesWithTheLine) {
     ASSERT_EQ(curve.points.size(), 1u);
     EXPECT_EQ(curve.points[0].db, 2);
   }
+}
+
+// Decimal commas: read where the line leaves no doubt (its fields apart by
+// blanks, tabs or ';'), separators on a line of commas alone that writes
+// decimal points or has two fields, refused with the line otherwise.
+TEST(CalFile, DecimalCommas) {
+  struct Case {
+    const char* line;  // the second point's line, after "10 0 0"
+    double db, deg;    // what it reads; db NAN: refused as ambiguous
+  } cases[] = {
+      {"1000\t0,7", 0.7, 0},
+      {"1000\t-1,25\t3,5", -1.25, 3.5},
+      {"1000 0,7 -12,5", 0.7, -12.5},
+      {"1000;0,7;3", 0.7, 3},
+      {"1000 ; 0,7", 0.7, 0},
+      {"1000,5 0,7", 0.7, 0},            // the frequency 1000.5
+      {"1000,0.7,3", 0.7, 3},            // decimal points: the commas separate
+      {"1000,-0.5", -0.5, 0},
+      {"1000,7", 7, 0},                  // two fields at most: a CSV line
+      {"1000, 0.7, 3", 0.7, 3},          // commas beside blanks separate
+      {"1000\t0.7,\t3", 0.7, 3},
+      {"1000,0,7", NAN, 0},              // 1000 Hz 0 dB 7 degrees, or 0.7 dB?
+      {"1000,0,7,5", NAN, 0},
+      {"1000,-1,5", NAN, 0},
+      {"1000, 0,7", NAN, 0},             // a separating comma and a decimal one
+      {"1000\t0,7,", NAN, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = std::string("10 0 0\n") + c.line + "\n";
+    CalCurve curve;
+    std::string err;
+    bool ok = parse_calfile(text, curve, err);
+    if (std::isnan(c.db)) {
+      EXPECT_FALSE(ok);
+      std::string shown = c.line;  // a tab shown as \t
+      for (std::size_t at; (at = shown.find('\t')) != std::string::npos;) shown.replace(at, 1, "\\t");
+      EXPECT_EQ(err, "line 2: " + shown +
+                         " is ambiguous (commas between the fields and between digits): separate the fields by "
+                         "tabs, blanks or ';', or write decimal points");
+      continue;
+    }
+    ASSERT_TRUE(ok) << err;
+    ASSERT_EQ(curve.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(curve.points[1].db, c.db);
+    EXPECT_DOUBLE_EQ(curve.points[1].deg, c.deg);
+  }
+  // The sensitivity line takes a decimal comma too; a bad field is named as written.
+  CalCurve s = parsed("sensitivity -26,5\n10 0,5\n100 1\n");
+  EXPECT_EQ(s.sensitivity, -26.5);
+  EXPECT_DOUBLE_EQ(s.points[0].db, -26.0);
+  CalCurve curve;
+  std::string err;
+  EXPECT_FALSE(parse_calfile("10 0\n100 1,2,3 0\n", curve, err));
+  EXPECT_EQ(err, "line 2: 1,2,3 is not a number");
+}
+
+// The header "Sens Factor =XdB" of a microphone's file adds X dB to every
+// point, as a sensitivity line does: the microphone gives X dB more (less,
+// for X < 0) than its type's nominal, and the records divided by the curve
+// read X dB less. With a sensitivity line both are added.
+TEST(CalFile, SensFactorHeader) {
+  struct Case {
+    const char* text;
+    double factor;
+    bool sens;
+    double db0;  // the first point's level
+  } cases[] = {
+      {"\"Sens Factor =-1.23dB, SERNO: 7001234\"\n20 0.5\n1000 0\n", -1.23, false, -0.73},
+      {"\"Sens Factor =-.5dB, AGain =18dB, SERNO: 7000001\"\n20\t-2,5\n1000\t0\n", -0.5, false, -3.0},
+      {"Sens Factor = +2,25 dB\n20 0\n1000 0\n", 2.25, false, 2.25},
+      {"* SENS FACTOR=0.7DB\n20 1\n1000 0\n", 0.7, false, 1.7},
+      {"\"Sens:-3dB\"\n20 0\n1000 0\n", -3, false, -3},
+      {"\"Sens Factor =-1dB\"\nsensitivity -26\n20 0\n1000 0\n", -1, true, -27},
+      {"\xEF\xBB\xBF\"Sens Factor =1.5dB\"\r\n20 0\r\n1000 0\r\n", 1.5, false, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CalCurve curve = parsed(c.text);
+    EXPECT_TRUE(curve.has_sens_factor);
+    EXPECT_DOUBLE_EQ(curve.sens_factor, c.factor);
+    EXPECT_EQ(curve.has_sensitivity, c.sens);
+    ASSERT_EQ(curve.points.size(), 2u);
+    EXPECT_NEAR(curve.points[0].db, c.db0, 1e-12);
+  }
+  // Neither a sensitivity line nor a comment that only speaks of sensitivity.
+  CalCurve plain = parsed("* Sensitivity at 1 kHz: -40 dBV\n\"Sensor 12\"\n\"Sens: 12.5 mV/Pa\"\n20 0\n1000 0\n");
+  EXPECT_FALSE(plain.has_sens_factor);
+  EXPECT_FALSE(plain.has_sensitivity);
+
+  struct Bad {
+    const char* text;
+    const char* err;
+  } bad[] = {
+      {"\"Sens Factor =dB\"\n20 0\n1000 0\n", "line 1: a Sens Factor header wants a level in dB (Sens Factor =-1.23dB)"},
+      {"\"Sens Factor =-1.2\"\n20 0\n1000 0\n", "line 1: a Sens Factor header wants a level in dB (Sens Factor =-1.23dB)"},
+      {"\"Sens Factor =-1.2dBV/Pa\"\n20 0\n1000 0\n", "line 1: a Sens Factor header wants a level in dB (Sens Factor =-1.23dB)"},
+      {"20 0\n\"Sens Factor =-1dB\"\n1000 0\n", "line 2: a Sens Factor header after the points (it comes before them)"},
+      {"\"Sens Factor =-1dB\"\n\"Sens Factor =-2dB\"\n20 0\n1000 0\n", "line 2: a second Sens Factor header (the first on line 1)"},
+      {"\"Sens Factor =300dB\"\n20 0\n1000 0\n", "line 1: the Sens Factor is beyond +-200 dB"},
+      {"\"Sens Factor =-150dB\"\nsensitivity -60\n20 0\n1000 0\n", "line 3: the level is beyond +-200 dB"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    CalCurve curve;
+    std::string err;
+    EXPECT_FALSE(parse_calfile(b.text, curve, err));
+    EXPECT_EQ(err, b.err);
+  }
+}
+
+// What is no plain text is refused for its encoding, not for its first
+// field; every line ending is read; a field echoed in a message is cut to
+// 40 characters, its control bytes and stray bytes as escapes.
+TEST(CalFile, EncodingsLineEndsAndEchoedFields) {
+  auto utf16 = [](const std::string& a, bool le, bool bom) {
+    std::string t = bom ? (le ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char c : a) {
+      if (le) t += c, t += '\0';
+      else t += '\0', t += c;
+    }
+    return t;
+  };
+  const std::string save = "; save it as plain text (UTF-8 or ASCII)";
+  struct Bad {
+    std::string text;
+    std::string err;
+  } bad[] = {
+      {utf16("20 0\r\n1000 0\r\n", true, true), "UTF-16 text" + save},
+      {utf16("20 0\r\n1000 0\r\n", false, true), "UTF-16 text" + save},
+      {utf16("20 0\r\n1000 0\r\n", true, false), "UTF-16 text" + save},
+      {utf16("20 0\n1000 0\n", false, false), "UTF-16 text" + save},
+      {std::string("\xFF\xFE\0\0" "2\0\0\0", 8), "UTF-32 text" + save},
+      {std::string("20 0\n1000 0\n\0\0\0\0", 16), "binary data (NUL bytes) at line 3"},
+      {std::string("* x\r20 0\r\n1000\0 0\n", 18), "binary data (NUL bytes) at line 3"},
+      {"10 0\n100 " + std::string(4000, '\x01') + "\n",
+       "line 2: \\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01"
+       "\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01\\x01... is not a number"},
+      {"10 0\n100 0.5\xC3\n", "line 2: 0.5\\xC3 is not a number"},
+      {"10 0\n100 0.5\xC2\xB0\n", "line 2: 0.5\xC2\xB0 is not a number"},  // a whole UTF-8 character stays
+      {"10 0\n100 " + std::string(60, '7') + "x\n", "line 2: " + std::string(40, '7') + "... is not a number"},
+      {"10 0\n1e-400 0\n", "line 2: 1e-400 is too small a number (write 0 for none)"},
+      {"100 0 -1e308\n200 0 1e308\n", "line 1: the phase is beyond +-1e9 degrees"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.err);
+    CalCurve curve;
+    std::string err;
+    EXPECT_FALSE(parse_calfile(b.text, curve, err));
+    EXPECT_EQ(err, b.err);
+  }
+  for (const char* text : {"20 1\n1000 2\n", "20 1\r\n1000 2\r\n", "20 1\r1000 2\r", "20 1\r1000 2", "* c\r\r20 1\n1000 2"}) {
+    SCOPED_TRACE(text);
+    expect_points(parsed(text), {{20, 1, 0}, {1000, 2, 0}});
+  }
+  CalCurve curve;
+  std::string err;
+  EXPECT_FALSE(parse_calfile("* a\r20 0\r\r1000 x\r", curve, err));
+  EXPECT_EQ(err, "line 4: x is not a number");  // CR alone counts lines
 }
 
 // Files that cannot be read are named with the variable; a good one is read.

@@ -268,27 +268,33 @@ TEST(DeviceModel, RefusesOutputsASampleCannotHold) {
     const char* item;
   } refused[] = {
       {"gain=1e38", "gain=1e38"},           {"gain=-1e38", "gain=-1e38"},
+      {"gain=1e30", "gain=1e30"},           {"gain=1e37", "gain=1e37"},
       {"gain=1e20;gain=2e19", "gain=2e19"}, {"peak=1000,1,800", "peak=1000,1,800"},
-      {"peak=1000,1,1e300", "peak=1000,1,1e300"},
+      {"peak=1000,1,581", "peak=1000,1,581"},
       {"poly=4e36,0", "poly=4e36,0"},       {"poly=0,-4e35", "poly=0,-4e35"},
+      {"poly=1e35,0", "poly=1e35,0"},       {"poly=1.1e28,0", "poly=1.1e28,0"},
       {"lp=1000,1e38", "lp=1000,1e38"},     {"hp=1000,1e38", "hp=1000,1e38"},
-      {"gain=1e30;poly=1e30,0", "gain=1e30"},  // the polynomial acts first
-      {"noise=1e38", "noise=1e38"},         {"gain=1e37;noise=3e37", "noise=3e37"},
+      {"gain=1e20;poly=1e20,0", "gain=1e20"},  // the polynomial acts first
+      {"noise=1e38", "noise=1e38"},         {"noise=1e37", "noise=1e37"},
+      {"gain=1e28;noise=1e29", "noise=1e29"},
       {"zload=6,0.5,40,3,0.5;gain=1e38", "gain=1e38"},
   };
   for (const auto& c : refused) {
     Dut d;
     std::string err;
     EXPECT_FALSE(parse_dut(c.dut, d, err)) << c.dut;
-    EXPECT_EQ(err, std::string("TYRAX_DUT: ") + c.item + ": the output is beyond what a sample holds") << c.dut;
+    EXPECT_EQ(err, std::string("TYRAX_DUT: ") + c.item +
+                       ": the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)")
+        << c.dut;
   }
   // 64 samples at 20 us: bin 2 is 1562.5 Hz; a cosine of full scale.
   const int n = 64, iclk = 20;
   std::vector<std::int16_t> out(n);
   for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(std::lround(32767.0 * std::cos(2.0 * M_PI * 2 * i / n)));
-  for (const char* text : {"gain=3e37", "gain=-3e37", "peak=1562.5,1,740", "poly=1e36,1e35", "poly=-1e36,-1e35",
-                           "lp=1562.5,3e37", "hp=1562.5,3e37", "noise=1e36", "gain=1e30;poly=1e6,0",
-                           "zload=6,1e30,40,3,0.5;gain=3e37", "lp=1562.5,0.5;gain=3e37"}) {
+  for (const char* text : {"gain=9e28", "gain=-9e28", "peak=1562.5,1,579", "poly=4e27,5e26", "poly=-4e27,-5e26",
+                           "lp=1562.5,9e28", "hp=1562.5,9e28", "noise=7e28", "gain=1e20;poly=1e6,0",
+                           "zload=6,1e30,40,3,0.5;gain=9e28", "lp=1562.5,0.5;gain=9e28", "peak=1562.5,1,-6000",
+                           "gain=1e-40;noise=1e-3", "gain=0", "lp=1e-300,1"}) {
     SCOPED_TRACE(text);
     DeviceModel m(parsed(text));
     Record r = play(m, out, iclk);
@@ -296,6 +302,40 @@ TEST(DeviceModel, RefusesOutputsASampleCannotHold) {
       ASSERT_TRUE(std::isfinite(r.a[i])) << "A " << i;
       ASSERT_TRUE(std::isfinite(r.b[i])) << "B " << i;
     }
+  }
+}
+
+// Descriptions whose response is not a finite number somewhere the model
+// can be asked for (DC to 1 MHz), whose output a sample would lose, or
+// whose numbers a double cannot hold, are refused naming the item; an
+// accepted one gives finite samples (above).
+TEST(DeviceModel, RefusesResponsesThatAreNotFinite) {
+  struct Case {
+    const char* dut;
+    const char* message;
+  } cases[] = {
+      {"peak=1000,2,-13000", "TYRAX_DUT: peak=1000,2,-13000: the level must lie within +-6000 dB"},
+      {"peak=1000,1,1e300", "TYRAX_DUT: peak=1000,1,1e300: the level must lie within +-6000 dB"},
+      {"hp=1e-300,1", "TYRAX_DUT: hp=1e-300,1: the response is not a finite number at 0.001 Hz"},
+      {"gain=2;hp=100,1;delay=1e308", "TYRAX_DUT: delay=1e308: the response is not a finite number at 0.298538 Hz"},
+      {"zload=1e300,0.5,40,1e300,1e-300", "TYRAX_DUT: zload=1e300,0.5,40,1e300,1e-300: the load is not a finite number at 0.001 Hz"},
+      {"zload=6,1e306,40,3,0.5", "TYRAX_DUT: zload=6,1e306,40,3,0.5: the load is not a finite number at 29.8538 Hz"},
+      {"gain=1e-320", "TYRAX_DUT: gain=1e-320: the output for 10 V in is under 1.2e-38 V, the least a sample holds: the device would give 0"},
+      {"gain=1e-20;lp=100,0.5;gain=2e-20", "TYRAX_DUT: gain=2e-20: the output for 10 V in is under 1.2e-38 V, the least a sample holds: the device would give 0"},
+      {"gain=1e-400", "TYRAX_DUT: gain=1e-400: 1e-400 is too small a number (write 0 for none)"},
+      {"gain=1e400", "TYRAX_DUT: gain=1e400: 1e400 is not a number"},
+  };
+  for (const auto& c : cases) {
+    Dut d;
+    std::string err;
+    EXPECT_FALSE(parse_dut(c.dut, d, err)) << c.dut;
+    EXPECT_EQ(err, c.message) << c.dut;
+  }
+  // Just inside: a gain that only a later one brings back, a deep cut.
+  for (const char* text : {"gain=1e-40;gain=1e40", "peak=1000,2,500", "peak=1000,2,-6000", "gain=1e-320;noise=1"}) {
+    Dut d;
+    std::string err;
+    EXPECT_TRUE(parse_dut(text, d, err)) << text << ": " << err;
   }
 }
 

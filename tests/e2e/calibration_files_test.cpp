@@ -242,6 +242,134 @@ TEST(CalibrationFiles, BadFilesEndTheStart) {
   }
 }
 
+// A file as microphone makers and spreadsheets write it: decimal commas
+// between tabs, CR or CR LF line ends, a byte order mark, the "Sens Factor"
+// header. Each is read as the plain file is, the header's X dB added to
+// every point (the channel reads X dB less), and named in the notice.
+TEST(CalibrationFiles, FilesAsPeopleHaveThem) {
+  e2e::Options base = on_model(kLowpass, {{"TYRAX_CAL_A", "lp.txt"}});
+  base.files["lp.txt"] = lowpass_file();
+  Result r0 = e2e::run(measure_and_save(""), base);
+  ASSERT_EQ(r0.status, 0) << r0.dump();
+  std::vector<Bin> ref = exported(r0, "fr");
+  auto commas = [](std::string t) {
+    std::replace(t.begin(), t.end(), '.', ',');
+    return t;
+  };
+  auto ends = [](std::string t, const std::string& end) {
+    std::string o;
+    for (char c : t) o += c == '\n' ? end : std::string(1, c);
+    return o;
+  };
+  const std::string plain = lowpass_file();
+  const std::string notice = "Channel A calibrated by TYRAX_CAL_A=lp.txt: 2001 points, 1 Hz to 100000 Hz";
+  struct Case {
+    const char* what;
+    std::string text;
+    double s;  // dB added to every point
+    std::string notice;
+  } cases[] = {
+      {"decimal commas", commas(plain), 0, notice + "."},
+      {"CR alone", ends(plain, "\r"), 0, notice + "."},
+      {"Sens Factor, decimal commas, CR LF, a byte order mark",
+       "\xEF\xBB\xBF" + ends("\"Sens Factor =-1,5dB, SERNO: 7001234\"\n" + commas(plain), "\r\n"), -1.5,
+       notice + ", sensitivity -1.5 dB (Sens Factor header)."},
+      {"Sens Factor and AGain", "\"Sens Factor =2.25dB, AGain =18dB, SERNO: 7000001\"\n" + plain, 2.25,
+       notice + ", sensitivity 2.25 dB (Sens Factor header)."},
+      {"Sens Factor and a sensitivity line", "\"Sens Factor =-1.23dB, SERNO: 7001234\"\n" + lowpass_file("sensitivity -26\n"),
+       -27.23, notice + ", sensitivity -27.23 dB (-26 dB line, -1.23 dB Sens Factor header)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Options o = base;
+    o.files["lp.txt"] = c.text;
+    Result r = e2e::run(measure_and_save(""), o);
+    ASSERT_EQ(r.status, 0) << r.dump();
+    EXPECT_EQ(r.count_c(c.notice), 1) << r.dump();
+    std::vector<Bin> bins = exported(r, "fr");
+    ASSERT_EQ(bins.size(), ref.size());
+    double worst_db = 0, worst_deg = 0;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+      worst_db = std::max(worst_db, std::fabs(db(bins[i].h) - db(ref[i].h) + c.s));
+      worst_deg = std::max(worst_deg, std::fabs(deg(bins[i].h / ref[i].h)));
+    }
+    EXPECT_LT(worst_db, 1e-4);
+    EXPECT_LT(worst_deg, 1e-3);
+    e2e::cleanup(r);
+  }
+  e2e::cleanup(r0);
+}
+
+// What is no plain text, or a line that leaves its commas in doubt, ends
+// the start with its reason in one short line.
+TEST(CalibrationFiles, EncodingsAndDoubtfulLinesEndTheStart) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("20\t0\r\n1000\t0\r\n")) utf16 += c, utf16 += '\0';
+  std::string junk = "20 0\n1000 ";
+  for (int i = 0; i < 4154; ++i) junk += static_cast<char>(i % 5 ? 0x80 + (i * 37) % 128 : 1 + i % 8);  // no separators
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {utf16, "TYRAX_CAL_A: cal.txt: UTF-16 text; save it as plain text (UTF-8 or ASCII)"},
+      {std::string("20 0\n1000 0\n\0\0\0\0\0\0", 18), "TYRAX_CAL_A: cal.txt: binary data (NUL bytes) at line 3"},
+      {"20 0\n1000,0,7\n", "TYRAX_CAL_A: cal.txt: line 2: 1000,0,7 is ambiguous (commas between the fields and between "
+                           "digits): separate the fields by tabs, blanks or ';', or write decimal points"},
+      {"\"Sens Factor =-1.23\"\n20 0\n1000 0\n",
+       "TYRAX_CAL_A: cal.txt: line 1: a Sens Factor header wants a level in dB (Sens Factor =-1.23dB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    e2e::Options o;
+    o.env["TYRAX_CAL_A"] = "cal.txt";
+    o.files["cal.txt"] = c.text;
+    Result r = e2e::run(" q", o);
+    EXPECT_EQ(r.status, 2) << r.dump();
+    auto t = r.ctexts();
+    ASSERT_FALSE(t.empty()) << r.dump();
+    EXPECT_EQ(t.back(), c.message);
+    EXPECT_EQ(r.count_c(kBannerTitle), 0);
+    e2e::cleanup(r);
+  }
+  // Binary junk: the message names the line and shows 40 characters of it.
+  e2e::Options o;
+  o.env["TYRAX_CAL_A"] = "cal.txt";
+  o.files["cal.txt"] = junk;
+  Result r = e2e::run(" q", o);
+  EXPECT_EQ(r.status, 2) << r.dump();
+  auto t = r.ctexts();
+  ASSERT_FALSE(t.empty()) << r.dump();
+  EXPECT_TRUE(t.back().starts_with("TYRAX_CAL_A: cal.txt: line 2: ")) << t.back();
+  EXPECT_TRUE(t.back().ends_with("... is not a number")) << t.back();
+  EXPECT_LT(t.back().size(), 260u) << t.back();
+  e2e::cleanup(r);
+}
+
+// A record the curve lifts past 1e30 (a model near its own bound, a curve
+// of -200 dB) is not handed to the views and files: the measurement ends
+// with a warning and the records as they were, and the program runs on;
+// tyxsweep ends with status 1 and writes nothing.
+TEST(CalibrationFiles, RecordLiftedPastTheBoundIsRefused) {
+  e2e::Options o = on_model("gain=9e28", {{"TYRAX_CAL_A", "low.txt"}});
+  o.files["low.txt"] = "10 -200\n100000 -200\n";
+  Result r = e2e::run(" mf <Esc>ksfr<Enter>b <Esc>q", o);
+  EXPECT_EQ(r.status, 0) << r.dump();
+  EXPECT_EQ(r.count_g("Calibrated channel A goes beyond 1e30 (past a float): nothing measured."), 1) << r.dump();
+  ASSERT_FALSE(r.file("fr").empty()) << r.dump();
+  exported(r, "fr");  // tyxconv takes the file: no number in it is out of range
+  e2e::cleanup(r);
+
+  support::ScratchDir dir("tyrax_cal_sweep");
+  support::write_file(dir / "low.txt", "10 -200\n100000 -200\n");
+  const std::string cmd = "cd '" + dir.path().string() + "' && TYRAX_ADC=model TYRAX_DUT=gain=9e28 TYRAX_CAL_A=low.txt '" +
+                          TYXSWEEP_BIN + "' --seconds 1 out > log.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(support::slurp(dir / "log.txt").find("calibrated channel A goes beyond 1e30 (past a float): nothing measured"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out.frd"));
+}
+
 // Unset or empty, the variables change nothing: the same trace, the same
 // pictures and the same file, on the loop and on the model.
 TEST(CalibrationFiles, UnsetOrEmptyChangesNothing) {

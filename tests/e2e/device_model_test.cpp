@@ -1,7 +1,11 @@
 // The acquisition back ends chosen by TYRAX_ADC in the real program: the
 // model's start-up notice, the configuration errors of TYRAX_ADC and
 // TYRAX_DUT, and a measured curve that shows the device.
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -60,9 +64,16 @@ TEST(DeviceModelRun, ConfigurationErrors) {
       {"model", "gain=0.5;bogus=3", "TYRAX_DUT: bogus=3: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)"},
       {"model", "hp=100,-1", "TYRAX_DUT: hp=100,-1: Q must be greater than 0"},
       {"model", "gain=x", "TYRAX_DUT: gain=x: x is not a number"},
-      {"model", "gain=1e38", "TYRAX_DUT: gain=1e38: the output is beyond what a sample holds"},
-      {"model", "lp=2000,0.7;peak=1000,1,900", "TYRAX_DUT: peak=1000,1,900: the output is beyond what a sample holds"},
-      {"model", "poly=0,1e36", "TYRAX_DUT: poly=0,1e36: the output is beyond what a sample holds"},
+      {"model", "gain=1e38", "TYRAX_DUT: gain=1e38: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "lp=2000,0.7;peak=1000,1,900", "TYRAX_DUT: peak=1000,1,900: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "poly=0,1e36", "TYRAX_DUT: poly=0,1e36: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      // Each of these once ran on and gave not-a-number data.
+      {"model", "peak=1000,2,-13000", "TYRAX_DUT: peak=1000,2,-13000: the level must lie within +-6000 dB"},
+      {"model", "gain=1e37", "TYRAX_DUT: gain=1e37: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "noise=1e37", "TYRAX_DUT: noise=1e37: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "poly=1e35,0", "TYRAX_DUT: poly=1e35,0: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"model", "hp=1e-300,1", "TYRAX_DUT: hp=1e-300,1: the response is not a finite number at 0.001 Hz"},
+      {"model", "gain=1e-320", "TYRAX_DUT: gain=1e-320: the output for 10 V in is under 1.2e-38 V, the least a sample holds: the device would give 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.adc) + " / " + c.dut);
@@ -73,6 +84,34 @@ TEST(DeviceModelRun, ConfigurationErrors) {
     EXPECT_EQ(t.back(), c.message);
     EXPECT_EQ(r.count_c(kBannerTitle), 0);
     e2e::cleanup(r);
+  }
+}
+
+// tyxsweep reads the same description: each of these once gave rows of
+// "-400 -nan" with status 0; now the start ends with status 2, the message,
+// and no file.
+TEST(DeviceModelRun, TyxsweepRefusesDescriptionsThatAreNotFinite) {
+  struct Case {
+    const char* dut;
+    const char* message;
+  } cases[] = {
+      {"gain=1e37", "TYRAX_DUT: gain=1e37: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"noise=1e37", "TYRAX_DUT: noise=1e37: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"poly=1e35,0", "TYRAX_DUT: poly=1e35,0: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},
+      {"peak=1000,2,-13000", "TYRAX_DUT: peak=1000,2,-13000: the level must lie within +-6000 dB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dut);
+    support::ScratchDir dir("tyrax_dut_sweep");
+    const std::string cmd = "cd '" + dir.path().string() + "' && TYRAX_ADC=model TYRAX_DUT='" + c.dut + "' '" +
+                            TYXSWEEP_BIN + "' --seconds 1 out > log.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string log = support::slurp(dir / "log.txt");
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.frd"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
   }
 }
 

@@ -70,7 +70,7 @@ namespace {
 TEST(FiniteSpectra, RatioOverEmptyBinsStaysReadable) {
   e2e::Options o;
   o.env["TYRAX_ADC"] = "model";
-  o.env["TYRAX_DUT"] = "poly=1e30,1e30";
+  o.env["TYRAX_DUT"] = "poly=1e26,1e26";  // near the largest output the model takes
   e2e::Result r = e2e::run(" adr<Esc>mt1000<Enter><Esc>ksq<Enter>b <Esc>krq<Enter> <Esc>q", o);
   ASSERT_EQ(r.status, 0) << r.dump();
   EXPECT_EQ(r.count_g_containing("Wrong file format"), 0) << r.dump();
