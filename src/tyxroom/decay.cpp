@@ -1,0 +1,215 @@
+// The decay analysis (see decay.h).
+//
+// Lundeby, Vigran, Bietz and Vorländer's procedure: the squared response
+// averaged over 10 ms, the noise from its last tenth, a first line from the
+// peak to 10 dB above the noise and where it meets the noise; then, with
+// intervals of a fifth of the time the decay takes to fall 10 dB, the noise
+// from 10 dB of decay beyond that point (at least the last tenth), the late
+// decay fitted from 25 to 5 dB above the noise (the noise taken out), a new
+// meeting point, until it moves by less than an interval. The backward
+// integral runs from there, less the noise under it, plus the energy the
+// fitted decay would still hold beyond it.
+#include "tyxroom/decay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Line {
+  double a = 0, b = 0, r = 0;
+  bool ok = false;
+};
+
+Line fit(const std::vector<double>& t, const std::vector<double>& y) {
+  Line l;
+  const std::size_t n = t.size();
+  if (n < 2) return l;
+  double mt = 0, my = 0;
+  for (std::size_t i = 0; i < n; ++i) mt += t[i], my += y[i];
+  mt /= static_cast<double>(n);
+  my /= static_cast<double>(n);
+  double stt = 0, sty = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double dt = t[i] - mt, dy = y[i] - my;
+    stt += dt * dt, sty += dt * dy, syy += dy * dy;
+  }
+  if (!(stt > 0)) return l;
+  l.b = sty / stt;
+  l.a = my - l.b * mt;
+  l.r = syy > 0 ? sty / std::sqrt(stt * syy) : -1.0;
+  l.ok = true;
+  return l;
+}
+
+double db(double p) { return 10.0 * std::log10(p); }
+
+// Means of e over intervals of w samples less the noise: the centres' times
+// and levels, intervals at or below the noise left out.
+void levels(const std::vector<double>& e, double fs, std::size_t w, double noise, std::vector<double>& t,
+            std::vector<double>& l) {
+  t.clear();
+  l.clear();
+  for (std::size_t s = 0; s + w <= e.size(); s += w) {
+    double m = 0;
+    for (std::size_t i = s; i < s + w; ++i) m += e[i];
+    m = m / static_cast<double>(w) - noise;
+    if (m <= 0) continue;
+    t.push_back((static_cast<double>(s) + 0.5 * static_cast<double>(w)) / fs);
+    l.push_back(db(m));
+  }
+}
+
+double mean_from(const std::vector<double>& e, std::size_t from) {
+  from = std::min(from, e.size() - 1);
+  double m = 0;
+  for (std::size_t i = from; i < e.size(); ++i) m += e[i];
+  return m / static_cast<double>(e.size() - from);
+}
+
+}  // namespace
+
+Decay analyse_decay(const std::vector<double>& e, double fs) {
+  Decay d;
+  d.fs = fs;
+  const std::size_t n = e.size();
+  if (n < 16) return d;
+  const double end_s = static_cast<double>(n) / fs;
+  double peak = *std::max_element(e.begin(), e.end());
+  if (!(peak > 0)) return d;
+  const double floor = peak * 1e-30;
+  const std::size_t last_tenth = n - n / 10;
+
+  // The first line: 10 ms means, from the peak to 10 dB above the noise.
+  double noise = std::max(mean_from(e, last_tenth), floor);
+  std::size_t w = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.01 * fs)));
+  w = std::min(w, std::max<std::size_t>(1, n / 20));
+  std::vector<double> t, l;
+  levels(e, fs, w, 0.0, t, l);
+  if (l.size() < 2) return d;
+  std::size_t top = static_cast<std::size_t>(std::max_element(l.begin(), l.end()) - l.begin());
+  std::vector<double> ft, fl;
+  for (std::size_t i = top; i < l.size(); ++i) {
+    if (l[i] < db(noise) + 10.0) break;
+    ft.push_back(t[i]);
+    fl.push_back(l[i]);
+  }
+  Line line = fit(ft, fl);
+  if (!line.ok || !(line.b < 0)) return d;
+  double cross = std::clamp((db(noise) - line.a) / line.b, 0.0, end_s);
+
+  for (int it = 1; it <= 5; ++it) {
+    d.iterations = it;
+    const double ten_db_s = 10.0 / -line.b;
+    w = static_cast<std::size_t>(std::lround(ten_db_s / 5.0 * fs));
+    w = std::clamp<std::size_t>(w, 1, std::max<std::size_t>(1, n / 20));
+    std::size_t from = static_cast<std::size_t>((cross + ten_db_s) * fs);
+    noise = std::max(mean_from(e, std::min(from, last_tenth)), floor);
+    levels(e, fs, w, noise, t, l);
+    const double hi_s = std::max((db(noise) + 25.0 - line.a) / line.b, 0.0);
+    const double lo_s = (db(noise) + 5.0 - line.a) / line.b;
+    ft.clear();
+    fl.clear();
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i] >= hi_s && t[i] <= lo_s) ft.push_back(t[i]), fl.push_back(l[i]);
+    Line next = fit(ft, fl);
+    if (!next.ok || !(next.b < 0)) break;
+    line = next;
+    double c = std::clamp((db(noise) - line.a) / line.b, 0.0, end_s);
+    const bool settled = std::fabs(c - cross) < static_cast<double>(w) / fs;
+    cross = c;
+    if (settled) break;
+  }
+
+  d.found = true;
+  d.noise = noise;
+  d.cross_s = cross;
+  d.line_a = line.a;
+  d.line_b = line.b;
+  d.range_db = line.a - db(noise);
+
+  // The backward integral: the noise taken out up to the meeting point, the
+  // fitted decay's energy beyond it, the fitted decay itself after it.
+  const std::size_t ic = std::min(n - 1, static_cast<std::size_t>(cross * fs));
+  const double k = -line.b * std::log(10.0) / 10.0;  // power decay rate, 1/s
+  const double q = std::exp(-k / fs);
+  const double pc = std::pow(10.0, (line.a + line.b * static_cast<double>(ic) / fs) / 10.0);
+  const double tail = pc * q / (1.0 - q);
+  const double tc = static_cast<double>(ic) / fs;
+  const double tail_t = pc * (tc * q / (1.0 - q) + q / ((1.0 - q) * (1.0 - q)) / fs);
+  d.edc.assign(n, 0.0);
+  double acc = tail, acc_t = tail_t;
+  for (std::size_t i = n; i-- > 0;) {
+    if (i > ic) {
+      d.edc[i] = tail * std::pow(q, static_cast<double>(i - ic - 1));  // the fitted decay
+      continue;
+    }
+    acc += e[i] - noise;
+    acc_t += (e[i] - noise) * static_cast<double>(i) / fs;
+    d.edc[i] = acc;
+  }
+  // Held falling and above 0: where the noise taken out leaves the integral
+  // short of the next sample's.
+  for (std::size_t i = ic + 1; i-- > 0;)
+    if (i + 1 < n) d.edc[i] = std::max(d.edc[i], d.edc[i + 1]);
+  if (!(d.edc[0] > 0)) {
+    d.found = false;
+    return d;
+  }
+  d.ts_s = acc_t / d.edc[0];
+  return d;
+}
+
+double decay_level_db(const Decay& d, std::size_t i) {
+  double v = d.edc[i] / d.edc[0];
+  return v > 0 ? db(v) : -400.0;
+}
+
+DecayFit fit_decay(const Decay& d, double hi_db, double lo_db) {
+  DecayFit f;
+  if (!d.found) return f;
+  const std::size_t n = d.edc.size();
+  std::size_t i = 0;
+  while (i < n && decay_level_db(d, i) > hi_db) ++i;
+  std::size_t j = i;
+  while (j < n && decay_level_db(d, j) > lo_db) ++j;
+  if (j >= n || j <= i) return f;
+  double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+  const double m = static_cast<double>(j - i + 1);
+  for (std::size_t s = i; s <= j; ++s) {
+    double x = static_cast<double>(s) / d.fs, y = decay_level_db(d, s);
+    sx += x, sy += y;
+  }
+  const double mx = sx / m, my = sy / m;
+  for (std::size_t s = i; s <= j; ++s) {
+    double x = static_cast<double>(s) / d.fs - mx, y = decay_level_db(d, s) - my;
+    sxx += x * x, sxy += x * y, syy += y * y;
+  }
+  if (!(sxx > 0) || !(sxy < 0)) return f;
+  f.found = true;
+  f.b = sxy / sxx;
+  f.a = my - f.b * mx;
+  f.t60 = -60.0 / f.b;
+  f.r = syy > 0 ? sxy / std::sqrt(sxx * syy) : -1.0;
+  f.t_hi = static_cast<double>(i) / d.fs;
+  f.t_lo = static_cast<double>(j) / d.fs;
+  return f;
+}
+
+namespace {
+double energy_after(const Decay& d, double t) {
+  std::size_t i = static_cast<std::size_t>(std::lround(t * d.fs));
+  if (i < d.edc.size()) return d.edc[i];
+  // Beyond the response: the fitted decay's energy from there on.
+  const double k = -d.line_b * std::log(10.0) / 10.0;
+  const double last = d.edc.back();
+  return last * std::exp(-k * (t - static_cast<double>(d.edc.size() - 1) / d.fs));
+}
+}  // namespace
+
+double decay_clarity_db(const Decay& d, double t) {
+  double late = energy_after(d, t);
+  return 10.0 * std::log10((d.edc[0] - late) / late);
+}
+
+double decay_definition(const Decay& d, double t) { return (d.edc[0] - energy_after(d, t)) / d.edc[0]; }
