@@ -38,18 +38,19 @@ std::vector<Band> band_set(int b) {
   return out;
 }
 
-BandFilter design_band(const Band& band, double fs) {
+BandFilter design_band_order(const Band& band, double fs, int order) {
   BandFilter f;
   f.band = band;
   f.fs = fs;
+  f.order = order;
   // Prewarped edges on the analogue axis of the map s = (z - 1)/(z + 1).
   const double w1 = std::tan(std::numbers::pi * band.f1 / fs), w2 = std::tan(std::numbers::pi * band.f2 / fs);
   const double w0sq = w1 * w2, bw = w2 - w1;
   // Each low-pass pole p gives the band-pass poles s^2 - p bw s + w0^2 = 0;
   // of the 2N poles in z (none real: a band narrower than two octaves) one of
   // each conjugate pair makes a section with a zero at z = 1 and at z = -1.
-  for (int k = 1; k <= kBandOrder; ++k) {
-    cplx p = std::polar(1.0, std::numbers::pi * (2.0 * k + kBandOrder - 1) / (2.0 * kBandOrder));
+  for (int k = 1; k <= order; ++k) {
+    cplx p = std::polar(1.0, std::numbers::pi * (2.0 * k + order - 1) / (2.0 * order));
     cplx disc = std::sqrt(p * p * bw * bw - 4.0 * w0sq);
     for (cplx s : {(p * bw + disc) / 2.0, (p * bw - disc) / 2.0}) {
       cplx z = (1.0 + s) / (1.0 - s);
@@ -61,6 +62,30 @@ BandFilter design_band(const Band& band, double fs) {
   double g = std::abs(f.response(band.fm));
   double each = std::pow(g, -1.0 / static_cast<double>(f.sections.size()));
   for (Biquad& q : f.sections) q.b0 *= each, q.b1 *= each, q.b2 *= each;
+  return f;
+}
+
+BandFilter design_band(const Band& band, double fs) {
+  // The skirt is compared at the breakpoints the standard places at G, G^2,
+  // G^3 and G^4 octaves' worth of the band's own width from the midband.
+  const double g = std::pow(10.0, 0.3), ge = std::sqrt(band.f2 / band.f1);
+  auto analogue = [&](double w) {
+    double x = (w - 1.0 / w) / (ge - 1.0 / ge);
+    return 10.0 * std::log10(1.0 + std::pow(x * x, kLeastOrder));
+  };
+  BandFilter f;
+  for (int n = kLeastOrder; n <= kMostOrder; ++n) {
+    f = design_band_order(band, fs, n);
+    bool steep = true;
+    for (int k = 1; k <= 4 && steep; ++k) {
+      const double w = 1.0 + (ge - 1.0) / (std::sqrt(g) - 1.0) * (std::pow(g, k) - 1.0);
+      for (double ww : {w, 1.0 / w}) {
+        if (band.fm * ww >= 0.5 * fs) continue;
+        if (-20.0 * std::log10(std::abs(f.response(band.fm * ww))) < 0.98 * analogue(ww)) steep = false;
+      }
+    }
+    if (steep) break;
+  }
   return f;
 }
 

@@ -20,14 +20,17 @@ struct Biquad {
   double b0, b1, b2, a1, a2;
 };
 
-// The band-pass of one band at rate fs: the Butterworth low pass of order
-// kBandOrder moved to the band (edges prewarped, so that the digital filter
-// is 3 dB down exactly at f1 and f2) and taken to z by the bilinear map;
-// unit gain at fm.
-constexpr int kBandOrder = 3;
+// The band-pass of one band at rate fs: a Butterworth low pass of order N
+// moved to the band (edges prewarped, so that the digital filter is 3 dB
+// down exactly at f1 and f2) and taken to z by the bilinear map; unit gain
+// at fm. N is kLeastOrder, or more for a band near the Nyquist frequency,
+// where the map widens the band on the analogue axis: the least N whose
+// skirts fall at least as steeply as the analogue filter of kLeastOrder.
+constexpr int kLeastOrder = 3, kMostOrder = 8;
 struct BandFilter {
   Band band;
   double fs = 0;
+  int order = 0;
   std::vector<Biquad> sections;
   std::complex<double> response(double f) const;  // at f Hz
   // x through the sections, in place (state from rest).
@@ -35,6 +38,8 @@ struct BandFilter {
 };
 
 BandFilter design_band(const Band& band, double fs);
+// The same with the order given.
+BandFilter design_band_order(const Band& band, double fs, int order);
 
 // Whether a band's filter can be built at fs: its upper edge below the
 // Nyquist frequency with room for the skirt (see filters.cpp); why not in why.
