@@ -31,7 +31,7 @@ const Form kForms[] = {
     {"gain", "g", 1},       {"delay", "ms", 1},       {"lp", "f0,Q", 2},
     {"hp", "f0,Q", 2},      {"peak", "f0,Q,dB", 3},   {"poly", "a2,a3", 2},
     {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
-    {"rseries", "R", 1},
+    {"rseries", "R", 1},    {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
 };
 
 // The largest |H| of a second-order low or high pass: 1 up to Q = 1/sqrt 2,
@@ -95,7 +95,7 @@ cplx Dut::divider(double f) const {
 bool Dut::flat() const {
   for (const Stage& s : linear)
     if (s.kind != kGain) return false;
-  return !load;
+  return !load && room.empty();
 }
 
 bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
@@ -123,7 +123,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     for (const Form& f : kForms)
       if (name == f.name) form = &f;
     if (!form)
-      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)");
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room)");
     std::string usage = std::string("wants ") + form->name + "=" + form->args;
     if (eq == std::string::npos) return fail(usage);
 
@@ -141,7 +141,9 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (*e != '\0' || errno == ERANGE || !std::isfinite(x)) return fail(num + " is not a number");
       v.push_back(x);
     }
-    if (static_cast<int>(v.size()) != form->count) return fail(usage);
+    // room= takes one T or one per octave, each with or without a seed.
+    const bool room_count = v.size() == 1 || v.size() == 2 || v.size() == 6 || v.size() == 7;
+    if (form->count == 0 ? !room_count : static_cast<int>(v.size()) != form->count) return fail(usage);
 
     bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak";
     if (!linear && !seen.insert(name).second) return fail("given twice");
@@ -172,6 +174,16 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (v[4] <= 0) return fail("Qes must be greater than 0");
       d.load = true;
       d.re = v[0], d.le = v[1], d.fs = v[2], d.qms = v[3], d.qes = v[4];
+    } else if (name == "room") {
+      if (v.size() == 2 || v.size() == 7) {
+        double sd = v.back();
+        if (sd < 0 || sd != std::floor(sd) || sd > 9.0e15) return fail("the seed must be a whole number >= 0");
+        d.room_seed = static_cast<std::uint64_t>(sd);
+        v.pop_back();
+      }
+      for (double t : v)
+        if (!(t > 0) || t > 100) return fail("a decay time must be above 0 and at most 100 s");
+      d.room = v;
     } else if (name == "rseries") {
       if (v[0] <= 0) return fail("R must be greater than 0");
       d.rseries = v[0];
@@ -198,6 +210,8 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     most *= stage_peak(d.linear[i]);
     if (!holds(stage_items[i])) return false;
   }
+  // A room of unit energy over at most 2^20 samples gains at most 2^10.
+  if (!d.room.empty()) most *= 1024.0;
   // A load takes no more than the generator's voltage: Z's real part is never
   // negative, so |R + Z| >= |Z|.
   most += kNoisePeak * d.noise;

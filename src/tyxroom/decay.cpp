@@ -1,10 +1,10 @@
 // The decay analysis (see decay.h).
 //
 // Lundeby, Vigran, Bietz and Vorländer's procedure: the squared response
-// averaged over 10 ms, the noise from its last tenth, a first line from the
+// averaged over 10 ms, a first noise from its last half (see first_noise), a first line from the
 // peak to 10 dB above the noise and where it meets the noise; then, with
 // intervals of a fifth of the time the decay takes to fall 10 dB, the noise
-// from 10 dB of decay beyond that point (at least the last tenth), the late
+// over a tenth of the response from 10 dB of decay beyond that point, the late
 // decay fitted from 25 to 5 dB above the noise (the noise taken out), a new
 // meeting point, until it moves by less than an interval. The backward
 // integral runs from there, less the noise under it, plus the energy the
@@ -60,11 +60,24 @@ void levels(const std::vector<double>& e, double fs, std::size_t w, double noise
   }
 }
 
-double mean_from(const std::vector<double>& e, std::size_t from) {
+double mean_over(const std::vector<double>& e, std::size_t from, std::size_t count) {
   from = std::min(from, e.size() - 1);
+  const std::size_t to = std::min(e.size(), from + std::max<std::size_t>(count, 1));
   double m = 0;
-  for (std::size_t i = from; i < e.size(); ++i) m += e[i];
-  return m / static_cast<double>(e.size() - from);
+  for (std::size_t i = from; i < to; ++i) m += e[i];
+  return m / static_cast<double>(to - from);
+}
+
+// The first guess of the noise: the loudest 50 ms of the last half. A
+// measured response often fades out at its very end (a window's taper),
+// where the mean of the last tenth would lie far below the noise; the
+// loudest stretch of a flat noise lies only a fraction of a decibel above it.
+double first_noise(const std::vector<double>& e, double fs) {
+  const std::size_t n = e.size();
+  const std::size_t w = std::clamp<std::size_t>(static_cast<std::size_t>(0.05 * fs), 1, std::max<std::size_t>(1, n / 20));
+  double most = 0;
+  for (std::size_t s = n / 2; s + w <= n; s += w) most = std::max(most, mean_over(e, s, w));
+  return most;
 }
 
 }  // namespace
@@ -78,10 +91,10 @@ Decay analyse_decay(const std::vector<double>& e, double fs) {
   double peak = *std::max_element(e.begin(), e.end());
   if (!(peak > 0)) return d;
   const double floor = peak * 1e-30;
-  const std::size_t last_tenth = n - n / 10;
+  const std::size_t tenth = std::max<std::size_t>(1, n / 10);
 
   // The first line: 10 ms means, from the peak to 10 dB above the noise.
-  double noise = std::max(mean_from(e, last_tenth), floor);
+  double noise = std::max(first_noise(e, fs), floor);
   std::size_t w = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(0.01 * fs)));
   w = std::min(w, std::max<std::size_t>(1, n / 20));
   std::vector<double> t, l;
@@ -98,13 +111,15 @@ Decay analyse_decay(const std::vector<double>& e, double fs) {
   if (!line.ok || !(line.b < 0)) return d;
   double cross = std::clamp((db(noise) - line.a) / line.b, 0.0, end_s);
 
-  for (int it = 1; it <= 5; ++it) {
+  for (int it = 1; it <= 10; ++it) {
     d.iterations = it;
     const double ten_db_s = 10.0 / -line.b;
     w = static_cast<std::size_t>(std::lround(ten_db_s / 5.0 * fs));
     w = std::clamp<std::size_t>(w, 1, std::max<std::size_t>(1, n / 20));
-    std::size_t from = static_cast<std::size_t>((cross + ten_db_s) * fs);
-    noise = std::max(mean_from(e, std::min(from, last_tenth)), floor);
+    // The noise from 10 dB of decay past the meeting point, over a tenth of
+    // the response (or the last tenth, where that runs past the end).
+    std::size_t from = std::min(static_cast<std::size_t>((cross + ten_db_s) * fs), n - tenth);
+    noise = std::max(mean_over(e, from, tenth), floor);
     levels(e, fs, w, noise, t, l);
     const double hi_s = std::max((db(noise) + 25.0 - line.a) / line.b, 0.0);
     const double lo_s = (db(noise) + 5.0 - line.a) / line.b;
