@@ -143,7 +143,8 @@ std::string room_table(const RoomResult& r, const std::string& input) {
 
 std::string filter_frd(const BandFilter& f) {
   std::string s = num("* tyxroom band filter, midband %g Hz", f.band.nominal) + num(" (exact %.4f Hz)", f.band.fm) +
-                  num(", rate %g Hz\n", f.fs) + "* frequency (Hz), magnitude (dB), phase (degrees)\n";
+                  num(", rate %g Hz", f.fs) +
+                  num(", Butterworth band-pass of order %g\n", f.order) + "* frequency (Hz), magnitude (dB), phase (degrees)\n";
   // 96 points to the octave from 1 Hz to just below the Nyquist frequency.
   for (double fr = 1.0; fr < 0.5 * f.fs; fr *= std::pow(2.0, 1.0 / 96.0)) {
     std::complex<double> h = f.response(fr);
