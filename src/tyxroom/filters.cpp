@@ -97,14 +97,21 @@ cplx BandFilter::response(double freq) const {
 }
 
 void BandFilter::run(std::vector<double>& x) const {
-  for (const Biquad& q : sections) {
-    double s1 = 0, s2 = 0;
-    for (double& v : x) {
-      double in = v, out = q.b0 * in + s1;
-      s1 = q.b1 * in - q.a1 * out + s2;
-      s2 = q.b2 * in - q.a2 * out;
-      v = out;
+  // Every section at each sample, so that the processor works on several
+  // sections' chains at once (each one alone is a chain of dependent
+  // multiplies and adds from sample to sample).
+  double s1[kMostOrder] = {}, s2[kMostOrder] = {};
+  const std::size_t m = sections.size();
+  for (double& v : x) {
+    double in = v;
+    for (std::size_t k = 0; k < m; ++k) {
+      const Biquad& q = sections[k];
+      const double out = q.b0 * in + s1[k];
+      s1[k] = q.b1 * in - q.a1 * out + s2[k];
+      s2[k] = q.b2 * in - q.a2 * out;
+      in = out;
     }
+    v = in;
   }
 }
 
