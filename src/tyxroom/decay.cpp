@@ -82,15 +82,21 @@ double first_noise(const std::vector<double>& e, double fs) {
 
 }  // namespace
 
-Decay analyse_decay(const std::vector<double>& e, double fs) {
-  Decay d;
-  d.fs = fs;
+namespace {
+
+// Where the decay meets the noise, by the iteration above.
+struct Late {
+  bool found = false;
+  Line line;
+  double noise = 0, cross = 0;
+  int iterations = 0;
+};
+
+Late late_decay(const std::vector<double>& e, double fs) {
+  Late late;
   const std::size_t n = e.size();
-  if (n < 16) return d;
   const double end_s = static_cast<double>(n) / fs;
-  double peak = *std::max_element(e.begin(), e.end());
-  if (!(peak > 0)) return d;
-  const double floor = peak * 1e-30;
+  const double floor = *std::max_element(e.begin(), e.end()) * 1e-30;
   const std::size_t tenth = std::max<std::size_t>(1, n / 10);
 
   // The first line: 10 ms means, from the peak to 10 dB above the noise.
@@ -99,7 +105,7 @@ Decay analyse_decay(const std::vector<double>& e, double fs) {
   w = std::min(w, std::max<std::size_t>(1, n / 20));
   std::vector<double> t, l;
   levels(e, fs, w, 0.0, t, l);
-  if (l.size() < 2) return d;
+  if (l.size() < 2) return late;
   std::size_t top = static_cast<std::size_t>(std::max_element(l.begin(), l.end()) - l.begin());
   std::vector<double> ft, fl;
   for (std::size_t i = top; i < l.size(); ++i) {
@@ -108,11 +114,11 @@ Decay analyse_decay(const std::vector<double>& e, double fs) {
     fl.push_back(l[i]);
   }
   Line line = fit(ft, fl);
-  if (!line.ok || !(line.b < 0)) return d;
+  if (!line.ok || !(line.b < 0)) return late;
   double cross = std::clamp((db(noise) - line.a) / line.b, 0.0, end_s);
 
   for (int it = 1; it <= 10; ++it) {
-    d.iterations = it;
+    late.iterations = it;
     const double ten_db_s = 10.0 / -line.b;
     w = static_cast<std::size_t>(std::lround(ten_db_s / 5.0 * fs));
     w = std::clamp<std::size_t>(w, 1, std::max<std::size_t>(1, n / 20));
@@ -135,20 +141,23 @@ Decay analyse_decay(const std::vector<double>& e, double fs) {
     cross = c;
     if (settled) break;
   }
+  late.found = true;
+  late.line = line;
+  late.noise = noise;
+  late.cross = cross;
+  return late;
+}
 
-  d.found = true;
-  d.noise = noise;
-  d.cross_s = cross;
-  d.line_a = line.a;
-  d.line_b = line.b;
-  d.range_db = line.a - db(noise);
-
-  // The backward integral: the noise taken out up to the meeting point, the
-  // fitted decay's energy beyond it, the fitted decay itself after it.
-  const std::size_t ic = std::min(n - 1, static_cast<std::size_t>(cross * fs));
-  const double k = -line.b * std::log(10.0) / 10.0;  // power decay rate, 1/s
+// The backward integral: the noise taken out up to the meeting point, the
+// fitted decay's energy beyond it, the fitted decay itself after it; and
+// the centre time with the same tail.
+void backward_integral(const std::vector<double>& e, Decay& d) {
+  const std::size_t n = e.size();
+  const double fs = d.fs;
+  const std::size_t ic = std::min(n - 1, static_cast<std::size_t>(d.cross_s * fs));
+  const double k = -d.line_b * std::log(10.0) / 10.0;  // power decay rate, 1/s
   const double q = std::exp(-k / fs);
-  const double pc = std::pow(10.0, (line.a + line.b * static_cast<double>(ic) / fs) / 10.0);
+  const double pc = std::pow(10.0, (d.line_a + d.line_b * static_cast<double>(ic) / fs) / 10.0);
   const double tail = pc * q / (1.0 - q);
   const double tc = static_cast<double>(ic) / fs;
   const double tail_t = pc * (tc * q / (1.0 - q) + q / ((1.0 - q) * (1.0 - q)) / fs);
@@ -159,19 +168,33 @@ Decay analyse_decay(const std::vector<double>& e, double fs) {
       d.edc[i] = tail * std::pow(q, static_cast<double>(i - ic - 1));  // the fitted decay
       continue;
     }
-    acc += e[i] - noise;
-    acc_t += (e[i] - noise) * static_cast<double>(i) / fs;
+    acc += e[i] - d.noise;
+    acc_t += (e[i] - d.noise) * static_cast<double>(i) / fs;
     d.edc[i] = acc;
   }
   // Held falling and above 0: where the noise taken out leaves the integral
   // short of the next sample's.
   for (std::size_t i = ic + 1; i-- > 0;)
     if (i + 1 < n) d.edc[i] = std::max(d.edc[i], d.edc[i + 1]);
-  if (!(d.edc[0] > 0)) {
-    d.found = false;
-    return d;
-  }
-  d.ts_s = acc_t / d.edc[0];
+  d.ts_s = d.edc[0] > 0 ? acc_t / d.edc[0] : 0.0;
+}
+
+}  // namespace
+
+Decay analyse_decay(const std::vector<double>& e, double fs) {
+  Decay d;
+  d.fs = fs;
+  if (e.size() < 16 || !(*std::max_element(e.begin(), e.end()) > 0)) return d;
+  Late late = late_decay(e, fs);
+  if (!late.found) return d;
+  d.noise = late.noise;
+  d.cross_s = late.cross;
+  d.line_a = late.line.a;
+  d.line_b = late.line.b;
+  d.range_db = late.line.a - db(late.noise);
+  d.iterations = late.iterations;
+  backward_integral(e, d);
+  d.found = d.edc[0] > 0;
   return d;
 }
 

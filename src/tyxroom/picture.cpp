@@ -38,14 +38,8 @@ void frame(int x0, int y0, int x1, int y1) {
   DRWABS(x0, y0);
 }
 
-}  // namespace
-
-pc::Image room_png(const RoomResult& r, const std::string& title) {
-  reset_gterm_state();
-  gterm_open_frame(kRoomPngWidth, kRoomPngHeight);
-  chart::text_centred(8192, 16383 - 350, title, kText);
-
-  // The decay curves: as long as the broadband one takes to fall to the floor.
+// The decay curves: as long as the broadband one takes to fall to the floor.
+void draw_decays(const RoomResult& r) {
   const RoomRow& all = r.rows.back();
   double span = static_cast<double>(all.decay.edc.size()) / r.fs;
   for (std::size_t i = 0; i < all.decay.edc.size(); ++i)
@@ -68,12 +62,16 @@ pc::Image room_png(const RoomResult& r, const std::string& title) {
   chart::y_grid(ly, kX0, kX1, 10, "%.0f");
   chart::text(kX0, kDecayY1 + 150, "decay (dB) against time after the onset (s), with the T30 lines", kText);
 
-  int lx = kX0 + 300;
+  int lx = kX0 + 300, legend_y = kDecayY0 + 200;
   for (std::size_t k = 0; k < r.rows.size(); ++k) {
     const RoomRow& row = r.rows[k];
     const int colour = row.broadband ? chart::kText : band_colour(k);
     std::string label = row.broadband ? "all" : chart::hz_label(row.band.nominal);
-    chart::text(lx, kDecayY0 + 200, label, colour);
+    if (lx + static_cast<int>(label.size()) * chart::char_width() > kX1 - 300) {
+      lx = kX0 + 300;  // the labels wrap upwards
+      legend_y += 300;
+    }
+    chart::text(lx, legend_y, label, colour);
     lx += static_cast<int>(label.size() + 1) * chart::char_width();
     if (!row.decay.found) continue;
     SETCLR(colour, 0, 0);
@@ -96,7 +94,10 @@ pc::Image room_png(const RoomResult& r, const std::string& title) {
     }
   }
 
-  // The decay times against frequency.
+}
+
+// The decay times against frequency.
+void draw_times(const RoomResult& r) {
   double flo = 1e9, fhi = 0, most = 0;
   for (const RoomRow& row : r.rows) {
     if (row.broadband) continue;
@@ -146,5 +147,15 @@ pc::Image room_png(const RoomResult& r, const std::string& title) {
     }
     chart::text_centred((kX0 + kX1) / 2, kTimeY0 - 560, "frequency (Hz)", kText);
   }
+}
+
+}  // namespace
+
+pc::Image room_png(const RoomResult& r, const std::string& title) {
+  reset_gterm_state();
+  gterm_open_frame(kRoomPngWidth, kRoomPngHeight);
+  chart::text_centred(8192, 16383 - 350, title, kText);
+  draw_decays(r);
+  draw_times(r);
   return pc::screen_image();
 }
