@@ -32,7 +32,7 @@ const Form kForms[] = {
     {"gain", "g", 1},       {"delay", "ms", 1},       {"lp", "f0,Q", 2},
     {"hp", "f0,Q", 2},      {"peak", "f0,Q,dB", 3},   {"poly", "a2,a3", 2},
     {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
-    {"rseries", "R", 1},
+    {"rseries", "R", 1},    {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
 };
 
 // The largest |H| of a second-order low or high pass: 1 up to Q = 1/sqrt 2,
@@ -78,7 +78,7 @@ std::vector<double> trial_frequencies(const Dut& d) {
 // The names of the items behind a Dut, for the checks' messages.
 struct DutItems {
   std::vector<std::string> stages;  // one per linear stage
-  std::string poly, noise, zload, rseries;
+  std::string poly, noise, zload, rseries, room;
 };
 
 // A description parse_dut has read, taken only when its samples are finite
@@ -103,6 +103,11 @@ bool dut_holds(const Dut& d, const DutItems& items, std::string& err) {
     if (!(most <= kSampleMost)) return fail(items.stages[i], over);
     if (most < kSampleLeast && before >= kSampleLeast) under = items.stages[i];
     if (most >= kSampleLeast) under.clear();
+  }
+  // A room of unit energy over at most 2^20 samples gains at most 2^10.
+  if (!d.room.empty()) {
+    most *= 1024.0;
+    if (!(most <= kSampleMost)) return fail(items.room, over);
   }
   // A load takes no more than the generator's voltage: Z's real part is never
   // negative, so |R + Z| >= |Z|.
@@ -171,7 +176,7 @@ cplx Dut::divider(double f) const {
 bool Dut::flat() const {
   for (const Stage& s : linear)
     if (s.kind != kGain) return false;
-  return !load;
+  return !load && room.empty();
 }
 
 bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
@@ -179,7 +184,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
   d.text = text;
   std::set<std::string> seen;
   bool rseries_given = false;
-  std::string rseries_item, poly_item, noise_item, zload_item;
+  std::string rseries_item, poly_item, noise_item, zload_item, room_item;
   std::vector<std::string> stage_items;  // the item of each linear stage
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -199,7 +204,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     for (const Form& f : kForms)
       if (name == f.name) form = &f;
     if (!form)
-      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries)");
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room)");
     std::string usage = std::string("wants ") + form->name + "=" + form->args;
     if (eq == std::string::npos) return fail(usage);
 
@@ -221,7 +226,9 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (errno == ERANGE && x == 0.0) return fail(num + " is too small a number (write 0 for none)");
       v.push_back(x);
     }
-    if (static_cast<int>(v.size()) != form->count) return fail(usage);
+    // room= takes one T or one per octave, each with or without a seed.
+    const bool room_count = v.size() == 1 || v.size() == 2 || v.size() == 6 || v.size() == 7;
+    if (form->count == 0 ? !room_count : static_cast<int>(v.size()) != form->count) return fail(usage);
 
     bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak";
     if (!linear && !seen.insert(name).second) return fail("given twice");
@@ -254,6 +261,17 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       d.load = true;
       zload_item = item;
       d.re = v[0], d.le = v[1], d.fs = v[2], d.qms = v[3], d.qes = v[4];
+    } else if (name == "room") {
+      if (v.size() == 2 || v.size() == 7) {
+        double sd = v.back();
+        if (sd < 0 || sd != std::floor(sd) || sd > 9.0e15) return fail("the seed must be a whole number >= 0");
+        d.room_seed = static_cast<std::uint64_t>(sd);
+        v.pop_back();
+      }
+      for (double t : v)
+        if (!(t > 0) || t > 100) return fail("a decay time must be above 0 and at most 100 s");
+      d.room = v;
+      room_item = item;
     } else if (name == "rseries") {
       if (v[0] <= 0) return fail("R must be greater than 0");
       d.rseries = v[0];
@@ -265,7 +283,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     err = "TYRAX_DUT: " + rseries_item + ": a series resistor needs a load (zload)";
     return false;
   }
-  DutItems items{stage_items, poly_item, noise_item, zload_item, rseries_item};
+  DutItems items{stage_items, poly_item, noise_item, zload_item, rseries_item, room_item};
   if (!dut_holds(d, items, err)) return false;
   dut = d;
   return true;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <random>
 
 #include "daq/model.h"
 #include "pc/console.h"
@@ -141,6 +142,69 @@ void DeviceModel::play_record_once(const float* out, int n, double rate, float* 
 
 std::string DeviceModel::once_error() { return error_; }
 
+// The room of room=: a response of n samples (one period of the record, as
+// every item is), Gaussian noise of the room's own seed times the envelope
+// e^(-3 ln 10 t/T), so that its energy falls 60 dB in T, from sample 0;
+// what would lie beyond the record wraps round onto its start, 60 n/(rate T)
+// dB down. With one T per octave the noise is split into the octaves by
+// crossfades of cos^2 in log frequency between the midbands 125.9 .. 3981 Hz
+// (below the first and above the last, that octave's alone), each part under
+// its own envelope: at each midband the decay is that octave's own and
+// between them it moves smoothly. Scaled to unit energy, so that on average
+// over frequency it passes the power a wire does. Its spectrum on the
+// record's grid is then applied bin by bin as the linear items are.
+const std::vector<cplx>& DeviceModel::room_spectrum(std::size_t n, double df) {
+  if (room_n_ == n && room_df_ == df && room_.size() == n) return room_;
+  const double rate = df * static_cast<double>(n);
+  std::mt19937_64 rng(dut_.room_seed);
+  auto uniform = [&] { return 2.0 * (static_cast<double>(rng() >> 11) * 0x1.0p-53) - 1.0; };
+  std::vector<cplx> noise(n);
+  for (std::size_t i = 0; i < n; i += 2) {
+    double u, v, s;
+    do {
+      u = uniform();
+      v = uniform();
+      s = u * u + v * v;
+    } while (s >= 1.0 || s == 0.0);
+    double m = std::sqrt(-2.0 * std::log(s) / s);
+    noise[i] = u * m;
+    if (i + 1 < n) noise[i + 1] = v * m;
+  }
+  auto envelope = [&](double t60, std::size_t i) {
+    return std::exp(-3.0 * std::log(10.0) * static_cast<double>(i) / rate / t60);
+  };
+  std::vector<cplx> r(n, 0.0);
+  if (dut_.room.size() == 1) {
+    for (std::size_t i = 0; i < n; ++i) r[i] = noise[i] * envelope(dut_.room[0], i);
+  } else {
+    model_dft(noise, w_, false);
+    const std::size_t bands = dut_.room.size();
+    auto mid = [](std::size_t b) { return 1000.0 * std::pow(10.0, 0.3 * (static_cast<double>(b) - 3.0)); };
+    for (std::size_t b = 0; b < bands; ++b) {
+      std::vector<cplx> part(n, 0.0);
+      for (std::size_t k = 0; k <= n / 2; ++k) {
+        const double f = static_cast<double>(k) * df;
+        double wgt = 0.0;
+        if ((b == 0 && f <= mid(0)) || (b + 1 == bands && f >= mid(bands - 1))) wgt = 1.0;
+        else if (b > 0 && f > mid(b - 1) && f <= mid(b)) wgt = std::pow(std::sin(0.5 * std::numbers::pi * std::log(f / mid(b - 1)) / std::log(mid(b) / mid(b - 1))), 2);
+        else if (b + 1 < bands && f > mid(b) && f < mid(b + 1)) wgt = std::pow(std::cos(0.5 * std::numbers::pi * std::log(f / mid(b)) / std::log(mid(b + 1) / mid(b))), 2);
+        part[k] = noise[k] * wgt;
+      }
+      model_hermitian(part);
+      model_dft(part, w_, true);
+      for (std::size_t i = 0; i < n; ++i) r[i] += part[i].real() / static_cast<double>(n) * envelope(dut_.room[b], i);
+    }
+  }
+  double energy = 0.0;
+  for (const cplx& v : r) energy += std::norm(v);
+  for (cplx& v : r) v /= std::sqrt(energy);
+  model_dft(r, w_, false);
+  room_ = std::move(r);
+  room_n_ = n;
+  room_df_ = df;
+  return room_;
+}
+
 // a_ (the polynomial's output) and b_ (the stimulus) through the linear items
 // and the load on the grid of df Hz, then the noise of navg averaged records
 // into xa and xb.
@@ -158,6 +222,10 @@ void DeviceModel::through_device(int navg, double df, float* xa, float* xb) {
     }
     model_dft(a_, w_, false);
     for (std::size_t k = 0; k <= nn / 2; ++k) a_[k] *= dut_.h(static_cast<double>(k) * df);
+    if (!dut_.room.empty()) {
+      const std::vector<cplx>& r = room_spectrum(nn, df);
+      for (std::size_t k = 0; k <= nn / 2; ++k) a_[k] *= r[k];
+    }
     model_hermitian(a_);
     if (dut_.load) {
       // B = A Z/(R + Z); A is real at the Nyquist bin, so B takes the real part of the divider.

@@ -15,6 +15,10 @@
 //   seed=n                 the noise generator's seed (default 1)
 //   zload=Re,Le,fs,Qms,Qes a loudspeaker-like load (ohms, mH, Hz) behind
 //   rseries=R              a series resistor (ohms, default 1000)
+//   room=T[,seed]          a room: exponentially decaying noise, its energy
+//                          falling 60 dB in T s, with noise of its own seed
+//                          (default 1); room=T125,T250,T500,T1k,T2k,T4k[,seed]
+//                          one T per octave midband, crossfaded between them
 // Without a load channel A is the device's output and channel B the stimulus
 // itself; with one, A is the generator voltage and B = A Z/(R + Z).
 #pragma once
@@ -40,6 +44,8 @@ struct Dut {
   double rseries = 1000;       // ohms
   double noise = 0;            // volts RMS
   std::uint64_t seed = 1;
+  std::vector<double> room;    // T (s) of room=: one, or one per octave 125 Hz .. 4 kHz
+  std::uint64_t room_seed = 1;
 
   // The linear items' product at f Hz.
   std::complex<double> h(double f) const;
@@ -75,6 +81,9 @@ class DeviceModel : public AcqBackend {
  private:
   double gauss();
   void through_device(int navg, double df, float* xa, float* xb);
+  // The room's response on the grid of n bins of df Hz (bins 0 .. n/2),
+  // made once for each grid.
+  const std::vector<std::complex<double>>& room_spectrum(std::size_t n, double df);
 
   Dut dut_;
   std::mt19937_64 rng_;
@@ -82,4 +91,7 @@ class DeviceModel : public AcqBackend {
   double spare_ = 0;
   std::vector<std::complex<double>> a_, b_, w_;  // work records and twiddles
   std::string error_;                            // why the last single take failed
+  std::vector<std::complex<double>> room_;       // room_spectrum's, for room_n_ and room_df_
+  std::size_t room_n_ = 0;
+  double room_df_ = 0;
 };

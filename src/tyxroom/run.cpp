@@ -1,0 +1,237 @@
+// The run of tyxroom (see run.h): the options, the file read, the figures,
+// the forms made and then written as one set.
+#include "tyxroom/run.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/program_end.h"
+#include "pc/replace_file.h"
+#include "pc/session.h"
+#include "pc/system.h"
+#include "pc/video.h"
+#include "tyxroom/outputs.h"
+#include "tyxroom/picture.h"
+#include "tyxroom/room.h"
+#include "tyxroom/wav.h"
+
+const char* const kRoomUsage =
+    "usage: tyxroom [--bands 1|3] [--from HZ] [--to HZ] [--channel N] [--filters OUT] [--reverse] IR.wav [OUT]\n"
+    "\n"
+    "Room-acoustic figures of an impulse response: EDT, T20, T30 (Schroeder's backward integral, the\n"
+    "noise truncated and compensated after Lundeby et al.), C50, C80, D50 and Ts, per band and broadband,\n"
+    "from the response's onset (its first sample 20 dB below the peak), on octave or third-octave\n"
+    "filters of class 1. A figure not to be trusted is marked '*' with its reasons; one that cannot be\n"
+    "computed is '-'.\n"
+    "\n"
+    "  IR.wav          16/24/32-bit integer or 32/64-bit float WAV, any channels, 8000 Hz or more\n"
+    "  OUT             write OUT.room.csv, OUT.room.json and OUT.room.png (without it, the table alone)\n"
+    "  --bands 1|3     octaves, 31.5 Hz .. 16 kHz (default), or third octaves, 25 Hz .. 20 kHz\n"
+    "  --from HZ       the lowest nominal midband kept (default all)\n"
+    "  --to HZ         the highest nominal midband kept (default all)\n"
+    "  --channel N     the channel analysed, from 1 (default 1)\n"
+    "  --filters OUT   also write each band filter's magnitude and phase as OUT.<band>.frd\n"
+    "  --reverse       filter the time-reversed response (less filter ringing in short decays)\n"
+    "  --help          this text\n"
+    "\n"
+    "Exit status 0 done, 1 a file not written, 2 a bad option or input (nothing written).\n";
+
+namespace {
+
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "tyxroom: %s\n", why.c_str());
+  return 2;
+}
+
+struct Options {
+  RoomOptions room;
+  std::string input, out, filters;
+  bool help = false;
+};
+
+bool number(const std::string& opt, const char* text, double& v, std::string& why) {
+  char* e = nullptr;
+  v = std::strtod(text, &e);
+  if (e == text || *e != '\0' || !std::isfinite(v)) {
+    why = opt + ": " + text + " is not a number";
+    return false;
+  }
+  return true;
+}
+
+bool parse(int argc, const char* const* argv, Options& o, std::string& why) {
+  std::vector<std::string> plain;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return true;
+    }
+    auto value = [&](const char*& v) {
+      if (i + 1 >= argc) {
+        why = a + ": a value is missing";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    double x = 0;
+    if (a == "--reverse") o.room.reverse = true;
+    else if (a == "--bands") {
+      if (!value(v)) return false;
+      if (std::string(v) != "1" && std::string(v) != "3") {
+        why = "--bands: wants 1 (octaves) or 3 (third octaves), not " + std::string(v);
+        return false;
+      }
+      o.room.bands = v[0] - '0';
+    } else if (a == "--from" || a == "--to") {
+      if (!value(v) || !number(a, v, x, why)) return false;
+      if (x <= 0) {
+        why = a + ": the frequency must be above 0 Hz";
+        return false;
+      }
+      (a == "--from" ? o.room.from : o.room.to) = x;
+    } else if (a == "--channel") {
+      if (!value(v) || !number(a, v, x, why)) return false;
+      if (x < 1 || x != std::floor(x) || x > 65535) {
+        why = "--channel: wants a whole number from 1, not " + std::string(v);
+        return false;
+      }
+      o.room.channel = static_cast<int>(x);
+    } else if (a == "--filters") {
+      if (!value(v)) return false;
+      o.filters = v;
+      if (o.filters.empty()) {
+        why = "--filters: the name is empty";
+        return false;
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      why = a + ": unknown option (see tyxroom --help)";
+      return false;
+    } else {
+      plain.push_back(a);
+    }
+  }
+  if (plain.empty()) {
+    why = "no impulse response named (see tyxroom --help)";
+    return false;
+  }
+  if (plain.size() > 2) {
+    why = plain[2] + ": one IR.wav and one OUT at most";
+    return false;
+  }
+  o.input = plain[0];
+  if (plain.size() == 2) o.out = plain[1];
+  if (o.room.from > o.room.to) {
+    why = "--from: above --to";
+    return false;
+  }
+  return true;
+}
+
+bool read_whole(const std::string& name, std::string& bytes, std::string& why) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    why = "cannot be read";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    why = "cannot be read";
+    return false;
+  }
+  bytes = s.str();
+  return true;
+}
+
+std::string save_error(const std::string& name, pc::Saved st) {
+  std::string reason = pc::save_reason(pc::last_save_error());
+  return name + ": not written (" +
+         (st == pc::Saved::refused ? std::string("write-protected") : reason.empty() ? "not a file" : reason) + ")";
+}
+
+// Ctrl-C is held back while the files are written, so that the set is never
+// part old, part new.
+struct HoldBreak {
+  sigset_t old;
+  HoldBreak() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGINT);
+    sigprocmask(SIG_BLOCK, &s, &old);
+  }
+  ~HoldBreak() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+int run(int argc, const char* const* argv) {
+  Options o;
+  std::string why;
+  if (!parse(argc, argv, o, why)) return refuse(why);
+  if (o.help) {
+    std::fputs(kRoomUsage, stdout);
+    return 0;
+  }
+  std::string bytes;
+  if (!read_whole(o.input, bytes, why)) return refuse(o.input + ": " + why);
+  WavData wav;
+  if (!parse_wav(bytes, wav, why)) return refuse(o.input + ": " + why);
+  RoomResult res;
+  if (!analyse_room(wav, o.room, res, why)) return refuse(o.input + ": " + why);
+
+  std::vector<std::pair<std::string, std::string>> files;
+  if (!o.out.empty()) {
+    files.emplace_back(o.out + ".room.csv", room_csv(res));
+    files.emplace_back(o.out + ".room.json", room_json(res, o.input));
+    pc::pc_start_with(pc::SessionConfig{});
+    pc::Image img = room_png(res, "tyxroom " + o.input);
+    std::string png, err;
+    if (!pc::png_bytes(img, png, &err)) {
+      std::fprintf(stderr, "tyxroom: %s.room.png: not written (%s)\n", o.out.c_str(), err.c_str());
+      return 1;
+    }
+    files.emplace_back(o.out + ".room.png", std::move(png));
+  }
+  if (!o.filters.empty())
+    for (const BandFilter& f : res.filters)
+      files.emplace_back(o.filters + "." + room_band_label(f.band) + ".frd", filter_frd(f));
+  if (!files.empty()) {
+    HoldBreak hold;
+    pc::FileSet set;
+    pc::Saved st = pc::Saved::done;
+    for (const auto& [name, data] : files)
+      if ((st = set.stage(name, data)) != pc::Saved::done) break;
+    if (st == pc::Saved::done) st = set.commit();
+    if (st != pc::Saved::done) {
+      std::fprintf(stderr, "tyxroom: %s\n", save_error(set.failed_name(), st).c_str());
+      return 1;
+    }
+  }
+  std::fputs(room_table(res, o.input).c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int tyxroom_main(int argc, const char* const* argv) {
+  int status;
+  try {
+    status = run(argc, argv);
+  } catch (const ProgramEnd& e) {
+    status = e.status;
+    std::fprintf(stderr, "tyxroom: %s\n", e.message.empty() ? "ended" : e.message.c_str());
+  } catch (const BreakRestart&) {
+    std::fputs("tyxroom: interrupted; nothing written\n", stderr);
+    status = 130;
+  }
+  pc::pc_finish();
+  return status;
+}
