@@ -305,28 +305,41 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
   e2e::cleanup(r);
 }
 
-// The README's example of --ts prints what the README shows it printing: its
-// sh block run as printed (tyrax under build/), then the tyxconv line of it.
+// The README's examples of --ts print what the README shows them printing:
+// the section's sh blocks run in order in one directory (tyrax under
+// build/), each one followed by a "prints" block checked against its first
+// tyxconv --ts line (the first block's is the lossless load's).
 TEST(Tyxconv, ReadmeShowsWhatTsPrints) {
   const std::string md = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
   const std::size_t head = md.find("### Loudspeaker parameters");
   ASSERT_NE(head, std::string::npos);
-  const std::size_t sh = md.find("```sh\n", head), sh_end = md.find("```\n", sh + 6);
-  const std::string mark = "prints\n\n```\n";
-  ASSERT_NE(md.find(mark, sh_end), std::string::npos);
-  const std::size_t shown = md.find(mark, sh_end) + mark.size(), shown_end = md.find("```\n", shown);
-  const std::string block = md.substr(sh + 6, sh_end - sh - 6);
-  const std::string want = md.substr(shown, shown_end - shown);
-  ASSERT_NE(block.find("build/tyxconv driver --ts --r 10\n"), std::string::npos) << block;
+  const std::size_t end = md.find("\n## ", head);
   support::ScratchDir dir("tyxconv_readme");
   fs::create_directory_symlink(fs::path(TYXCONV_BIN).parent_path(), dir / "build");
-  std::ofstream(dir / "example.sh") << block;
-  std::string run = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() +
-                    "' sh -e example.sh >/dev/null 2>&1 </dev/null";
-  ASSERT_EQ(std::system(run.c_str()), 0);
-  Conv c = tyxconv(dir.path(), "driver --ts --r 10");
-  EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.out, want);
+  int shown = 0;
+  for (std::size_t sh = md.find("```sh\n", head); sh < end; sh = md.find("```sh\n", sh + 6)) {
+    const std::size_t sh_end = md.find("```\n", sh + 6);
+    const std::string block = md.substr(sh + 6, sh_end - sh - 6);
+    SCOPED_TRACE(block);
+    std::ofstream(dir / "example.sh") << block;
+    std::string run = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() +
+                      "' sh -e example.sh >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const std::string mark = "```\n\nprints\n\n```\n";
+    if (md.compare(sh_end, mark.size(), mark) != 0) continue;
+    const std::size_t out = sh_end + mark.size(), out_end = md.find("```\n", out);
+    const std::size_t cmd = block.find("build/tyxconv ");
+    ASSERT_NE(cmd, std::string::npos);
+    const std::string line = block.substr(cmd + 14, block.find('\n', cmd) - cmd - 14);
+    ASSERT_NE(line.find("--ts"), std::string::npos) << line;
+    Conv c = tyxconv(dir.path(), line);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out, md.substr(out, out_end - out));
+    ++shown;
+  }
+  EXPECT_EQ(shown, 3);
+  EXPECT_NE(md.find("build/tyxconv driver --ts --r 10\n", head), std::string::npos);
 }
 
 // Smoothing on files the program saved: the loop's flat response stays flat
