@@ -503,7 +503,8 @@ std::string ts_json_string(const std::string& s) {
 
 const char* ts_coil_key(TsCoil c) { return c == TsCoil::le ? "le" : c == TsCoil::semi ? "semi" : "l2r2"; }
 
-std::string ts_pct(double v) { return ts_fmt("%.2g", 100 * v) + " %"; }
+// A form whose fit failed (no finite residual) has no error to show.
+std::string ts_pct(double v) { return std::isfinite(v) ? ts_fmt("%.2g", 100 * v) + " %" : std::string("none"); }
 
 std::string ts_line(const char* name, const char* f, double v, const char* unit) {
   std::string s = name;
