@@ -727,7 +727,7 @@ TEST(Tyxconv, LossyCoilsOfTheModelsLoad) {
 // Re of each of five seeds within 0.1 ohm of 6 and their mean within 0.03
 // (the 1/|Z| weighting gave 4.8 to 5.8); the rms error of such a curve is
 // over the threshold, so each run warns on standard error, and still
-// prints and ends with status 0.
+// prints and ends with status 0. Then a lossy coil under the same noise.
 TEST(Tyxconv, NoiseBehindTheModelsResistorLeavesNoBias) {
   support::ScratchDir dir("tyxconv_noise");
   double sum = 0;
@@ -748,6 +748,18 @@ TEST(Tyxconv, NoiseBehindTheModelsResistorLeavesNoBias) {
     EXPECT_EQ(std::count(j.err.begin(), j.err.end(), '\n'), 1) << j.err;
   }
   EXPECT_NEAR(sum / seeds, 6, 0.03);
+  // The same noise on a lossy coil: the form is still told from the noise.
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    measure_load(dir.path(), "n", "zload=6,0,40,3,0.5;zlossy=0.0069,0.7;noise=0.03;seed=" + std::to_string(seed));
+    Conv j = tyxconv(dir.path(), "n --ts --r 1000 --json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    auto js = json_of(dir.path(), j);
+    EXPECT_EQ(js["coil"], "semi");
+    EXPECT_NEAR(std::stod(js["re_ohm"]), 6, 0.1);
+    EXPECT_NEAR(std::stod(js["qts"]) / (3 * 0.5 / 3.5), 1, 0.03);
+    EXPECT_NEAR(std::stod(js["n"]), 0.7, 0.01);
+  }
 }
 
 // A driver made of Mms 20 g, Re 6, Qms 3, Qes 0.5, fs 40 Hz and Sd 200 cm2:
