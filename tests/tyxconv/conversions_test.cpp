@@ -740,6 +740,7 @@ TEST(Tyxconv, NoiseBehindTheModelsResistorLeavesNoBias) {
     auto js = json_of(dir.path(), j);
     double re = std::stod(js["re_ohm"]);
     EXPECT_NEAR(re, 6, 0.1);
+    EXPECT_EQ(js["coil"], "le");  // noise is no reason for a lossy form
     EXPECT_NEAR(std::stod(js["qes"]), 0.5, 0.05);
     EXPECT_NEAR(std::stod(js["fs_hz"]), 40, 1);
     sum += re;
