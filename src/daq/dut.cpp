@@ -32,7 +32,8 @@ const Form kForms[] = {
     {"gain", "g", 1},       {"delay", "ms", 1},       {"lp", "f0,Q", 2},
     {"hp", "f0,Q", 2},      {"peak", "f0,Q,dB", 3},   {"poly", "a2,a3", 2},
     {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
-    {"rseries", "R", 1},    {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
+    {"rseries", "R", 1},    {"zlossy", "K,n", 2},     {"zl2r2", "L2,R2", 2},
+    {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
 };
 
 // The largest |H| of a second-order low or high pass: 1 up to Q = 1/sqrt 2,
@@ -165,7 +166,14 @@ cplx Dut::h(double f) const {
 cplx Dut::z(double f) const {
   if (f == 0.0) return re;
   double res = re * qms / qes;
-  return cplx(re, 2.0 * std::numbers::pi * f * le / 1000.0) + res / cplx(1.0, qms * (f / fs - fs / f));
+  const double w = 2.0 * std::numbers::pi * f;
+  cplx v = cplx(re, w * le / 1000.0) + res / cplx(1.0, qms * (f / fs - fs / f));
+  if (zk > 0.0) v += zk * std::pow(w, zn) * std::polar(1.0, zn * std::numbers::pi / 2.0);
+  if (l2 > 0.0) {
+    const cplx jwl(0.0, w * l2 / 1000.0);
+    v += jwl * r2 / (r2 + jwl);
+  }
+  return v;
 }
 
 cplx Dut::divider(double f) const {
@@ -184,7 +192,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
   d.text = text;
   std::set<std::string> seen;
   bool rseries_given = false;
-  std::string rseries_item, poly_item, noise_item, zload_item, room_item;
+  std::string rseries_item, poly_item, noise_item, zload_item, room_item, coil_item;
   std::vector<std::string> stage_items;  // the item of each linear stage
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -204,7 +212,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     for (const Form& f : kForms)
       if (name == f.name) form = &f;
     if (!form)
-      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room)");
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2)");
     std::string usage = std::string("wants ") + form->name + "=" + form->args;
     if (eq == std::string::npos) return fail(usage);
 
@@ -272,6 +280,17 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
         if (!(t > 0) || t > 100) return fail("a decay time must be above 0 and at most 100 s");
       d.room = v;
       room_item = item;
+    } else if (name == "zlossy") {
+      // n above 1 would give the coil a negative resistance.
+      if (v[0] <= 0) return fail("K must be greater than 0");
+      if (v[1] <= 0 || v[1] > 1) return fail("n must be above 0 and at most 1");
+      d.zk = v[0], d.zn = v[1];
+      coil_item = item;
+    } else if (name == "zl2r2") {
+      if (v[0] <= 0) return fail("L2 must be greater than 0");
+      if (v[1] <= 0) return fail("R2 must be greater than 0");
+      d.l2 = v[0], d.r2 = v[1];
+      coil_item = item;
     } else if (name == "rseries") {
       if (v[0] <= 0) return fail("R must be greater than 0");
       d.rseries = v[0];
@@ -281,6 +300,10 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
   }
   if (rseries_given && !d.load) {
     err = "TYRAX_DUT: " + rseries_item + ": a series resistor needs a load (zload)";
+    return false;
+  }
+  if (!coil_item.empty() && !d.load) {
+    err = "TYRAX_DUT: " + coil_item + ": a voice-coil loss needs a load (zload)";
     return false;
   }
   DutItems items{stage_items, poly_item, noise_item, zload_item, rseries_item, room_item};

@@ -19,6 +19,8 @@
 //                          falling 60 dB in T s, with noise of its own seed
 //                          (default 1); room=T125,T250,T500,T1k,T2k,T4k[,seed]
 //                          one T per octave midband, crossfaded between them
+//   zlossy=K,n             adds K (i w)^n ohms to the load: a lossy voice coil
+//   zl2r2=L2,R2            adds L2 (mH) in parallel with R2 (ohms) to the load
 // Without a load channel A is the device's output and channel B the stimulus
 // itself; with one, A is the generator voltage and B = A Z/(R + Z).
 #pragma once
@@ -42,6 +44,8 @@ struct Dut {
   bool load = false;           // zload given
   double re = 0, le = 0, fs = 0, qms = 0, qes = 0;  // ohms, mH, Hz, -, -
   double rseries = 1000;       // ohms
+  double zk = 0, zn = 0;       // zlossy: K (ohms s^n), n; K 0 when not given
+  double l2 = 0, r2 = 0;       // zl2r2: mH, ohms; L2 0 when not given
   double noise = 0;            // volts RMS
   std::uint64_t seed = 1;
   std::vector<double> room;    // T (s) of room=: one, or one per octave 125 Hz .. 4 kHz

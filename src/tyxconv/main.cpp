@@ -22,6 +22,8 @@ namespace {
 const char* const kUsage =
     "usage: tyxconv FILE --frd OUT | --zma OUT --r OHMS | --wav OUT | --csv OUT | --png OUT | --ts --r OHMS [--json]\n"
     "               [--channel a|b] [--smooth 1/N]\n"
+    "       tyxconv FILE --ts --r OHMS [--json] [--band LO:HI] [--re OHMS]\n"
+    "               [--added-mass G FILE2 --sd CM2 | --box LITRES FILE2 --sd CM2]\n"
     "       tyxconv FILE FILE... --png OUT [--channel a|b] [--smooth 1/N]\n";
 
 const char* const kHelp =
@@ -32,11 +34,17 @@ const char* const kHelp =
     "  --wav OUT      impulse response, 32-bit float, one channel per stored channel\n"
     "  --csv OUT      Hz, then Re, Im, dB, degrees of each channel\n"
     "  --png OUT      magnitude and phase plot, 1200x800; several files: one curve each\n"
-    "  --ts           loudspeaker parameters (Re, Le, fs, Qms, Qes, Qts) of a stereo\n"
-    "                 impedance measurement, printed; --json prints them as JSON\n"
+    "  --ts           loudspeaker parameters (Re, the voice coil, fs, Qms, Qes, Qts) of a\n"
+    "                 stereo impedance measurement, printed; --json prints them as JSON;\n"
+    "                 a warning on standard error when the fit is more than 3 % off the curve\n"
     "  --channel a|b  only this channel (default: the first stored; all for WAV, CSV, PNG)\n"
     "  --r OHMS       the series resistor of the impedance, for --zma and --ts\n"
     "  --smooth 1/N   1/N-octave smoothing of the magnitude, N 1 to 48 (FRD, CSV, PNG)\n"
+    "  --band LO:HI   --ts: fit only the bins from LO to HI Hz\n"
+    "  --re OHMS      --ts: the measured DC resistance, held as Re in the fit\n"
+    "  --added-mass G FILE2  --ts: FILE2 the same driver with G grams added: Mms, Cms, Bl, Vas\n"
+    "  --box LITRES FILE2    --ts: FILE2 the driver in a closed box of LITRES: Vas, Cms, Mms, Bl\n"
+    "  --sd CM2       the cone's effective area, wanted by --added-mass and --box\n"
     "Exit status: 0 done, 1 the file cannot be converted or written, 2 usage.\n";
 
 // The fraction of an octave of --smooth: "1/N", N from 1 to 48; 0 otherwise.
@@ -82,6 +90,120 @@ std::string mode_text(const DataFile& df) {
   return "a/d mode " + std::to_string(df.h.mode) + " (" + conv_mode_name(df.h.mode) + ")";
 }
 
+// A data file read as the conversions read it; 0 with the conversion in c,
+// else the status of a fail, its message printed.
+int read_input(const std::string& file, Conversion& c) {
+  pc::FileRead rd = pc::read_regular_file(file, kTextMaxBytes);
+  if (rd.fault == pc::ReadFault::too_large) return fail(file + ": too large for a data file");
+  if (!rd) return fail(file + ": cannot be read as a file");
+  ConvInput in;
+  std::string msg;
+  if (!conv_read_input(file, rd.bytes, in, msg)) return fail(msg);
+  if (!in.data) return fail(file + ": needs a data file; this is " + (in.t.zma ? "a ZMA" : "an FRD") + " file (a text response)");
+  c = std::move(in.c);
+  return 0;
+}
+
+// The options of --ts beyond --r and --json.
+struct TsArgs {
+  std::string first;  // the first of them given, for "goes with --ts"
+  TsOptions fit;
+  TsSecond second = TsSecond::none;
+  double amount = 0;  // grams or litres
+  std::string file2;
+  double sd_cm2 = 0;
+};
+
+// A plain decimal number (no hexadecimal, infinity or not-a-number).
+bool decimal(const std::string& v, double& x) {
+  return v.find_first_not_of("0123456789.+-eE") == std::string::npos && whole_number(v, x);
+}
+
+// One of --ts's own options at argv[i]: 1 when taken (i past its values), 0
+// when argv[i] is none of them, -1 with why for a usage error.
+int ts_option(int argc, char** argv, int& i, TsArgs& t, std::string& why) {
+  const std::string a = argv[i];
+  if (a != "--band" && a != "--re" && a != "--added-mass" && a != "--box" && a != "--sd") return 0;
+  if (t.first.empty()) t.first = a;
+  auto value = [&](std::string& v) {
+    if (i + 1 >= argc) return false;
+    v = argv[++i];
+    return true;
+  };
+  auto bad = [&](const std::string& w) {
+    why = w;
+    return -1;
+  };
+  std::string v;
+  if (a == "--band") {
+    std::size_t colon;
+    double lo = 0, hi = 0;
+    if (!value(v) || (colon = v.find(':')) == std::string::npos || !decimal(v.substr(0, colon), lo) ||
+        !decimal(v.substr(colon + 1), hi) || lo < 0 || !(hi > lo))
+      return bad("--band wants LO:HI in Hz, 0 <= LO < HI");
+    t.fit.f_lo = lo, t.fit.f_hi = hi;
+  } else if (a == "--re") {
+    if (!value(v) || !decimal(v, t.fit.re) || !(t.fit.re > 0)) return bad("--re wants a resistance above 0 ohms");
+  } else if (a == "--sd") {
+    if (!value(v) || !decimal(v, t.sd_cm2) || !(t.sd_cm2 > 0)) return bad("--sd wants an area above 0 cm2");
+  } else {
+    const bool mass = a == "--added-mass";
+    if (t.second != TsSecond::none) return bad("one of --added-mass and --box, once");
+    t.second = mass ? TsSecond::added_mass : TsSecond::box;
+    if (!value(v) || !decimal(v, t.amount) || !(t.amount > 0))
+      return bad(mass ? "--added-mass wants G FILE2, a mass above 0 grams" : "--box wants LITRES FILE2, a volume above 0 litres");
+    if (!value(t.file2) || t.file2.empty()) return bad(a + " wants the second measurement's file after " + v);
+  }
+  return 1;
+}
+
+// The --ts options that need each other.
+bool ts_check(const TsArgs& t, std::string& why) {
+  if (t.second != TsSecond::none && !(t.sd_cm2 > 0)) {
+    why = std::string(t.second == TsSecond::added_mass ? "--added-mass" : "--box") +
+          " wants --sd CM2, the cone's effective area";
+    return false;
+  }
+  if (t.second == TsSecond::none && t.sd_cm2 > 0) {
+    why = "--sd goes with --added-mass or --box";
+    return false;
+  }
+  return true;
+}
+
+// --ts: the fit of c (and of the second measurement), printed; the warnings
+// of a fit that does not follow its curve on standard error.
+int run_ts(const Conversion& c, const std::string& file, double r, bool json, const TsArgs& ts) {
+  if (c.df.h.admode() != AdMode::Stereo)
+    return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
+  std::string why;
+  std::optional<TsFit> t = conv_ts(c, r, why, ts.fit);
+  if (!t) return fail(file + ": " + why);
+  std::optional<TsMech> mech;
+  if (ts.second != TsSecond::none) {
+    Conversion c2;
+    if (int st = read_input(ts.file2, c2)) return st;
+    if (c2.df.h.admode() != AdMode::Stereo)
+      return fail(ts.file2 + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c2.df));
+    std::optional<TsFit> t2 = conv_ts(c2, r, why, ts.fit);
+    if (!t2) return fail(ts.file2 + ": " + why);
+    mech.emplace();
+    mech->method = ts.second;
+    mech->amount = ts.amount;
+    mech->sd = ts.sd_cm2 * 1e-4;
+    mech->second = *t2;
+    if (!conv_ts_mech(*t, *mech, why)) return fail(ts.file2 + ": " + why);
+  }
+  const TsMech* m = mech ? &*mech : nullptr;
+  std::string text = json ? conv_ts_json(c, r, *t, m) : conv_ts_text(c, r, *t, m);
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return fail("standard output: not written");
+  std::string warn = conv_ts_warnings(*t, m);
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = warn.find('\n', at)) != std::string::npos; at = nl + 1)
+    std::fprintf(stderr, "tyxconv: %s\n", warn.substr(at, nl - at).c_str());
+  return 0;
+}
+
 int run(int argc, char** argv) {
   std::vector<std::string> files;
   std::string form, out;
@@ -89,6 +211,8 @@ int run(int argc, char** argv) {
   double r = 0;
   bool have_r = false, json = false;
   int smooth = 0;
+  TsArgs ts;
+  std::string why;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -122,6 +246,8 @@ int run(int argc, char** argv) {
       if (!value(v)) return usage("--r wants a resistance in ohms");
       if (!whole_number(v, r) || !(r > 0)) return usage("--r wants a resistance above 0 ohms");
       have_r = true;
+    } else if (int got = ts_option(argc, argv, i, ts, why); got != 0) {
+      if (got < 0) return usage(why);
     } else if (a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);
     } else {
@@ -134,6 +260,8 @@ int run(int argc, char** argv) {
   if (files.size() > static_cast<std::size_t>(kOverlayMax))
     return usage("at most " + std::to_string(kOverlayMax) + " input files on one picture");
   if (json && form != "ts") return usage("--json goes with --ts");
+  if (form == "ts" && !ts_check(ts, why)) return usage(why);
+  if (!ts.first.empty() && form != "ts") return usage(ts.first + " goes with --ts");
   if (smooth && form != "frd" && form != "csv" && form != "png") return usage("--smooth goes with --frd, --csv and --png");
   // The resistor is the scale of every ohm of the result: it is asked for,
   // never assumed (a load behind 10 ohms read with 1000 comes out 100 times too high).
@@ -174,15 +302,9 @@ int run(int argc, char** argv) {
   if (form == "ts") {
     if (c.df.h.admode() != AdMode::Stereo)
       return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
-    std::string why;
-    std::optional<TsFit> t = conv_ts(c, r, why);
-    if (!t) return fail(file + ": " + why);
-    std::string text = json ? conv_ts_json(c, r, *t) : conv_ts_text(c, r, *t);
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return fail("standard output: not written");
-    return 0;
+    return run_ts(c, file, r, json, ts);
   }
 
-  std::string why;
   if (form == "png" && ins.size() > 1) {
     // One curve a file: the channel asked for, else the first stored; a
     // text response is one curve, labelled with its file's name.

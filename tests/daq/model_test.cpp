@@ -97,6 +97,17 @@ TEST(DeviceModel, LoadOnPaper) {
   Dut l = parsed("zload=6,1,40,3,0.5");
   expect_cplx(l.z(40.0), {42.0, 2.0 * M_PI * 40.0 * 0.001}, 1e-12, "Le = 1 mH at fs");
   EXPECT_EQ(l.rseries, 1000.0);
+  // A lossy coil adds K (i w)^n: n = 1/2 at w = 10000 (f = 5000/pi) is
+  // K 100 (1 + i)/sqrt 2; n = 1 is a plain inductance of K henry.
+  const double f = 5000.0 / M_PI;
+  const cplx mot = 36.0 / cplx(1.0, 3.0 * (f / 40.0 - 40.0 / f));
+  Dut k = parsed("zload=6,0,40,3,0.5;zlossy=0.02,0.5");
+  expect_cplx(k.z(f), cplx(6.0, 0.0) + mot + cplx(2.0, 2.0) / std::sqrt(2.0), 1e-12, "K (iw)^0.5");
+  Dut k1 = parsed("zload=6,0,40,3,0.5;zlossy=0.001,1");
+  expect_cplx(k1.z(f), cplx(6.0, 10.0) + mot, 1e-12, "K (iw)^1");
+  // L2 = 1 mH parallel R2 = 10 ohms at w = 10000: i 10 * 10/(10 + i 10) = 5 + 5i.
+  Dut p2 = parsed("zload=6,0.5,40,3,0.5;zl2r2=1,10");
+  expect_cplx(p2.z(f), cplx(6.0, 5.0) + mot + cplx(5.0, 5.0), 1e-12, "L2 || R2");
 }
 
 // Through the record: channel A over channel B is H in every bin of the
@@ -106,7 +117,8 @@ TEST(DeviceModel, RecordCarriesHInEveryBin) {
   const double df = 1.0e6 / (n * iclk);  // 78.125 Hz
   auto out = chirp(n);
   for (const char* text : {"gain=0.5;lp=2000,0.707", "delay=0.37", "hp=300,0.5", "peak=1000,2,-6",
-                           "delay=0.1;gain=-2;lp=5000,3", "zload=6,0.5,40,3,0.5;rseries=10"}) {
+                           "delay=0.1;gain=-2;lp=5000,3", "zload=6,0.5,40,3,0.5;rseries=10",
+                           "zload=6,0,40,3,0.5;zlossy=0.02,0.7;zl2r2=0.5,8;rseries=10"}) {
     SCOPED_TRACE(text);
     DeviceModel m(parsed(text));
     Record r = play(m, out, iclk);
@@ -227,7 +239,7 @@ TEST(DeviceModel, RefusesBadDescriptions) {
     const char* dut;
     const char* message;
   } cases[] = {
-      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room)"},
+      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2)"},
       {"gain", "TYRAX_DUT: gain: wants gain=g"},
       {"gain=", "TYRAX_DUT: gain=: wants gain=g"},
       {"gain=abc", "TYRAX_DUT: gain=abc: abc is not a number"},
@@ -246,6 +258,12 @@ TEST(DeviceModel, RefusesBadDescriptions) {
       {"zload=6,0.5,40,3,0", "TYRAX_DUT: zload=6,0.5,40,3,0: Qes must be greater than 0"},
       {"zload=6,0.5,40,3,0.5;rseries=0", "TYRAX_DUT: rseries=0: R must be greater than 0"},
       {"rseries=10;gain=1", "TYRAX_DUT: rseries=10: a series resistor needs a load (zload)"},
+      {"zlossy=0.02,0.5", "TYRAX_DUT: zlossy=0.02,0.5: a voice-coil loss needs a load (zload)"},
+      {"zload=6,0,40,3,0.5;zlossy=0.02", "TYRAX_DUT: zlossy=0.02: wants zlossy=K,n"},
+      {"zload=6,0,40,3,0.5;zlossy=0.02,1.2", "TYRAX_DUT: zlossy=0.02,1.2: n must be above 0 and at most 1"},
+      {"zload=6,0,40,3,0.5;zlossy=0,0.5", "TYRAX_DUT: zlossy=0,0.5: K must be greater than 0"},
+      {"zload=6,0,40,3,0.5;zl2r2=1,0", "TYRAX_DUT: zl2r2=1,0: R2 must be greater than 0"},
+      {"zl2r2=1,10;gain=1", "TYRAX_DUT: zl2r2=1,10: a voice-coil loss needs a load (zload)"},
       {"noise=1e-3;noise=1e-4", "TYRAX_DUT: noise=1e-4: given twice"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 // a few thousand truncated and mutated files.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -47,6 +48,16 @@ Conv tyxconv(const fs::path& dir, const std::string& args) {
 }
 
 std::string save(const std::string& name, char f) { return "<Esc>ks" + name + "<Enter>" + f + " "; }
+
+// The keys of tyxconv --ts --json, in order (the top README's table).
+std::vector<std::string> ts_json_keys() {
+  return {"file",         "series_resistor_ohm", "re_ohm",        "le_mh",          "fs_hz",          "qms",
+          "qes",          "qts",                 "res_ohm",       "bins",           "f_lo_hz",        "f_hi_hz",
+          "rms_error",    "re_given",            "coil",          "k_ohm_sn",       "n",              "l2_mh",
+          "r2_ohm",       "rms_error_le",        "rms_error_semi", "rms_error_l2r2", "method",         "added_mass_g",
+          "box_litres",   "fs2_hz",              "qes2",          "rms_error2",     "sd_cm2",         "mms_g",
+          "cms_mm_per_n", "rms_kg_per_s",        "bl_tm",         "vas_litres"};
+}
 
 e2e::Options device(const std::string& dut, const std::string& title = "") {
   e2e::Options o;
@@ -255,6 +266,8 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
   }
   std::getline(in, l);
   EXPECT_EQ(l.rfind("fitted to 4095 bins from 6.1 to 24993.9 Hz; rms error ", 0), 0u) << l;
+  std::getline(in, l);
+  EXPECT_EQ(l.rfind("voice coil: a plain inductance Le (rms error with Le ", 0), 0u) << l;
 
   Conv j = tyxconv(r.dir, "z --ts --r 10 --json");
   ASSERT_EQ(j.status, 0) << j.err;
@@ -267,11 +280,14 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
     keys.push_back(k);
     js[k] = v;
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"file", "series_resistor_ohm", "re_ohm", "le_mh", "fs_hz", "qms", "qes",
-                                            "qts", "res_ohm", "bins", "f_lo_hz", "f_hi_hz", "rms_error"}))
-      << j.out;
+  EXPECT_EQ(keys, ts_json_keys()) << j.out;
   EXPECT_EQ(js["file"], "z");
   EXPECT_EQ(js["bins"], "4095");
+  // A lossless coil: the plain form, the others null, no second measurement.
+  EXPECT_EQ(js["coil"], "le");
+  EXPECT_EQ(js["re_given"], "False");
+  for (const char* k : {"k_ohm_sn", "n", "l2_mh", "r2_ohm", "method", "mms_g", "bl_tm", "vas_litres"})
+    EXPECT_EQ(js[k], "None") << k;
   const struct {
     const char* name;  // in the text
     const char* key;   // in the JSON
@@ -289,28 +305,41 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
   e2e::cleanup(r);
 }
 
-// The README's example of --ts prints what the README shows it printing: its
-// sh block run as printed (tyrax under build/), then the tyxconv line of it.
+// The README's examples of --ts print what the README shows them printing:
+// the section's sh blocks run in order in one directory (tyrax under
+// build/), each one followed by a "prints" block checked against its first
+// tyxconv --ts line (the first block's is the lossless load's).
 TEST(Tyxconv, ReadmeShowsWhatTsPrints) {
   const std::string md = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
   const std::size_t head = md.find("### Loudspeaker parameters");
   ASSERT_NE(head, std::string::npos);
-  const std::size_t sh = md.find("```sh\n", head), sh_end = md.find("```\n", sh + 6);
-  const std::string mark = "prints\n\n```\n";
-  ASSERT_NE(md.find(mark, sh_end), std::string::npos);
-  const std::size_t shown = md.find(mark, sh_end) + mark.size(), shown_end = md.find("```\n", shown);
-  const std::string block = md.substr(sh + 6, sh_end - sh - 6);
-  const std::string want = md.substr(shown, shown_end - shown);
-  ASSERT_NE(block.find("build/tyxconv driver --ts --r 10\n"), std::string::npos) << block;
+  const std::size_t end = md.find("\n## ", head);
   support::ScratchDir dir("tyxconv_readme");
   fs::create_directory_symlink(fs::path(TYXCONV_BIN).parent_path(), dir / "build");
-  std::ofstream(dir / "example.sh") << block;
-  std::string run = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() +
-                    "' sh -e example.sh >/dev/null 2>&1 </dev/null";
-  ASSERT_EQ(std::system(run.c_str()), 0);
-  Conv c = tyxconv(dir.path(), "driver --ts --r 10");
-  EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.out, want);
+  int shown = 0;
+  for (std::size_t sh = md.find("```sh\n", head); sh < end; sh = md.find("```sh\n", sh + 6)) {
+    const std::size_t sh_end = md.find("```\n", sh + 6);
+    const std::string block = md.substr(sh + 6, sh_end - sh - 6);
+    SCOPED_TRACE(block);
+    std::ofstream(dir / "example.sh") << block;
+    std::string run = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() +
+                      "' sh -e example.sh >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const std::string mark = "```\n\nprints\n\n```\n";
+    if (md.compare(sh_end, mark.size(), mark) != 0) continue;
+    const std::size_t out = sh_end + mark.size(), out_end = md.find("```\n", out);
+    const std::size_t cmd = block.find("build/tyxconv ");
+    ASSERT_NE(cmd, std::string::npos);
+    const std::string line = block.substr(cmd + 14, block.find('\n', cmd) - cmd - 14);
+    ASSERT_NE(line.find("--ts"), std::string::npos) << line;
+    Conv c = tyxconv(dir.path(), line);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out, md.substr(out, out_end - out));
+    ++shown;
+  }
+  EXPECT_EQ(shown, 3);
+  EXPECT_NE(md.find("build/tyxconv driver --ts --r 10\n", head), std::string::npos);
 }
 
 // Smoothing on files the program saved: the loop's flat response stays flat
@@ -611,6 +640,246 @@ TEST(Tyxconv, TruncatedAndMutatedFiles) {
     }
   }
   EXPECT_GT(taken, 100);
+}
+
+// The load of the device model measured in stereo at nfft 8192 (bins of
+// 6.1 Hz) and saved as name in dir.
+void measure_load(const fs::path& dir, const std::string& name, const std::string& dut) {
+  auto r = e2e::run(" ads<Esc>afh<Esc>mf" + save("z", 'b') + "<Esc>q", device(dut));
+  ASSERT_EQ(r.status, 0) << r.dump();
+  fs::copy_file(r.dir / "z", dir / name, fs::copy_options::overwrite_existing);
+  e2e::cleanup(r);
+}
+
+// tyxconv's --json output read by Python's json module: key to value as
+// Python prints it (None for null, True and False).
+std::map<std::string, std::string> json_of(const fs::path& dir, const Conv& c) {
+  std::ofstream(dir / "ts.json") << c.out;
+  std::istringstream py(
+      shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxconv/read_outputs.py json '" + (dir / "ts.json").string() +
+            "' 2>&1"));
+  std::map<std::string, std::string> js;
+  for (std::string k, v; py >> k >> v;) js[k] = v;
+  return js;
+}
+
+// The lines "name value unit" of the printed form, by name.
+std::map<std::string, double> text_of(const std::string& out) {
+  std::map<std::string, double> v;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream w(l);
+    std::string name;
+    double x;
+    if (w >> name >> x) v[name] = x;
+  }
+  return v;
+}
+
+std::string g10(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
+// The model's lossy coils measured by tyrax: K (jw)^0.7 (a plain Le fitted
+// to it gave Re 7.04, Qes 0.645, Qts 0.544 at 35 % rms error, exit 0, no
+// word) and Le + L2 || R2. tyxconv takes the coil's own form and gives back
+// Re, fs and the Qs to 0.1 %, the coil's parameters to 1 %, in the text and
+// the JSON, with no warning.
+TEST(Tyxconv, LossyCoilsOfTheModelsLoad) {
+  support::ScratchDir dir("tyxconv_lossy");
+  const struct {
+    const char* dut;
+    const char* coil;   // JSON
+    const char* says;   // the text's voice-coil line
+    std::vector<std::pair<const char*, double>> want;  // text name, value
+  } cases[] = {
+      {"zload=6,0,40,3,0.5;zlossy=0.0069,0.7;rseries=10", "semi", "voice coil: a lossy inductance K (jw)^n",
+       {{"K", 0.0069}, {"n", 0.7}}},
+      {"zload=6,0.3,40,3,0.5;zl2r2=0.8,6;rseries=10", "l2r2", "voice coil: Le and L2 parallel R2",
+       {{"Le", 0.3}, {"L2", 0.8}, {"R2", 6}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.dut);
+    measure_load(dir.path(), "d", t.dut);
+    Conv c = tyxconv(dir.path(), "d --ts --r 10");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.err, "");
+    EXPECT_NE(c.out.find(t.says), std::string::npos) << c.out;
+    auto v = text_of(c.out);
+    for (auto [name, want] : std::vector<std::pair<const char*, double>>{
+             {"Re", 6}, {"fs", 40}, {"Qms", 3}, {"Qes", 0.5}, {"Qts", 3 * 0.5 / 3.5}, {"Res", 36}})
+      EXPECT_NEAR(v[name] / want, 1, 1e-3) << name << "\n" << c.out;
+    for (auto [name, want] : t.want) EXPECT_NEAR(v[name] / want, 1, 1e-2) << name << "\n" << c.out;
+    Conv j = tyxconv(dir.path(), "d --ts --r 10 --json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    auto js = json_of(dir.path(), j);
+    EXPECT_EQ(js["coil"], t.coil);
+    EXPECT_NEAR(std::stod(js["qts"]) / (3 * 0.5 / 3.5), 1, 1e-3);
+    EXPECT_LT(std::stod(js["rms_error"]), 1e-4);
+    EXPECT_GT(std::stod(js["rms_error_le"]), 0.05);
+    EXPECT_EQ(js[std::string(t.coil) == "semi" ? "l2_mh" : "k_ohm_sn"], "None");
+  }
+}
+
+// White noise on both inputs behind the model's 1000 ohms (noise=0.03):
+// Re of each of five seeds within 0.1 ohm of 6 and their mean within 0.03
+// (the 1/|Z| weighting gave 4.8 to 5.8); the rms error of such a curve is
+// over the threshold, so each run warns on standard error, and still
+// prints and ends with status 0. Then a lossy coil under the same noise.
+TEST(Tyxconv, NoiseBehindTheModelsResistorLeavesNoBias) {
+  support::ScratchDir dir("tyxconv_noise");
+  double sum = 0;
+  const int seeds = 5;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(seed);
+    measure_load(dir.path(), "n", "zload=6,0.5,40,3,0.5;noise=0.03;seed=" + std::to_string(seed));
+    Conv j = tyxconv(dir.path(), "n --ts --r 1000 --json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    auto js = json_of(dir.path(), j);
+    double re = std::stod(js["re_ohm"]);
+    EXPECT_NEAR(re, 6, 0.1);
+    EXPECT_EQ(js["coil"], "le");  // noise is no reason for a lossy form
+    EXPECT_NEAR(std::stod(js["qes"]), 0.5, 0.05);
+    EXPECT_NEAR(std::stod(js["fs_hz"]), 40, 1);
+    sum += re;
+    EXPECT_GT(std::stod(js["rms_error"]), 0.03);
+    EXPECT_EQ(j.err.rfind("tyxconv: warning: the fit is off the curve by ", 0), 0u) << j.err;
+    EXPECT_EQ(std::count(j.err.begin(), j.err.end(), '\n'), 1) << j.err;
+  }
+  EXPECT_NEAR(sum / seeds, 6, 0.03);
+  // The same noise on a lossy coil: the form is still told from the noise.
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    measure_load(dir.path(), "n", "zload=6,0,40,3,0.5;zlossy=0.0069,0.7;noise=0.03;seed=" + std::to_string(seed));
+    Conv j = tyxconv(dir.path(), "n --ts --r 1000 --json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    auto js = json_of(dir.path(), j);
+    EXPECT_EQ(js["coil"], "semi");
+    EXPECT_NEAR(std::stod(js["re_ohm"]), 6, 0.1);
+    EXPECT_NEAR(std::stod(js["qts"]) / (3 * 0.5 / 3.5), 1, 0.03);
+    EXPECT_NEAR(std::stod(js["n"]), 0.7, 0.01);
+  }
+}
+
+// A driver made of Mms 20 g, Re 6, Qms 3, Qes 0.5, fs 40 Hz and Sd 200 cm2:
+// on paper Cms = 1/((2 pi fs)^2 Mms) 0.7916 mm/N, Bl = sqrt(2 pi fs Mms Re/Qes)
+// 7.7665 T m, Rms = 2 pi fs Mms/Qms 1.6755 kg/s, Vas = rho c^2 Sd^2 Cms
+// 44.47 litres. The model measures it free, with 20 g added (fs/sqrt 2, both
+// Qs times sqrt 2) and in a 20-litre box (fs and the Qs times
+// sqrt(1 + Vas/Vb)); tyxconv gives the parts back to 0.5 % by both methods,
+// in the text and the JSON. Then the refusals of the second measurement.
+TEST(Tyxconv, MechanicalParametersOfTheModelsDriver) {
+  support::ScratchDir dir("tyxconv_mech");
+  const double mms = 0.020, re = 6, qms = 3, qes = 0.5, fs = 40, sd = 0.02, w = 2 * kPi * fs;
+  const double cms = 1 / (w * w * mms), bl = std::sqrt(w * mms * re / qes), rms = w * mms / qms;
+  const double vas = 1.18 * 345 * 345 * sd * sd * cms;
+  auto load = [&](double k) {  // fs / k, the Qs times k
+    return "zload=6,0.5," + g10(fs / k) + "," + g10(qms * k) + "," + g10(qes * k) + ";rseries=10";
+  };
+  measure_load(dir.path(), "free", load(1));
+  measure_load(dir.path(), "mass", load(std::sqrt(1 + 0.020 / mms)));
+  const double kb = 1 / std::sqrt(1 + vas / 0.020);  // fs rises: fs / kb
+  measure_load(dir.path(), "box",
+               "zload=6,0.5," + g10(fs / kb) + "," + g10(qms / kb) + "," + g10(qes / kb) + ";rseries=10");
+  const struct {
+    const char* args;
+    const char* second;  // the text's name of the second resonance
+    double f2;
+  } cases[] = {{"free --ts --r 10 --added-mass 20 mass --sd 200", "fs'", fs / std::sqrt(2)},
+               {"free --ts --r 10 --box 20 box --sd 200", "fc", fs / kb}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.args);
+    Conv c = tyxconv(dir.path(), t.args);
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.err, "");
+    auto v = text_of(c.out);
+    EXPECT_NEAR(v[t.second] / t.f2, 1, 1e-3) << c.out;
+    EXPECT_NEAR(v["Mms"] / (mms * 1e3), 1, 5e-3) << c.out;
+    EXPECT_NEAR(v["Cms"] / (cms * 1e3), 1, 5e-3) << c.out;
+    EXPECT_NEAR(v["Bl"] / bl, 1, 5e-3) << c.out;
+    EXPECT_NEAR(v["Rms"] / rms, 1, 5e-3) << c.out;
+    EXPECT_NEAR(v["Vas"] / (vas * 1e3), 1, 5e-3) << c.out;
+    EXPECT_EQ(v["Sd"], 200);
+    Conv j = tyxconv(dir.path(), std::string(t.args) + " --json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    auto js = json_of(dir.path(), j);
+    EXPECT_NEAR(std::stod(js["mms_g"]) / (mms * 1e3), 1, 5e-3);
+    EXPECT_NEAR(std::stod(js["bl_tm"]) / bl, 1, 5e-3);
+    EXPECT_NEAR(std::stod(js["vas_litres"]) / (vas * 1e3), 1, 5e-3);
+    EXPECT_NEAR(std::stod(js["cms_mm_per_n"]) / (cms * 1e3), 1, 5e-3);
+    EXPECT_NEAR(std::stod(js["fs2_hz"]) / t.f2, 1, 1e-3);
+    EXPECT_EQ(js["method"], std::string(t.second) == "fc" ? "box" : "added_mass");
+    EXPECT_EQ(js[std::string(t.second) == "fc" ? "box_litres" : "added_mass_g"], "20");
+  }
+
+  std::ofstream(dir / "mono", std::ios::binary) << df_binary(small(1));
+  const struct {
+    const char* args;
+    int status;
+    const char* says;
+  } refusals[] = {
+      {"free --ts --r 10 --added-mass 20 mass", 2, "--added-mass wants --sd CM2, the cone's effective area"},
+      {"free --ts --r 10 --box 20 box", 2, "--box wants --sd CM2, the cone's effective area"},
+      {"free --ts --r 10 --sd 200", 2, "--sd goes with --added-mass or --box"},
+      {"free --ts --r 10 --added-mass 20 mass --box 20 box --sd 200", 2, "one of --added-mass and --box, once"},
+      {"free --ts --r 10 --added-mass 0 mass --sd 200", 2, "--added-mass wants G FILE2, a mass above 0 grams"},
+      {"free --ts --r 10 --box 0x10 box --sd 200", 2, "--box wants LITRES FILE2, a volume above 0 litres"},
+      {"free --ts --r 10 --added-mass 20", 2, "--added-mass wants the second measurement's file after 20"},
+      {"free --ts --r 10 --added-mass 20 mass --sd -1", 2, "--sd wants an area above 0 cm2"},
+      {"free --ts --r 10 --band 50", 2, "--band wants LO:HI in Hz, 0 <= LO < HI"},
+      {"free --ts --r 10 --band 500:50", 2, "--band wants LO:HI in Hz, 0 <= LO < HI"},
+      {"free --ts --r 10 --band 10:nan", 2, "--band wants LO:HI in Hz, 0 <= LO < HI"},
+      {"free --ts --r 10 --re 0", 2, "--re wants a resistance above 0 ohms"},
+      {"free --ts --r 10 --re inf", 2, "--re wants a resistance above 0 ohms"},
+      {"free --frd out --band 10:100", 2, "--band goes with --ts"},
+      {"free --zma out --r 10 --re 6", 2, "--re goes with --ts"},
+      {"free --ts --r 10 --added-mass 20 mono --sd 200", 1,
+       "mono: loudspeaker parameters need a stereo file; this one is a/d mode 1 (channel A)"},
+      {"free --ts --r 10 --box 20 missing --sd 200", 1, "missing: cannot be read as a file"},
+      {"free --ts --r 10 --added-mass 20 box --sd 200", 1,
+       "box: the added mass did not lower the resonance (fs 40.00 Hz, with the mass 71.8"},
+      {"free --ts --r 10 --added-mass 20 free --sd 200", 1, "free: the added mass did not lower the resonance"},
+      {"free --ts --r 10 --box 20 mass --sd 200", 1, "mass: the box did not raise the resonance (fs 40.00 Hz, in the box 28.28 Hz"},
+      {"free --ts --r 10 --band 200:2000", 1, "free: no resonance in the impedance"},
+  };
+  for (const auto& k : refusals) {
+    SCOPED_TRACE(k.args);
+    Conv c = tyxconv(dir.path(), k.args);
+    EXPECT_EQ(c.status, k.status);
+    EXPECT_EQ(c.err.rfind(std::string("tyxconv: ") + k.says, 0), 0u) << c.err;
+    if (k.status == 1) {
+      EXPECT_EQ(std::count(c.err.begin(), c.err.end(), '\n'), 1) << c.err;
+    }
+    EXPECT_EQ(c.out, "");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+}
+
+// A measured Re held (--re) and a band (--band) on the model's load: Re as
+// given, the fit within the band's bins (10 to 1000 Hz on bins of 6.1035 Hz:
+// bins 2 to 163, 12.2 to 994.9 Hz); a wrong Re held makes the fit miss
+// the curve, and the warning (standard error) says so, the parameters
+// still printed with status 0.
+TEST(Tyxconv, GivenReAndBand) {
+  support::ScratchDir dir("tyxconv_band");
+  measure_load(dir.path(), "d", "zload=6,0.5,40,3,0.5;rseries=10");
+  Conv c = tyxconv(dir.path(), "d --ts --r 10 --re 6 --band 10:1000");
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.err, "");
+  EXPECT_NE(c.out.find("Re        6.0000 ohms (given, held)\n"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("fitted to 162 bins from 12.2 to 994.9 Hz; rms error "), std::string::npos) << c.out;
+  auto v = text_of(c.out);
+  EXPECT_NEAR(v["Qes"], 0.5, 5e-4);
+  EXPECT_NEAR(v["fs"], 40, 0.04);
+  Conv w = tyxconv(dir.path(), "d --ts --r 10 --re 8 --json");
+  ASSERT_EQ(w.status, 0) << w.err;
+  auto js = json_of(dir.path(), w);
+  EXPECT_EQ(js["re_ohm"], "8");
+  EXPECT_EQ(js["re_given"], "True");
+  EXPECT_EQ(w.err.rfind("tyxconv: warning: the fit is off the curve by ", 0), 0u) << w.err;
+  EXPECT_NE(w.err.find(" % rms of |Z|, above 3 %"), std::string::npos) << w.err;
 }
 
 }  // namespace
