@@ -66,11 +66,14 @@ struct LiveEngine::Level {
   std::vector<float> fifo;  // slots of (pxx, pyy, re, im) per bin
   int head = 0, count = 0;
   std::vector<float> bx, by;
+  // A FIFO's spectra are sums of its frames; the others are means.
+  double frames_in_sum(bool fifo) const { return fifo && count > 0 ? count : 1.0; }
 };
 
 LiveEngine::LiveEngine(const LiveConfig& c, std::optional<LiveCal> cal_a, std::optional<LiveCal> cal_b)
     : c_(c), cal_a_(std::move(cal_a)), cal_b_(std::move(cal_b)), meter_a_(c.rate), meter_b_(c.rate) {
   hop_ = live_hop(c_.fft, c_.rate);
+  fifo_ = c_.avg == LiveAvg::kFifo;
   const std::optional<LiveCal>& cx = c_.ref == 'a' ? cal_a_ : cal_b_;
   const std::optional<LiveCal>& cy = c_.ref == 'a' ? cal_b_ : cal_a_;
   int most = c_.fft;
@@ -167,7 +170,7 @@ double LiveEngine::band_ms(const Level& lv, bool meas, double lo, double hi) con
   const int k1 = std::min(lv.n / 2, static_cast<int>(std::ceil(hi / lv.df + 0.5)));
   double s = 0;
   for (int k = k0; k <= k1; ++k) s += g[static_cast<std::size_t>(k)] * bin_share(k, lv.df, lo, hi);
-  return s * 2.0 / (lv.n * lv.wss);
+  return s * 2.0 / (lv.n * lv.wss) / lv.frames_in_sum(fifo_);
 }
 
 void LiveEngine::frame_at(long long t, LiveFrame& f) {
@@ -309,7 +312,7 @@ void LiveEngine::frame_at(long long t, LiveFrame& f) {
       const std::vector<double>& g = meas ? l0.gyy : l0.gxx;
       for (int k = 1; k <= n / 2; ++k) {
         out.rta_hz.push_back(k * l0.df);
-        out.rta_db.push_back(db(g[k] * 2.0 / (n * l0.wss)));
+        out.rta_db.push_back(db(g[k] * 2.0 / (n * l0.wss) / l0.frames_in_sum(fifo_)));
       }
     } else {
       const int nb = c_.rta;

@@ -91,6 +91,7 @@ class LiveEngine {
   LiveConfig c_;
   std::optional<LiveCal> cal_a_, cal_b_;
   int hop_;
+  bool fifo_ = false;
   std::vector<std::unique_ptr<Level>> levels_;  // the FFT sizes: fft, and longer ones in log mode
   std::vector<float> hist_a_, hist_b_;          // the recent samples
   long long hist_start_ = 0;                    // stream index of hist_*[0]
