@@ -53,7 +53,13 @@ void field(std::string& s, const char* name, double v) {
   s += '"';
   s += name;
   s += "\":";
-  num(s, v);
+  if (!std::isfinite(v)) {
+    s += "null";
+    return;
+  }
+  char b[32];
+  std::snprintf(b, sizeof b, "%.10g", v);
+  s += b;
 }
 
 double level_db(double ms, bool pa, double fs) {
