@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "common/program_end.h"
@@ -70,18 +71,16 @@ double peak_db(double p, bool pa, double fs) { return p > 0 ? 20.0 * std::log10(
 
 std::string summary(const LiveFrame& f, double fs) {
   char b[320];
-  auto ch = [&](const LiveChannel& c) {
-    return std::pair(level_db(c.meter.af, c.pascals, fs), level_db(c.meter.aeq, c.pascals, fs));
+  auto ch = [&](const LiveChannel& c, char name) {
+    char t[128];
+    std::snprintf(t, sizeof t, "  %c: LAF %.1f LAeq %.1f LZeq %.1f %s", name, level_db(c.meter.af, c.pascals, fs),
+                  level_db(c.meter.aeq, c.pascals, fs), level_db(c.meter.zeq, c.pascals, fs),
+                  c.pascals ? "dB SPL" : "dBFS");
+    return std::string(t);
   };
-  auto [aa, aq] = ch(f.a);
-  auto [ba, bq] = ch(f.b);
-  const char* u = f.a.pascals || f.b.pascals ? "dB" : "dBFS";
-  std::snprintf(b, sizeof b,
-                "%8.2f s  frame %ld  avg %d  delay %ld (%.3f ms)%s  xruns %ld  A: LAF %.1f LAeq %.1f  B: LAF %.1f "
-                "LAeq %.1f %s",
-                f.time_s, f.frame, f.averages, f.delay_samples, f.delay_ms, f.delay_applied ? " applied" : "",
-                f.xruns, aa, aq, ba, bq, u);
-  return b;
+  std::snprintf(b, sizeof b, "%8.2f s  frame %ld  avg %d  delay %ld (%.3f ms)%s  xruns %ld", f.time_s, f.frame,
+                f.averages, f.delay_samples, f.delay_ms, f.delay_applied ? " applied" : "", f.xruns);
+  return b + ch(f.a, 'A') + ch(f.b, 'B');
 }
 
 }  // namespace
@@ -203,7 +202,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   AcqBackend::StreamState st;
   const bool paced = opt.pace && native <= 0;
   const auto t0 = std::chrono::steady_clock::now();
-  auto last_line = t0;
+  double last_line = -1;  // the stream's time of the last summary
+  std::optional<LiveFrame> unsaid;  // a frame not yet summed up
   const bool tty = !opt.json && isatty(STDOUT_FILENO);
   std::string line_in;
   int status = 0;
@@ -223,11 +223,14 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
         std::fwrite(s.data(), 1, s.size(), stdout);
         std::fflush(stdout);
       } else {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_line > std::chrono::milliseconds(200)) {
-          last_line = now;
+        // A line every 0.2 s of the stream, and the last frame's at the end.
+        if (last_line < 0 || f.time_s - last_line >= 0.2) {
+          last_line = f.time_s;
           std::printf(tty ? "\r%s\033[K" : "%s\n", summary(f, opt.engine.full_scale).c_str());
           std::fflush(stdout);
+          unsaid.reset();
+        } else {
+          unsaid = f;
         }
       }
     }
@@ -251,6 +254,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
     }
   }
   be.stream_close();
+  if (unsaid) std::printf(tty ? "\r%s\033[K" : "%s\n", summary(*unsaid, opt.engine.full_scale).c_str());
   if (tty) std::fputs("\n", stdout);
   return status;
 }
