@@ -71,9 +71,12 @@ class AcqBackend {
   // saying why: a rate the back end refuses, a device that fails); each
   // stream() then plays out[0..n-1] (volts) right after the samples played
   // before and gives the next n samples of each input in xa, xb (volts, xb
-  // may be null). Both inputs keep one fixed delay to the output, the back
-  // end's latency, so that what one channel answers the other answers at the
-  // same sample. st.xruns counts the samples' losses since the open, and
+  // may be null). Both inputs lie behind the output by the back end's
+  // latency, and always by the same samples as each other, so that what one
+  // channel answers the other answers at the same sample (after an xrun
+  // their delay to the output may have moved). st.xruns counts the losses
+  // since the open (one for each xrun the server reports, one for each run
+  // of blocks in which a ring between us and the server ran dry or over), and
   // st.spoiled says that some of this block's input is not what the inputs
   // heard (an xrun filled it): the caller drops what it computes from them.
   // false ends the stream (the device failed or the server went away;
