@@ -146,15 +146,18 @@ TEST(TyxsweepModel, LowpassResponseAndDelayedImpulse) {
   EXPECT_EQ(summary(d, "IR peak"), "1.000 ms (sample 48)");
   std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py wav '" +
                                        (dir / "dl.ir.wav").string() + "'"));
-  int rate = 0, ch = 0, frames = 0, at = -1;
+  int rate = 0, ch = 0, frames = 0, at = -1, cue = -1;
   std::string dtype;
   double peak = 0, other = 1;
-  in >> rate >> dtype >> ch >> frames >> at >> peak >> other;
+  in >> rate >> dtype >> ch >> frames >> at >> peak >> other >> cue;
   EXPECT_EQ(rate, 48000);
   EXPECT_EQ(dtype, "float32");
   EXPECT_EQ(ch, 1);
-  EXPECT_EQ(frames, 24000);  // the tail, 0.5 s
-  EXPECT_NEAR(at, 48, 1);
+  // From halfway to H2's advance (L ln 2/2 = 4816 samples) before the
+  // latency of 48 to 0.5 s after it.
+  EXPECT_EQ(cue, 4816 - 48);
+  EXPECT_EQ(frames, cue + 48 + 24000);
+  EXPECT_NEAR(at - cue, 48, 1);
   for (const Row& row : frd(dir / "dl.frd"))
     if (row.f >= 50 && row.f <= 15000) {
       ASSERT_NEAR(row.db, 0, 0.01) << row.f;
@@ -185,8 +188,9 @@ TEST(TyxsweepModel, SignalToNoiseFromTheTail) {
   EXPECT_NEAR(snr[2] - snr[1], 3.0, 0.5);
 }
 
-// The loop: the impulse response is one sample at 0, no harmonic above
-// -120 dB, THD nil; the same through channel B and over channel B.
+// The loop: the impulse response is one sample at 0 (the WAV's cue point),
+// no harmonic above -120 dB, THD nil; the same through channel B and over
+// channel B.
 TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
   support::ScratchDir dir("tyxsweep");
   for (const char* args : {"lo", "--channel b lo", "--ref b lo", "--harmonics 9 --seconds 4 lo"}) {
@@ -195,11 +199,12 @@ TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR
                                          "/tests/tyxsweep/read_outputs.py wav '" + (dir / "lo.ir.wav").string() + "'"));
-    int rate = 0, ch = 0, frames = 0, at = -1;
+    int rate = 0, ch = 0, frames = 0, at = -1, cue = -1;
     std::string dtype;
     double peak = 0, other = 1;
-    in >> rate >> dtype >> ch >> frames >> at >> peak >> other;
-    EXPECT_EQ(at, 0);
+    in >> rate >> dtype >> ch >> frames >> at >> peak >> other >> cue;
+    EXPECT_GT(cue, 0);
+    EXPECT_EQ(at, cue);
     EXPECT_NEAR(peak, 1.0, 1e-6);
     EXPECT_LT(other, 1e-6);
     int k = std::string(args).find("--harmonics 9") != std::string::npos ? 9 : 5;
@@ -215,8 +220,9 @@ TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
 }
 
 // The files as other readers see them: the CSV through Python's csv module
-// (its THD the root sum of its own harmonic columns, empty cells above
-// f2/k), the picture's size and curves, the FRD comment lines, the summary.
+// (its THD the root sum of its own harmonic columns, nan cells above f2/k)
+// and numpy.loadtxt, the picture's size and curves, the FRD comment lines,
+// the summary.
 TEST(TyxsweepFiles, CsvPictureAndSummary) {
   support::ScratchDir dir("tyxsweep");
   Ran r = tyxsweep(dir.path(), model("poly=0.01,0.001"), "--harmonics 4 d");
@@ -242,6 +248,11 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
   double worst = 1;
   in >> worst;
   EXPECT_LT(worst, 1e-3);
+  int lrows = 0, lcols = 0, nans = 0;
+  in >> lrows >> lcols >> nans;
+  EXPECT_EQ(lrows, 479);
+  EXPECT_EQ(lcols, 7);
+  EXPECT_EQ(nans, empty[3] + empty[4] + empty[5] + empty[6]);
 
   pc::Image img;
   std::string err;
@@ -265,7 +276,8 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
   double thd = 0;
   ASSERT_EQ(std::sscanf(summary(r, "THD at 1 kHz").c_str(), "%lf %%", &thd), 1);
   EXPECT_NEAR(thd, 100 * std::hypot(0.005, 0.00025) / 1.00075, 0.002);
-  EXPECT_EQ(summary(r, "sweep"), "20 Hz to 20000 Hz in 2.072 s at 48000 Hz, 1 V peak");
+  EXPECT_EQ(summary(r, "sweep"), "20 Hz to 20000 Hz in 2.000 s at 48000 Hz, 1 V peak, after 0.201 s fading in from 10 Hz");
+  EXPECT_EQ(summary(r, "d.ir.wav"), "28816 samples, time 0 at sample 4816 (its cue point), 0.500 s kept after 0.000 ms");
   EXPECT_EQ(summary(r, "level"), "channel A peaks at 1.011 V (0.10 dBV)");
 }
 
@@ -275,7 +287,7 @@ TEST(TyxsweepFiles, ProgressLineForLongSweeps) {
   support::ScratchDir dir("tyxsweep");
   Ran longer = tyxsweep(dir.path(), {}, "p");
   ASSERT_EQ(longer.status, 0);
-  EXPECT_EQ(longer.err, "tyxsweep: 2.07 s sweep, 0.66 s tail: measuring... processing... writing... done\n");
+  EXPECT_EQ(longer.err, "tyxsweep: 2.00 s sweep, 0.53 s tail: measuring... processing... writing... done\n");
   Ran shorter = tyxsweep(dir.path(), {}, "--seconds 0.5 p");
   ASSERT_EQ(shorter.status, 0);
   EXPECT_EQ(shorter.err, "");
@@ -337,7 +349,7 @@ TEST(TyxsweepRefusals, ABreakLeavesNoOutput) {
     SCOPED_TRACE(at);
     Ran r = tyxsweep(dir.path(), {{"TYRAX_ADC", "model"}, {"TYXSWEEP_TEST_BREAK", at}}, "b");
     EXPECT_EQ(r.status, 130);
-    EXPECT_EQ(r.err, std::string("tyxsweep: 2.07 s sweep, 0.66 s tail: ") + progress +
+    EXPECT_EQ(r.err, std::string("tyxsweep: 2.00 s sweep, 0.53 s tail: ") + progress +
                          "\ntyxsweep: interrupted; nothing written\n");
     EXPECT_EQ(r.out, "");
     for (const auto& [f, bytes] : before) EXPECT_EQ(support::slurp(dir / f), bytes) << f;
