@@ -2,6 +2,7 @@
 #include "tyxsweep/analysis.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,9 @@ constexpr double kFloatRounding = 0x1.0p-24;
 constexpr double kClearPeak = 10;
 // A reference below this (the sweep's own harmonic cut away) is not divided by.
 constexpr double kLeastReference = 1e-3;
+// A neighbour's share of a harmonic's window below this times the
+// harmonic's own is left out from there up.
+constexpr double kNegligibleShare = 1e-6;
 
 double mean_square(const std::vector<float>& y) {
   double s = 0;
@@ -54,24 +58,90 @@ double noise_variance(const std::vector<float>& y, const SweepPlan& p, int laten
   return std::max(var, mean_square(y) * kFloatRounding * kFloatRounding);
 }
 
-// Harmonic k's response at f: the windowed record's, over the reference's
-// (what the sweep's own k-th harmonic reads there).
-std::complex<double> harmonic_at(const SweepPlan& p, const std::vector<SweepWindow>& win,
-                                 const std::vector<std::vector<double>>& wr, const std::vector<SweepWindow>& rwin,
-                                 const std::vector<std::vector<double>>& rr, int k, double f) {
-  std::complex<double> h = window_response(wr[k - 1], win[k - 1], p.rate, k * f);
-  std::complex<double> ref = window_response(rr[k - 1], rwin[k - 1], p.rate, k * f);
-  return std::abs(ref) > kLeastReference ? h / ref : h;
+// The references: refs[j][k] the samples of window k (2..K) on the sweep's
+// own j-th harmonic through the analysis, for k = j and its neighbours.
+using Refs = std::vector<std::vector<std::vector<double>>>;
+
+// Solves a x = b in place for n <= 3 unknowns (partial pivoting); false when
+// a is singular.
+bool solve(std::complex<double> a[3][3], std::complex<double> b[3], int n) {
+  for (int c = 0; c < n; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < n; ++r)
+      if (std::abs(a[r][c]) > std::abs(a[piv][c])) piv = r;
+    if (!(std::abs(a[piv][c]) > 0)) return false;
+    for (int k = 0; k < n; ++k) std::swap(a[c][k], a[piv][k]);
+    std::swap(b[c], b[piv]);
+    for (int r = c + 1; r < n; ++r) {
+      const std::complex<double> m = a[r][c] / a[c][c];
+      for (int k = c; k < n; ++k) a[r][k] -= m * a[c][k];
+      b[r] -= m * b[c];
+    }
+  }
+  for (int c = n - 1; c >= 0; --c) {
+    for (int k = c + 1; k < n; ++k) b[c] -= a[c][k] * b[k];
+    b[c] /= a[c][c];
+  }
+  return true;
 }
 
+// Harmonic k's response at F = k f. Window k holds, at F, each harmonic j's
+// response there times what window k reads of the sweep's own j-th
+// harmonic: for j = k 1 in mid-band and less at the band's ends; for the
+// neighbours nothing in mid-band, but some where the sweep has few cycles
+// (its bottom). Harmonics k - 1 .. k + 1 at F are found from their three
+// windows together. near: the neighbours are counted (set false once their
+// share is negligible, for the rows above).
+std::complex<double> harmonic_at(const SweepPlan& p, const std::vector<SweepWindow>& win,
+                                 const std::vector<std::vector<double>>& wr, const std::vector<SweepWindow>& rwin,
+                                 const Refs& refs, int k, double f, bool& near) {
+  const double fk = k * f;
+  int set[3], n = 0;
+  for (int j = k - 1; j <= k + 1; ++j)
+    if (j >= 2 && j <= p.harmonics && (j == k || near)) set[n++] = j;
+  std::complex<double> a[3][3], b[3];
+  int own = 0;
+  for (int r = 0; r < n; ++r) {
+    if (set[r] == k) own = r;
+    b[r] = window_response(wr[set[r] - 1], win[set[r] - 1], p.rate, fk);
+    for (int c = 0; c < n; ++c) a[r][c] = window_response(refs[set[c]][set[r]], rwin[set[r] - 1], p.rate, fk);
+  }
+  if (!(std::abs(a[own][own]) > kLeastReference)) return b[own];
+  // A neighbour whose own reference is nothing at F has no harmonic there.
+  int keep[3], m = 0, at = 0;
+  for (int r = 0; r < n; ++r)
+    if (r == own || std::abs(a[r][r]) > kLeastReference) {
+      if (r == own) at = m;
+      keep[m++] = r;
+    }
+  std::complex<double> aa[3][3], bb[3];
+  bool negligible = true;
+  for (int r = 0; r < m; ++r) {
+    bb[r] = b[keep[r]];
+    for (int c = 0; c < m; ++c) {
+      aa[r][c] = a[keep[r]][keep[c]];
+      if (r != c && std::abs(aa[r][c]) > kNegligibleShare * std::abs(a[keep[r]][keep[r]])) negligible = false;
+    }
+  }
+  if (negligible && m == n) near = false;
+  if (!solve(aa, bb, m)) return b[own] / a[own][own];
+  return bb[at];
+}
+
+// A row at f; near[k] as harmonic_at keeps it.
 SweepRow row_at(const SweepPlan& p, const std::vector<SweepWindow>& win, const std::vector<std::vector<double>>& wr,
-                const std::vector<SweepWindow>& rwin, const std::vector<std::vector<double>>& rr, double f) {
+                const std::vector<SweepWindow>& rwin, const Refs& refs, double f, std::vector<bool>& near) {
   SweepRow row;
   row.f = f;
   row.h1 = window_response(wr[0], win[0], p.rate, f);
   for (int k = 2; k <= p.harmonics; ++k) {
-    if (k * f <= p.f2 * (1 + 1e-12)) row.hk.emplace_back(harmonic_at(p, win, wr, rwin, rr, k, f));
-    else row.hk.emplace_back(std::nullopt);
+    if (k * f <= p.f2 * (1 + 1e-12)) {
+      bool n = near[k];
+      row.hk.emplace_back(harmonic_at(p, win, wr, rwin, refs, k, f, n));
+      near[k] = n;
+    } else {
+      row.hk.emplace_back(std::nullopt);
+    }
   }
   return row;
 }
@@ -212,13 +282,14 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   // The references: the sweep's own harmonics through the same steps, in
   // windows at their own advances.
   const std::vector<SweepWindow> rwin = sweep_windows(p);
-  std::vector<std::vector<double>> rr(rwin.size());
+  Refs refs(static_cast<std::size_t>(p.harmonics) + 2, std::vector<std::vector<double>>(p.harmonics + 2));
   if (p.harmonics >= 2) {
     const std::vector<float> x = sweep_signal(p);
-    for (int k = 2; k <= p.harmonics; ++k) {
-      std::vector<float> sk = sweep_harmonic_signal(p, k);
-      Deconvolved dk = deconvolve(sk.data(), x.data(), p.nrec, band, mean_square(sk) * kFloatRounding * kFloatRounding);
-      rr[k - 1] = window_samples(dk.above, rwin[k - 1]);
+    for (int j = 2; j <= p.harmonics; ++j) {
+      std::vector<float> sj = sweep_harmonic_signal(p, j);
+      Deconvolved dj = deconvolve(sj.data(), x.data(), p.nrec, band, mean_square(sj) * kFloatRounding * kFloatRounding);
+      for (int k = std::max(2, j - 1); k <= std::min(p.harmonics, j + 1); ++k)
+        refs[j][k] = window_samples(dj.above, rwin[k - 1]);
     }
   }
 
@@ -237,8 +308,13 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   for (double v : wr[0]) res.ir.push_back(static_cast<float>(v));
   res.ir_zero = -first;
 
-  for (double f : sweep_grid(p.f1, p.f2)) res.rows.push_back(row_at(p, res.win, wr, rwin, rr, f));
-  if (1000.0 >= p.f1 && 2000.0 <= p.f2 && p.harmonics >= 2)
-    res.thd_1k = row_thd(row_at(p, res.win, wr, rwin, rr, 1000.0));
+  // From the bottom up, the neighbours counted until their share is found
+  // negligible.
+  std::vector<bool> near(static_cast<std::size_t>(p.harmonics) + 1, true);
+  for (double f : sweep_grid(p.f1, p.f2)) res.rows.push_back(row_at(p, res.win, wr, rwin, refs, f, near));
+  if (1000.0 >= p.f1 && 2000.0 <= p.f2 && p.harmonics >= 2) {
+    std::vector<bool> all(near.size(), true);
+    res.thd_1k = row_thd(row_at(p, res.win, wr, rwin, refs, 1000.0, all));
+  }
   return res;
 }

@@ -52,7 +52,8 @@ double tail_noise(const std::vector<float>& y, const SweepPlan& plan);
 // is a fault, with the --tail that holds it. Each harmonic is divided by
 // what the same analysis reads from the sweep's own k-th harmonic
 // (sweep_harmonic_signal): 1 in mid-band, and at the band's ends what the
-// fades do to it.
+// fades do to it; where the neighbours' responses reach into its window
+// (the bottom of a short sweep), it is solved for together with them.
 SweepResult sweep_analyse(const SweepPlan& plan, const std::vector<float>& y, const std::vector<float>& ref);
 
 // THD at the excitation frequency of a row, percent: the root sum of the

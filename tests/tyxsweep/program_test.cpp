@@ -141,6 +141,10 @@ TEST(TyxsweepModel, HarmonicsFromTheBottomOfTheSweepToItsTop) {
   } cases[] = {
       {"poly=0.01,0.001;lp=2000,0.707", "--level 2 --seconds 4 --harmonics 3", 2, 0.01, 0.001, true, 5000},
       {"poly=0.01,0.001;lp=2000,0.707", "--harmonics 3", 1, 0.01, 0.001, true, 5000},
+      // a short sweep, 2.9 cycles of L at 20 Hz: H2's response, 26 dB above
+      // H3's, reaches into H3's window at the bottom
+      {"poly=0.01,0.001", "--seconds 1 --harmonics 3", 1, 0.01, 0.001, false, 5000},
+      {"poly=0.01,0.001", "--seconds 0.75", 1, 0.01, 0.001, false, 5000},
       {"poly=0.01,0", "", 1, 0.01, 0, false, 20000},
       {"poly=0,0.001", "--harmonics 3", 1, 0, 0.001, false, 20000},
       {"poly=0.02,0.002", "--level 2 --rate 96000 --to 20000 --harmonics 3", 2, 0.02, 0.002, false, 20000},
