@@ -136,7 +136,7 @@ std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepI
   std::string s;
   s += "sweep: " + fmt("%g", p.f1) + " Hz to " + fmt("%g", p.f2) + " Hz in " + fmt("%.3f", p.t) + " s at " +
        fmt("%g", p.rate) + " Hz, " + fmt("%g", p.level) + " V peak, after " + fmt("%.3f", p.lead) +
-       " s fading in from " + fmt("%.4g", p.f0) + " Hz\n";
+       " s fading in from " + fmt("%.5g", p.f0) + " Hz\n";
   if (p.harmonics_cut_from)
     s += "harmonics: " + (p.harmonics >= 2 ? "H2 to H" + std::to_string(p.harmonics) : std::string("none")) +
          ", not the default H2 to H" + std::to_string(p.harmonics_cut_from) + ": " +

@@ -2,6 +2,7 @@
 #include "common/number.h"
 #include "tyxsweep/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -12,7 +13,8 @@ constexpr int kMaxRecord = 1 << 20;   // the longest record the FFT pair takes
 constexpr double kFadeCycles = 3.0;   // cycles of the sweep's fade-out
 constexpr int kLeastWindow = 32;      // samples of the narrowest harmonic window
 constexpr double kLeastCycles = 0.5;  // f1 L of the shortest sweep
-constexpr double kLeadOctaves = 1.0;  // the fade-in below f1
+constexpr double kLeadOctaves = 1.0;  // the fade-in below f1, at most
+constexpr double kLeadShare = 8.0;    // and at most this share of the band's octaves
 
 std::string num(double v) { return g_text(v); }
 
@@ -37,7 +39,7 @@ bool sweep_plan(double f1, double f2, double seconds, double tail, double rate, 
     return false;
   }
   p.t = seconds;
-  p.f0 = f1 / std::exp2(kLeadOctaves);
+  p.f0 = f1 / std::exp2(std::min(kLeadOctaves, std::log2(f2 / f1) / kLeadShare));
   p.lead = p.l * std::log(f1 / p.f0);
   // In double first: a duration no record holds must not reach an int.
   const double nsweep = std::ceil((p.lead + p.t) * rate), ntail = std::round(tail * rate);

@@ -7,9 +7,10 @@
 // sweep is the sweep itself, advanced by L ln k. The deconvolution of a
 // device's answer by the sweep therefore puts the linear impulse response at
 // 0 and the k-th harmonic's at -L ln k, each with the harmonic's true phase.
-// The sweep starts half an octave below f1 (f0 = f1/sqrt 2, P = L ln(2)/2)
-// and fades in over that lead-in (half a Hann window in time), so that it
-// is at its full level from f1 up: a fade scales the k-th harmonic by its
+// The sweep starts an octave below f1 (f0 = f1/2, P = L ln 2), or an eighth
+// of the band's octaves when that is less (P = T/8), and fades in over that
+// lead-in (half a Hann window in time), so that it is at its full level from
+// f1 up: a fade scales the k-th harmonic by its
 // k-th power, H1 by its first. It fades out over its last three cycles; the
 // record runs on in silence for the tail.
 #pragma once

@@ -28,29 +28,33 @@ double deg(std::complex<double> h) { return std::arg(h) * 180 / M_PI; }
 double deg_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
 TEST(SweepPlan, HandWorkedNumbers) {
-  // L = T/ln(f2/f1); the lead-in an octave below f1, L ln 2; the sweep
-  // ceil((L ln 2 + T) rate) samples.
+  // L = T/ln(f2/f1); the lead-in from f0 = f1/2, or from f1 less an eighth
+  // of the band's octaves when that is less (P = T/8); the sweep
+  // ceil((P + T) rate) samples.
   struct Case {
     double f1, f2, seconds, tail, rate;
-    double l;           // s
+    double l, f0, lead;  // s, Hz, s
     int nsweep, ntail, nrec;
   } cases[] = {
-      // L = 2/ln 1000 = 0.2895297; (0.2006866 + 2) 48000 = 105632.96
-      {20, 20000, 2, 0.5, 48000, 0.28952965460, 105633, 24000, 131072},
-      // L = 1/ln 100 = 0.2171472; (0.1505150 + 1) 44100 = 50737.7
-      {100, 10000, 1, 0.5, 44100, 0.21714724095, 50738, 22050, 131072},
-      // L = 0.3/ln 100 = 0.0651442; (0.0451545 + 0.3) 8000 = 2761.2
-      {50, 5000, 0.3, 0.1, 8000, 0.06514417229, 2762, 800, 4096},
-      // --seconds 0.5 plays 0.5 s from f1 to f2, no rounding of L
-      {20, 20000, 0.5, 0.5, 48000, 0.07238241365, 26409, 24000, 65536},
+      // L = 2/ln 1000 = 0.2895297, P = L ln 2 = 0.2006866 (9.97 octaves: the octave);
+      // (0.2006866 + 2) 48000 = 105632.96
+      {20, 20000, 2, 0.5, 48000, 0.28952965460, 10, 0.20068666377, 105633, 24000, 131072},
+      // L = 1/ln 100 = 0.2171472; 6.64 octaves: P = 1/8, f0 = 100/100^(1/8) = 56.234;
+      // 1.125 44100 = 49612.5
+      {100, 10000, 1, 0.5, 44100, 0.21714724095, 56.234132519, 0.125, 49613, 22050, 131072},
+      // L = 0.3/ln 100 = 0.0651442; P = 0.3/8 = 0.0375, f0 = 50/100^(1/8) = 28.117;
+      // 0.3375 8000 = 2700
+      {50, 5000, 0.3, 0.1, 8000, 0.06514417229, 28.117066259, 0.0375, 2700, 800, 4096},
+      // --seconds 0.5 plays 0.5 s from f1 to f2, no rounding of L; P = L ln 2
+      {20, 20000, 0.5, 0.5, 48000, 0.07238241365, 10, 0.05017166594, 26409, 24000, 65536},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.f1) + " to " + std::to_string(c.f2) + " in " + std::to_string(c.seconds));
     SweepPlan p = plan_of(c.f1, c.f2, c.seconds, c.tail, c.rate);
     EXPECT_NEAR(p.l, c.l, 1e-10);
     EXPECT_EQ(p.t, c.seconds);
-    EXPECT_NEAR(p.lead, p.l * std::log(2.0), 1e-12);
-    EXPECT_EQ(p.f0, c.f1 / 2);
+    EXPECT_NEAR(p.f0, c.f0, 1e-8);
+    EXPECT_NEAR(p.lead, c.lead, 1e-10);
     EXPECT_EQ(p.nsweep, c.nsweep);
     EXPECT_EQ(p.ntail, c.ntail);
     EXPECT_EQ(p.nrec, c.nrec);
