@@ -10,9 +10,9 @@
 // The sweep starts an octave below f1 (f0 = f1/2, P = L ln 2), or an eighth
 // of the band's octaves when that is less (P = T/8), and fades in over that
 // lead-in (half a Hann window in time), so that it is at its full level from
-// f1 up: a fade scales the k-th harmonic by its
-// k-th power, H1 by its first. It fades out over its last three cycles; the
-// record runs on in silence for the tail.
+// f1 up: a fade scales the k-th harmonic by its k-th power, H1 by its first.
+// It fades out over its last three cycles; the record runs on in silence for
+// the tail.
 #pragma once
 #include <complex>
 #include <string>
@@ -38,7 +38,8 @@ struct SweepPlan {
 
 // The plan for the asked duration seconds and tail (both in seconds), or an
 // empty string with the reason in why (the option it concerns named): a
-// sweep of less than half a cycle of f1 L, a record above 2^20 samples,
+// sweep whose f1 L is less than half a cycle, a record above 2^20 samples (the
+// longer of sweep and tail named),
 // harmonics that do not fit (K f1 at or above f2, or a window for HK
 // narrower than 32 samples). harmonics 1 (no harmonic) is taken here for
 // the default K cut to what fits (sweep_fit_harmonics).
