@@ -89,6 +89,15 @@ std::vector<std::string> outputs(const std::string& name, int k = 5) {
 // the fundamental (amplitude ratios) within 0.1 dB from 100 Hz to 5 kHz;
 // behind a lowpass each carries |H(k f)/H(f)| and the phase of H(k f) on
 // top of the identities' -90 and 180 degrees.
+// The CSV's header and rows, without the run's marks ('#' lines, which
+// numpy's readers skip as comments).
+std::vector<std::string> csv_lines(const fs::path& p) {
+  std::vector<std::string> out;
+  for (const std::string& l : support::read_lines(p))
+    if (l.rfind("#", 0) != 0) out.push_back(l);
+  return out;
+}
+
 TEST(TyxsweepModel, PolynomialHarmonicsAloneAndBehindALowpass) {
   support::ScratchDir dir("tyxsweep");
   struct Case {
@@ -176,7 +185,7 @@ TEST(TyxsweepModel, HarmonicsFromTheBottomOfTheSweepToItsTop) {
       EXPECT_NEAR(last.db, db(want(k, last.f)), 0.5) << "H" << k << "'s last grid point, " << last.f << " Hz";
     }
     // THD at the bottom rows, from the CSV's last column
-    std::vector<std::string> csv = support::read_lines(dir / "m.csv");
+    std::vector<std::string> csv = csv_lines(dir / "m.csv");
     ASSERT_GT(csv.size(), 10u);
     for (std::size_t i = 1; i <= 5; ++i) {
       double f = 0;
@@ -466,7 +475,7 @@ TEST(TyxsweepFiles, TheDefaultHarmonicsCutToANarrowBand) {
   EXPECT_EQ(summary(none, "sweep").rfind("15000 Hz to 20000 Hz in 0.500 s at 48000 Hz", 0), 0u) << none.out;
   for (const std::string& f : outputs("o", 1)) EXPECT_TRUE(fs::exists(dir / f)) << f;
   EXPECT_FALSE(fs::exists(dir / "o.h2.frd"));
-  std::vector<std::string> csv = support::read_lines(dir / "o.csv");
+  std::vector<std::string> csv = csv_lines(dir / "o.csv");
   EXPECT_EQ(csv[0], "frequency_hz,h1_db,h1_deg,thd_percent");
   EXPECT_EQ(csv[1], "15000.0000,0.0000,0.0000,nan");
 
