@@ -99,6 +99,32 @@ TEST(LiveTransfer, LowPassThroughTheDelayFinderMatchesTheFormula) {
   }
 }
 
+// A load on the stream: B/A is the divider Z/(R + Z), with A as the
+// reference. The divider moves fast near the resonance: the Hann window's
+// neighbouring bins there, with phases that change from frame to frame,
+// want more frames than the low pass does.
+TEST(LiveTransfer, ALoadsDividerOnTheStream) {
+  DeviceModel m = model("zload=6,0.5,40,3,0.5;rseries=10");
+  LiveConfig c;
+  c.fft = 1 << 16;
+  c.ref = 'a';
+  c.avg = LiveAvg::kFifo;
+  c.avg_n = 96;
+  GenConfig g;
+  g.period = c.fft;
+  LiveFrame f = stream(m, c, generator(g), 6.0);
+  EXPECT_EQ(f.delay_samples, 0);
+  for (std::size_t i = 0; i < f.freq_hz.size(); ++i) {
+    const double fr = f.freq_hz[i];
+    if (fr < 20 || fr > 15000) continue;
+    const double w = 2 * std::numbers::pi * fr, res = 6.0 * 3 / 0.5;
+    const cd z = cd(6.0, w * 0.5e-3) + res / cd(1.0, 3 * (fr / 40 - 40 / fr));
+    const cd d = z / (10.0 + z);
+    ASSERT_NEAR(f.h_db[i], 20 * std::log10(std::abs(d)), 0.05) << fr;
+    ASSERT_NEAR(std::remainder(f.h_deg[i] - std::arg(d) * 180 / std::numbers::pi, 360), 0, 0.5) << fr;
+  }
+}
+
 TEST(LiveCoherence, NoiseOnBothChannelsMatchesTheClosedForm) {
   // White noise of S = 1 V^2 per sample, N2 = 0.5^2 on the measured channel
   // (A) and N1 = 0.6^2 on the reference (B).

@@ -138,7 +138,8 @@ TEST(LiveProgram, OneFullPascalReadsNinetyFourDecibelsThroughTheCalibrationFiles
 TEST(LiveProgram, ControlsOnStandardInputAndCtrlC) {
   support::ScratchDir dir("tyxlive");
   // d while it runs: the frames after it are aligned by the delay found.
-  Ran r = sh(dir.path(), "(sleep 1; echo d) | TYRAX_ADC=model TYRAX_DUT='delay=5' " TYXLIVE_BIN
+  // r: the Leq since the last reset starts again.
+  Ran r = sh(dir.path(), "(sleep 1; echo d; echo r) | TYRAX_ADC=model TYRAX_DUT='delay=5' " TYXLIVE_BIN
                          " --fft 4096 --json --seconds 5");
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = frames(r);
@@ -147,6 +148,14 @@ TEST(LiveProgram, ControlsOnStandardInputAndCtrlC) {
   EXPECT_EQ(number(lines.front(), "delay_samples"), 240);
   EXPECT_EQ(number(lines.back(), "delay_applied"), 240);
   EXPECT_EQ(number(lines.back(), "delay_samples"), 240);
+  EXPECT_EQ(number(lines.front(), "leq_s", lines.front().find("\"a\":{")),
+            number(lines.front(), "leq_reset_s", lines.front().find("\"a\":{")));
+  for (const char* ch : {"\"a\":{", "\"b\":{"}) {
+    const std::size_t at = lines.back().find(ch);
+    EXPECT_NEAR(number(lines.back(), "leq_s", at), 5.0, 0.05);
+    EXPECT_LT(number(lines.back(), "leq_reset_s", at), 4.5);
+    EXPECT_GT(number(lines.back(), "leq_reset_s", at), 0.0);
+  }
   // q ends a run that has no end of its own; so does Ctrl-C, the last frame whole.
   r = sh(dir.path(), "(sleep 1; echo q) | " TYXLIVE_BIN " --json");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -156,6 +165,29 @@ TEST(LiveProgram, ControlsOnStandardInputAndCtrlC) {
   ASSERT_FALSE(frames(r).empty());
   EXPECT_EQ(frames(r).back().back(), '}');
   EXPECT_EQ(r.out.back(), '\n');
+}
+
+// The README's examples of the tyxlive section run as printed, build/ beside
+// them: the frame's start, and the calibrated tone's line.
+TEST(LiveProgram, ReadmeExamplesRunAsPrinted) {
+  std::string text = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
+  std::size_t at = text.find("\n## tyxlive\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string section = text.substr(at, text.find("\n## ", at + 1) - at);
+  support::ScratchDir dir("tyxlive");
+  fs::create_directory_symlink(fs::path(TYXLIVE_BIN).parent_path(), dir / "build");
+  std::vector<std::string> outs;
+  for (std::size_t b = section.find("```sh\n"); b != std::string::npos; b = section.find("```sh\n", b + 1)) {
+    const std::string block = section.substr(b + 6, section.find("\n```", b + 6) - b - 6);
+    support::write_file(dir / "example.sh", block + "\n");
+    const std::string cmd = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin sh -e example.sh >ex.out 2>ex.err";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << block << support::slurp(dir / "ex.err");
+    outs.push_back(support::slurp(dir / "ex.out"));
+  }
+  ASSERT_EQ(outs.size(), 2u);
+  EXPECT_EQ(outs[0].find("{\"frame\":35,\"time_s\":1.970333333,\"xruns\":0,\"fft\":16384,\"averages\":8,"), 0u) << outs[0];
+  EXPECT_NE(outs[1].find("A: LAF 94.0 LAeq 94.0 LZeq 94.0 dB SPL  B: LAF 94.0 LAeq 94.0 LZeq 94.0 dB SPL"),
+            std::string::npos) << outs[1];
 }
 
 TEST(LiveProgram, BadInputIsRefusedWithTheOptionNamed) {
