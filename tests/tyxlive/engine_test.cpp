@@ -279,3 +279,30 @@ TEST(LiveLog, MergedWindowsGiveFortyEightPointsAnOctaveOnTheFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each window keeps a tone's power: its third octave reads the tone's level
+// (0.1 V RMS against a 10 V peak full scale), and the loop's H is 1.
+TEST(LiveWindows, EachKeepsATonesPowerAndTheLoopFlat) {
+  for (LiveWindow w : {LiveWindow::kHann, LiveWindow::kBlackmanHarris, LiveWindow::kFlatTop}) {
+    SCOPED_TRACE(static_cast<int>(w));
+    LiveConfig c;
+    c.fft = 1 << 14;
+    c.window = w;
+    GenConfig g;
+    g.kind = GenConfig::kSine;
+    g.hz = 997;
+    g.level = 0.1;
+    LiveFrame f = live_test::stream(simulated_loop(), c, live_test::generator(g), 1.0);
+    std::size_t k = 0;
+    while (std::fabs(f.a.rta_hz[k] - 1000) > 1) ++k;
+    EXPECT_NEAR(f.a.rta_db[k], 20 * std::log10(0.1 / (10 / std::sqrt(2.0))), 0.05);
+    EXPECT_LT(f.a.rta_db[k - 2], f.a.rta_db[k] - 60);
+    const std::size_t bin = static_cast<std::size_t>(std::lround(997 / (48000.0 / c.fft))) - 1;
+    EXPECT_NEAR(f.h_db[bin], 0.0, 1e-4);
+    EXPECT_NEAR(f.coherence[bin], 1.0, 1e-6);
+  }
+}
+
+}  // namespace
