@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -36,9 +37,10 @@ void num(std::string& s, double v) {
     s += "null";
     return;
   }
+  // to_chars: a frame at 2^17 holds some 200000 numbers.
   char b[32];
-  std::snprintf(b, sizeof b, "%.7g", v);
-  s += b;
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 7);
+  s.append(b, r.ptr);
 }
 void arr(std::string& s, const char* name, const std::vector<double>& v) {
   s += '"';
@@ -194,6 +196,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   sa.sa_handler = live_sigint;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
+  // A reader that goes away (`| head`) ends the run as q does.
+  std::signal(SIGPIPE, SIG_IGN);
 
   const int block = std::max(64, static_cast<int>(rate / 200));
   std::vector<float> out(static_cast<std::size_t>(block)), xa(out.size()), xb(out.size());
@@ -220,8 +224,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
       if (opt.json) {
         std::string s = frame_json(f, opt.engine.full_scale);
         s += '\n';
-        std::fwrite(s.data(), 1, s.size(), stdout);
-        std::fflush(stdout);
+        if (std::fwrite(s.data(), 1, s.size(), stdout) != s.size() || std::fflush(stdout) != 0) quit = true;
       } else {
         // A line every 0.2 s of the stream, and the last frame's at the end.
         if (last_line < 0 || f.time_s - last_line >= 0.2) {

@@ -160,6 +160,10 @@ TEST(LiveProgram, ControlsOnStandardInputAndCtrlC) {
   r = sh(dir.path(), "(sleep 1; echo q) | " TYXLIVE_BIN " --json");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(frames(r).empty());
+  // A reader that goes away ends it as q does.
+  r = sh(dir.path(), "( " TYXLIVE_BIN " --json --pace free </dev/null; echo \\$? >st ) | head -c 100");
+  EXPECT_EQ(r.out.size(), 100u);
+  EXPECT_EQ(support::slurp(dir / "st"), "0\n");
   r = sh(dir.path(), "timeout --preserve-status -s INT 1.5 " TYXLIVE_BIN " --json </dev/null");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_FALSE(frames(r).empty());
