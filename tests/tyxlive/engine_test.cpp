@@ -306,3 +306,41 @@ TEST(LiveWindows, EachKeepsATonesPowerAndTheLoopFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The averaging depth each frame states: off 1; a FIFO its frames up to N;
+// exponential the time constant in frames, 1/alpha with alpha = 1 - e^(-hop/(rate T)).
+TEST(LiveAveraging, TheDepthEachFrameStates) {
+  struct Case {
+    LiveAvg avg;
+    double t;
+    int n;
+    std::vector<int> want;  // frames 0, 1, ...
+  } cases[] = {
+      {LiveAvg::kOff, 0, 0, {1, 1, 1, 1}},
+      {LiveAvg::kFifo, 0, 3, {1, 2, 3, 3, 3}},
+      // 4096 at 48 kHz: a hop of 2000; T = 0.5 s: 1/alpha = 12.5, said 13.
+      {LiveAvg::kExp, 0.5, 0, {1, 2, 3}},
+  };
+  for (const Case& k : cases) {
+    LiveConfig c;
+    c.fft = 4096;
+    c.avg = k.avg;
+    c.avg_s = k.t;
+    c.avg_n = std::max(1, k.n);
+    GenConfig g;
+    g.period = c.fft;
+    std::vector<LiveFrame> all;
+    live_test::stream(simulated_loop(), c, live_test::generator(g), 2.0, &all);
+    ASSERT_GT(all.size(), 30u);
+    for (std::size_t i = 0; i < k.want.size(); ++i) EXPECT_EQ(all[i].averages, k.want[i]) << i;
+    if (k.avg == LiveAvg::kExp) {
+      EXPECT_NEAR(1.0 / (1.0 - std::exp(-2000.0 / (48000.0 * 0.5))), 12.5, 0.02);
+      EXPECT_EQ(all.back().averages, 13);
+    }
+    EXPECT_NEAR(all.back().time_s - all[all.size() - 2].time_s, 2000.0 / 48000, 1e-12);
+  }
+}
+
+}  // namespace
