@@ -302,6 +302,14 @@ TEST(LiveWindows, EachKeepsATonesPowerAndTheLoopFlat) {
     const std::size_t bin = static_cast<std::size_t>(std::lround(997 / (48000.0 / c.fft))) - 1;
     EXPECT_NEAR(f.h_db[bin], 0.0, 1e-4);
     EXPECT_NEAR(f.coherence[bin], 1.0, 1e-6);
+    // The analyser on the FFT's bins: together they hold the tone's power.
+    c.rta = 0;
+    LiveFrame b = live_test::stream(simulated_loop(), c, live_test::generator(g), 1.0);
+    ASSERT_EQ(b.b.rta_hz.size(), static_cast<std::size_t>(c.fft / 2));
+    EXPECT_DOUBLE_EQ(b.b.rta_hz[0], 48000.0 / c.fft);
+    double ms = 0;
+    for (double v : b.b.rta_db) ms += std::pow(10.0, v / 10);
+    EXPECT_NEAR(10 * std::log10(ms), 20 * std::log10(0.1 / (10 / std::sqrt(2.0))), 0.05);
   }
 }
 
