@@ -114,7 +114,9 @@ void LiveEngine::clear_averages() {
 }
 
 void LiveEngine::toggle_delay() {
-  if (c_.delay == LiveDelay::kOff) set_delay(LiveDelay::kFixed, found_);
+  // Before the first frame there is no delay found yet: the first one is applied.
+  if (c_.delay == LiveDelay::kOff && frames_ == 0) apply_first_ = !apply_first_;
+  else if (c_.delay == LiveDelay::kOff) set_delay(LiveDelay::kFixed, found_);
   else set_delay(LiveDelay::kOff);
 }
 
@@ -337,6 +339,10 @@ void LiveEngine::frame_at(long long t, LiveFrame& f) {
     out.meter = (ch == 'a' ? meter_a_ : meter_b_).reading();
   }
 
+  if (apply_first_) {
+    apply_first_ = false;
+    set_delay(LiveDelay::kFixed, found_);
+  }
   if (c_.delay == LiveDelay::kAuto && found_ != applied_) {
     // Followed once the same delay shows in three frames in a row, so that
     // noise moving the peak by a sample does not restart the averages.

@@ -103,6 +103,7 @@ class LiveEngine {
   long applied_ = 0;
   long auto_seen_ = 0;
   int auto_runs_ = 0;
+  bool apply_first_ = false;  // d before the first frame
   Meter meter_a_, meter_b_;
   double scale_a_ = 1, scale_b_ = 1;            // volts to the meter's unit
   std::vector<float> work_;

@@ -148,6 +148,13 @@ TEST(LiveProgram, ControlsOnStandardInputAndCtrlC) {
   EXPECT_EQ(number(lines.front(), "delay_samples"), 240);
   EXPECT_EQ(number(lines.back(), "delay_applied"), 240);
   EXPECT_EQ(number(lines.back(), "delay_samples"), 240);
+  // d at once (before the first frame, as a rule): the first delay found is applied.
+  Ran early = sh(dir.path(), "echo d | TYRAX_ADC=model TYRAX_DUT='delay=5' " TYXLIVE_BIN
+                             " --fft 4096 --json --seconds 1 --pace free");
+  ASSERT_EQ(early.status, 0) << early.err;
+  std::vector<std::string> e = frames(early);
+  ASSERT_GT(e.size(), 2u);
+  EXPECT_EQ(number(e.back(), "delay_applied"), 240);
   EXPECT_EQ(number(lines.front(), "leq_s", lines.front().find("\"a\":{")),
             number(lines.front(), "leq_reset_s", lines.front().find("\"a\":{")));
   for (const char* ch : {"\"a\":{", "\"b\":{"}) {
