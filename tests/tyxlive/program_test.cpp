@@ -237,6 +237,12 @@ TEST(LiveProgram, BadInputIsRefusedWithTheOptionNamed) {
     EXPECT_EQ(r.err.find("tyxlive: " + c.says), 0u) << r.err;
     EXPECT_EQ(support::lines_of(r.err).size(), 1u) << r.err;
   }
+  // No sound server: the back end fails (its two lines: what and what to do).
+  Ran j = sh(dir.path(), "TYRAX_ADC=jack JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=tyxlive_none " TYXLIVE_BIN
+                         " --seconds 1");
+  EXPECT_EQ(j.status, 1);
+  EXPECT_EQ(j.out, "");
+  EXPECT_EQ(j.err.find("tyxlive: TYRAX_ADC=jack: no JACK server (\"tyxlive_none\") is running.\n"), 0u) << j.err;
   Ran h = sh(dir.path(), TYXLIVE_BIN " --help");
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out.find("usage: tyxlive [--fft N]"), 0u);
