@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -20,6 +21,12 @@ std::string time_text();  // "hh:mm:ss.cc"
 
 std::optional<std::string> env(const char* name);
 bool file_exists(const std::string& path);
+
+// The installed data folders, in the order they are searched after the
+// current directory: share/tyrax beside the running program's bin (an
+// installation moved, or unpacked elsewhere, finds its own), then the folder
+// the build was configured to install into.
+std::vector<std::string> data_dirs();
 
 // Runs the user's command interpreter ($SHELL, else /bin/sh) in the terminal
 // that started the program and waits for it; returns its exit status.
