@@ -53,7 +53,7 @@ const cli::Program kSweepCli{
     "Measures with one exponential sine sweep: the frequency response and the harmonic distortion\n"
     "H2 .. HK against frequency, on the back end tyrax would use (no key is asked for). Numbers are\n"
     "decimal (20, .5, 2e3): hexadecimal, inf and nan are refused.",
-    "OUT            the name the output files start with: OUT.frd, OUT.csv, OUT.dat, OUT.ir.wav ...",
+    "OUT            the name the output files start with: OUT.frd, OUT.csv, OUT.hK.frd, OUT.ir.wav, OUT.png",
     {
         {"--from", "HZ", "20", "the sweep's lowest frequency, in Hz"},
         {"--to", "HZ", "20000, at most 0.45 of the rate", "the sweep's highest frequency, in Hz"},
@@ -73,7 +73,7 @@ const cli::Program kSweepCli{
     "0  every file written\n"
     "1  no record from the back end, a channel without a measurement, or a file not written\n"
     "2  a bad option (nothing written)",
-    "tyxsweep --from 100 --to 10000 --seconds=1 m   # m.frd, m.csv, m.dat, ... of the loop",
+    "tyxsweep --from 100 --to 10000 --seconds=1 m   # m.frd, m.csv, m.ir.wav ... measured on the loop",
 };
 
 bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, std::string& why) {
