@@ -13,7 +13,7 @@ deps:
 
 $(BUILD)/build.ninja:
 	@scripts/deps build
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 # The programs alone: no test or benchmark is built, none of their tools wanted.
 build: $(BUILD)/build.ninja
@@ -24,14 +24,13 @@ build: $(BUILD)/build.ninja
 # (staged under DESTDIR when given); the list of what went where is kept in
 # $(BUILD)/install_manifest.txt for uninstall.
 install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) --target programs
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "make uninstall: nothing installed from $(BUILD)" >&2; exit 1; }
-	@while read -r f; do rm -f "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
+	@while read -r f || [ -n "$$f" ]; do rm -f "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
 	@rmdir "$(DESTDIR)$(PREFIX)/share/tyrax" 2>/dev/null || true
+	@rm -f $(BUILD)/install_manifest.txt
 	@echo "removed the files listed in $(BUILD)/install_manifest.txt"
 
 # The Debian package, build/tyrax_VERSION_ARCH.deb, installed in /usr.

@@ -81,9 +81,6 @@ std::vector<std::string> data_dirs() {
       if (up != std::string::npos) dirs.push_back(bin.substr(0, up) + "/share/tyrax");
     }
   }
-#ifdef TYRAX_DATADIR
-  if (dirs.empty() || dirs.front() != TYRAX_DATADIR) dirs.push_back(TYRAX_DATADIR);
-#endif
   return dirs;
 }
 

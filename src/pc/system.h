@@ -22,10 +22,9 @@ std::string time_text();  // "hh:mm:ss.cc"
 std::optional<std::string> env(const char* name);
 bool file_exists(const std::string& path);
 
-// The installed data folders, in the order they are searched after the
-// current directory: share/tyrax beside the running program's bin (an
-// installation moved, or unpacked elsewhere, finds its own), then the folder
-// the build was configured to install into.
+// The installed data folder: share/tyrax beside the bin folder of the
+// running program (links resolved), wherever the installation was put or
+// unpacked; none when the program's own path cannot be read.
 std::vector<std::string> data_dirs();
 
 // Runs the user's command interpreter ($SHELL, else /bin/sh) in the terminal
