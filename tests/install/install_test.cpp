@@ -84,6 +84,9 @@ TEST(Installed, CmakeInstallIntoAPrefix) {
                         "share/man/man1/fpucheck.1", "share/bash-completion/completions/tyxconv"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   runs_from(prefix / "bin", prefix / "share");
+#ifdef TYRAX_PYTHON_MODULE
+  EXPECT_FALSE(support::shell("ls '" + (prefix / "lib/python3/dist-packages").string() + "'").empty());
+#endif
   // Without the installed prolog the plot file is not begun: it was that one.
   fs::remove(prefix / "share/tyrax/header.ps");
   support::ScratchDir work("installed");
@@ -125,6 +128,15 @@ TEST(Installed, DebianPackageInstallsRunsAndRemoves) {
                         "/usr/bin/fpucheck", "/usr/share/tyrax/header.ps", "/usr/share/man/man1/tyrax.1"})
     EXPECT_NE(listed.find(std::string(f) + "\n"), std::string::npos) << f;
   runs_from(root / "usr/bin", root / "usr/share");
+#ifdef TYRAX_PYTHON_MODULE
+  // The module, from the package's Python folder.
+  support::ScratchDir work("installed");
+  Ran py = sh(work.path(), "PYTHONPATH='" + (root / "usr/lib/python3/dist-packages").string() + "' " PYTHON3_BIN
+                           " -c 'import tyrax; print(tyrax.__version__, tyrax.__file__)'");
+  EXPECT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out.rfind(std::string(cli::version()) + " " + root.string() + "/usr/lib/python3/dist-packages/tyrax", 0), 0u)
+      << py.out;
+#endif
   ASSERT_EQ(std::system((dpkg + "--purge tyrax >/dev/null 2>&1").c_str()), 0);
   EXPECT_EQ(tree(root), before);
 }
