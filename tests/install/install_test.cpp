@@ -75,6 +75,22 @@ void runs_from(const fs::path& bin, const fs::path& share) {
   EXPECT_GT(plot.size(), header.size() + 1000);  // the frame and the curve follow
 }
 
+// The README's example for an installed suite ("```sh installed"), run as
+// printed with the prefix's bin on PATH and a home of its own.
+void readme_first_measurement(const fs::path& bin) {
+  const std::string md = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
+  const std::size_t at = md.find("```sh installed\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = md.find('\n', at) + 1;
+  const std::string block = md.substr(from, md.find("```\n", from) - from);
+  support::ScratchDir home("home");
+  support::write_file(home / "example.sh", block);
+  Ran r = sh(home.path(), "HOME='" + home.path().string() + "' PATH='" + bin.string() + ":/usr/bin:/bin' sh -e example.sh");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* f : {"first", "first.frd", "sweep.frd", "sweep.ir.wav"})
+    EXPECT_TRUE(fs::exists(home / "tyrax-first" / f)) << f;
+}
+
 TEST(Installed, CmakeInstallIntoAPrefix) {
   support::ScratchDir root("prefix");
   const fs::path prefix = root / "x";
@@ -84,6 +100,7 @@ TEST(Installed, CmakeInstallIntoAPrefix) {
                         "share/man/man1/fpucheck.1", "share/bash-completion/completions/tyxconv"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   runs_from(prefix / "bin", prefix / "share");
+  readme_first_measurement(prefix / "bin");
 #ifdef TYRAX_PYTHON_MODULE
   EXPECT_FALSE(support::shell("ls '" + (prefix / "lib/python3/dist-packages").string() + "'").empty());
 #endif
