@@ -27,6 +27,9 @@
 #include "tyxconv/tsfit.h"
 #include "tyxsweep/analysis.h"
 #include "tyxsweep/options.h"
+#include "tyxroom/outputs.h"
+#include "tyxroom/room.h"
+#include "tyxroom/wav.h"
 #include "tyxsweep/outputs.h"
 
 namespace py = pybind11;
@@ -289,6 +292,69 @@ py::dict ts_fit(const std::string& path, double r, std::optional<std::pair<doubl
   return d;
 }
 
+// --- the room figures -----------------------------------------------------------
+
+py::dict room_of(const WavData& wav, const std::string& input, int bands, std::optional<double> from_hz,
+                 std::optional<double> to_hz, int channel, bool reverse) {
+  RoomOptions o;
+  if (bands != 1 && bands != 3) value_error("--bands: wants 1 (octaves) or 3 (third octaves), not " + std::to_string(bands));
+  o.bands = bands;
+  if (from_hz) {
+    if (!(*from_hz > 0)) value_error("--from: the frequency must be above 0 Hz");
+    o.from = *from_hz;
+  }
+  if (to_hz) {
+    if (!(*to_hz > 0)) value_error("--to: the frequency must be above 0 Hz");
+    o.to = *to_hz;
+  }
+  if (o.from > o.to) value_error("--from: above --to");
+  if (channel < 1) value_error("--channel: wants a whole number from 1, not " + std::to_string(channel));
+  o.channel = channel;
+  o.reverse = reverse;
+  RoomResult r;
+  std::string why;
+  if (!analyse_room(wav, o, r, why)) value_error(input + ": " + why);
+  auto fig = [](const Figure& f) { return f.computed ? py::cast(f.value) : py::none(); };
+  py::list rows;
+  for (const RoomRow& row : r.rows) {
+    py::dict d;
+    d["band_hz"] = row.broadband ? py::none() : py::cast(row.band.nominal);
+    d["fm_hz"] = row.broadband ? py::none() : py::cast(row.band.fm);
+    d["edt_s"] = fig(row.edt), d["t20_s"] = fig(row.t20), d["t30_s"] = fig(row.t30);
+    d["c50_db"] = fig(row.c50), d["c80_db"] = fig(row.c80), d["d50"] = fig(row.d50), d["ts_ms"] = fig(row.ts);
+    d["valid"] = py::dict(py::arg("edt") = row.edt.valid, py::arg("t20") = row.t20.valid, py::arg("t30") = row.t30.valid,
+                          py::arg("energy") = row.c80.valid);
+    rows.append(d);
+  }
+  py::dict out;
+  out["rows"] = rows;
+  out["csv"] = room_csv(r);
+  out["json"] = room_json(r, input);
+  out["onset"] = r.onset;
+  return out;
+}
+
+py::dict room_file(const std::string& path, int bands, std::optional<double> from_hz, std::optional<double> to_hz,
+                   int channel, bool reverse) {
+  const std::string bytes = read_bytes(path, 1L << 30);
+  WavData wav;
+  std::string why;
+  if (!parse_wav(bytes, wav, why)) value_error(path + ": " + why);
+  return room_of(wav, path, bands, from_hz, to_hz, channel, reverse);
+}
+
+py::dict room_array(const py::array_t<double, py::array::c_style | py::array::forcecast>& ir, double rate, int bands,
+                    std::optional<double> from_hz, std::optional<double> to_hz, bool reverse) {
+  if (ir.ndim() != 1) value_error("ir: wants a one-dimensional array");
+  if (!(rate >= 8000) || !std::isfinite(rate)) value_error("rate: 8000 Hz or more");
+  WavData wav;
+  wav.rate = rate;
+  wav.bits = 64;
+  wav.is_float = true;
+  wav.channels.emplace_back(ir.data(), ir.data() + ir.size());
+  return room_of(wav, "ir", bands, from_hz, to_hz, 1, reverse);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(tyrax, m) {
@@ -387,6 +453,13 @@ PYBIND11_MODULE(tyrax, m) {
   m.def("sweep_analyse", &py_sweep_analyse, py::arg("plan"), py::arg("y"), py::arg("ref") = py::none(),
         "Analyses a take: y the recorded channel (nrec samples, volts), ref the divisor (default the plan's own sweep).");
 
+  m.def("room_file", &room_file, py::arg("path"), py::arg("bands") = 1, py::arg("from_hz") = py::none(),
+        py::arg("to_hz") = py::none(), py::arg("channel") = 1, py::arg("reverse") = false,
+        "tyxroom's figures of an impulse response WAV file: rows (per band, then broadband: EDT, T20, T30 in s, C50, C80\n"
+        "in dB, D50, Ts in ms, None where not computed, and their validity), and csv and json, the texts of its files.");
+  m.def("room", &room_array, py::arg("ir"), py::arg("rate"), py::arg("bands") = 1, py::arg("from_hz") = py::none(),
+        py::arg("to_hz") = py::none(), py::arg("reverse") = false,
+        "The same figures of an impulse response as an array (any scale) at rate samples per second.");
   m.def("read_cal", &read_cal, py::arg("path"),
         "Reads a calibration file: dict of f (Hz), db (with sensitivity and Sens Factor), deg (unwrapped), sensitivity, sens_factor.");
   m.def("ts_fit", &ts_fit, py::arg("path"), py::arg("r"), py::arg("band") = py::none(), py::arg("re") = py::none(),

@@ -201,3 +201,27 @@ def test_wrong_input_raises_with_the_programs_messages(tmp_path, monkeypatch):
     plan = tyrax.sweep_plan(seconds=0.2, tail=0.2)
     with pytest.raises(ValueError, match="y: wants the plan's nrec"):
         tyrax.sweep_analyse(plan, np.zeros(10, np.float32))
+
+
+def test_room_figures_match_tyxroom(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    r = run(tmp_path, [prog("tyxsweep"), "--seconds", "2", "--tail", "2", "hall"],
+            extra={"TYRAX_ADC": "model", "TYRAX_DUT": "room=0.8"})
+    assert r.returncode == 0, r.stderr
+    t = run(tmp_path, [prog("tyxroom"), "--bands", "3", "--from", "250", "--to", "4000", "hall.ir.wav", "hall"])
+    assert t.returncode == 0, t.stderr
+    got = tyrax.room_file("hall.ir.wav", bands=3, from_hz=250, to_hz=4000)
+    assert got["csv"] == (tmp_path / "hall.room.csv").read_text()
+    assert got["json"] == (tmp_path / "hall.room.json").read_text()
+    # The same samples as an array give the same figures.
+    arr = tyrax.room(wav_floats(tmp_path / "hall.ir.wav").astype(np.float64), 48000, bands=3, from_hz=250, to_hz=4000)
+    assert arr["csv"] == got["csv"]
+    broadband = got["rows"][-1]
+    assert broadband["band_hz"] is None
+    assert broadband["t30_s"] == pytest.approx(0.8, rel=0.05)  # the model's decay time
+    assert [row["band_hz"] for row in got["rows"][:-1]][0] == 250
+    with pytest.raises(ValueError, match="--bands: wants 1"):
+        tyrax.room_file("hall.ir.wav", bands=2)
+    (tmp_path / "no.wav").write_bytes(b"RIFF")
+    with pytest.raises(ValueError, match="^no.wav: "):
+        tyrax.room_file("no.wav")
