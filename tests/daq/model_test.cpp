@@ -239,7 +239,7 @@ TEST(DeviceModel, RefusesBadDescriptions) {
     const char* dut;
     const char* message;
   } cases[] = {
-      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2)"},
+      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, piston, angle)"},
       {"gain", "TYRAX_DUT: gain: wants gain=g"},
       {"gain=", "TYRAX_DUT: gain=: wants gain=g"},
       {"gain=abc", "TYRAX_DUT: gain=abc: abc is not a number"},
