@@ -34,7 +34,7 @@ const Form kForms[] = {
     {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
     {"rseries", "R", 1},    {"zlossy", "K,n", 2},     {"zl2r2", "L2,R2", 2},
     {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
-    {"piston", "RADIUS_MM", 1}, {"angle", "hDEGREES or vDEGREES", 1},
+    {"echo", "ms,g", 2},    {"piston", "RADIUS_MM", 1}, {"angle", "hDEGREES or vDEGREES", 1},
 };
 
 // The speed of sound of the piston's wavenumber, m/s.
@@ -57,6 +57,7 @@ double stage_peak(const Dut::Stage& s) {
     case Dut::kLowpass:
     case Dut::kHighpass: return second_order_peak(s.p2);
     case Dut::kPeak: return std::max(1.0, std::pow(10.0, s.p3 / 20.0));  // A^2 at f0 for a lift
+    case Dut::kEcho: return 1.0 + std::fabs(s.p2);
   }
   return 1.0;
 }
@@ -169,6 +170,7 @@ cplx Dut::h(double f) const {
         v *= cplx(1.0 - x * x, x * a / s.p2) / cplx(1.0 - x * x, x / (a * s.p2));
         break;
       }
+      case kEcho: v *= 1.0 + s.p2 * std::polar(1.0, -2.0 * std::numbers::pi * f * s.p1 / 1000.0); break;
     }
   }
   return v * piston(f);
@@ -236,7 +238,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     for (const Form& f : kForms)
       if (name == f.name) form = &f;
     if (!form)
-      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, piston, angle)");
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle)");
     std::string usage = std::string("wants ") + form->name + "=" + form->args;
     if (eq == std::string::npos) return fail(usage);
 
@@ -271,7 +273,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     const bool room_count = v.size() == 1 || v.size() == 2 || v.size() == 6 || v.size() == 7;
     if (form->count == 0 ? !room_count : static_cast<int>(v.size()) != form->count) return fail(usage);
 
-    bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak";
+    bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak" || name == "echo";
     if (!linear && name != "angle" && !seen.insert(name).second) return fail("given twice");
     if (name == "lp" || name == "hp" || name == "peak") {
       if (v[0] <= 0) return fail("f0 must be greater than 0");
@@ -285,6 +287,10 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     else if (name == "lp") d.linear.push_back({Dut::kLowpass, v[0], v[1]});
     else if (name == "hp") d.linear.push_back({Dut::kHighpass, v[0], v[1]});
     else if (name == "peak") d.linear.push_back({Dut::kPeak, v[0], v[1], v[2]});
+    else if (name == "echo") {
+      if (v[0] < 0) return fail("the delay must be 0 or more ms");
+      d.linear.push_back({Dut::kEcho, v[0], v[1]});
+    }
     else if (name == "poly") d.a2 = v[0], d.a3 = v[1], poly_item = item;
     else if (name == "noise") {
       if (v[0] < 0) return fail("the noise must be 0 or more volts");

@@ -10,6 +10,7 @@
 //   lp=f0,Q                H = 1/(1 - x^2 + i x/Q), x = f/f0
 //   hp=f0,Q                H = -x^2/(1 - x^2 + i x/Q)
 //   peak=f0,Q,dB           (s^2 + s (A/Q) w0 + w0^2)/(s^2 + s w0/(A Q) + w0^2), A = 10^(dB/40)
+//   echo=ms,g              H = 1 + g e^(-i 2 pi f tau), tau = ms/1000: a reflection
 //   poly=a2,a3             y = x + a2 x^2 + a3 x^3 on the input volts, before the linear items
 //   noise=v                white Gaussian noise, v volts RMS, on every input sample
 //   seed=n                 the noise generator's seed (default 1)
@@ -42,10 +43,10 @@
 #include "daq/backend.h"
 
 struct Dut {
-  enum Kind { kGain, kDelay, kLowpass, kHighpass, kPeak };
+  enum Kind { kGain, kDelay, kLowpass, kHighpass, kPeak, kEcho };
   struct Stage {
     Kind kind;
-    double p1 = 0, p2 = 0, p3 = 0;  // g | ms | f0, Q | f0, Q | f0, Q, dB
+    double p1 = 0, p2 = 0, p3 = 0;  // g | ms | f0, Q | f0, Q | f0, Q, dB | ms, g
   };
   std::string text;            // the description as given
   double a2 = 0, a3 = 0;       // poly

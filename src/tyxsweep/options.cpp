@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kDefaultRate = 48000, kDefaultFrom = 20, kDefaultTo = 20000;
 constexpr double kDefaultSeconds = 2, kDefaultLevel = 1, kDefaultTail = 0.5;
+constexpr double kDefaultPre = 2;  // ms of the gate's rise before the peak
 constexpr double kTopOfRate = 0.45;                 // the sweep's top, at most this share of the rate
 constexpr double kLeastRate = 1000, kMostRate = 768000;
 constexpr int kLeastHarmonics = 2, kMostHarmonics = 9, kDefaultHarmonics = 5;
@@ -54,7 +55,8 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
   };
   static const Num nums[] = {{"--from", &SweepOptions::from},   {"--to", &SweepOptions::to},
                              {"--seconds", &SweepOptions::seconds}, {"--level", &SweepOptions::level},
-                             {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail}};
+                             {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail},
+                             {"--gate", &SweepOptions::gate},   {"--pre", &SweepOptions::pre}};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -188,7 +190,33 @@ bool settle_sweep_options(const SweepOptions& o, double native_rate, double full
   // is measured or refused.
   int k = o.harmonics.value_or(kDefaultHarmonics);
   if (!o.harmonics) k = sweep_fit_harmonics(from, to, seconds, tail, rate, k);
+  if (o.pre && !o.gate) {
+    why = "--pre: only with --gate";
+    return false;
+  }
+  const double pre = o.pre.value_or(kDefaultPre);
+  if (o.gate && !(*o.gate > 0)) {
+    why = "--gate: wants a duration above 0 ms, not " + num(*o.gate);
+    return false;
+  }
+  if (o.gate && !(pre >= 0)) {
+    why = "--pre: wants a duration of 0 ms or more, not " + num(pre);
+    return false;
+  }
   if (!sweep_plan(from, to, seconds, tail, rate, level, k, plan, why)) return false;
+  if (o.gate) {
+    if (*o.gate / 1000.0 >= plan.ntail / plan.rate) {
+      why = "--gate: " + num(*o.gate) + " ms is not shorter than the tail (" + num(1000.0 * plan.ntail / plan.rate) +
+            " ms; a longer --tail)";
+      return false;
+    }
+    if (pre / 1000.0 * plan.rate >= std::floor(plan.advance(2) / 2)) {
+      why = "--pre: " + num(pre) + " ms reaches into the second harmonic's response (a longer --seconds leaves more room)";
+      return false;
+    }
+    plan.gate = *o.gate / 1000.0;
+    plan.pre = pre / 1000.0;
+  }
   if (!o.harmonics && k != kDefaultHarmonics) plan.harmonics_cut_from = kDefaultHarmonics;
   return true;
 }

@@ -9,6 +9,7 @@
 
 struct SweepOptions {
   std::optional<double> from, to, seconds, level, rate, tail;  // as given
+  std::optional<double> gate, pre;                             // ms, as given
   std::optional<int> harmonics;                                // K as given (default 5, cut to what fits)
   bool ref_b = false;                                          // --ref b
   char channel = 'a';                                          // --channel
@@ -18,7 +19,12 @@ struct SweepOptions {
 
 constexpr const char* kSweepUsage =
     "usage: tyxsweep [--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
-    "                [--harmonics K] [--ref b] [--channel a|b] OUT\n";
+    "                [--harmonics K] [--ref b] [--channel a|b] [--gate MS [--pre MS]] OUT\n"
+    "\n"
+    "  --gate MS   keep the response from --pre MS before its peak to MS after it: half a Hann\n"
+    "              window rising over the pre, flat, half a Hann window falling over the gate's last\n"
+    "              quarter; OUT.frd starts at 1000/MS Hz, the lowest frequency the gate resolves\n"
+    "  --pre MS    the gate's rise before the peak (default 2 ms; only with --gate)\n";
 
 // The words of the command line (argv[1..]) into opt; false with the reason.
 // Numbers are decimal only (digits, a point, an exponent): no hexadecimal,
