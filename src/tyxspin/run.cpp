@@ -13,11 +13,13 @@
 #include "pc/replace_file.h"
 #include "pc/session.h"
 #include "pc/video.h"
+#include "tyxspin/capture.h"
 #include "tyxspin/outputs.h"
 #include "tyxspin/spin.h"
 
 const char* const kSpinUsage =
     "usage: tyxspin [--from HZ] [--to HZ] [--smooth 1/N] DIR [OUT]\n"
+    "       tyxspin --capture [--turn CMD] [--name NAME] [sweep options...] DIR\n"
     "\n"
     "A loudspeaker's directivity curves from 70 responses around it: on axis, listening window, early\n"
     "reflections and its five parts, sound power, predicted in-room response and the early-reflections\n"
@@ -33,7 +35,17 @@ const char* const kSpinUsage =
     "  --smooth 1/N    1/N-octave smoothing of every response before the averages (N 1 .. 96)\n"
     "  --help          this text\n"
     "\n"
-    "Exit status 0 done, 1 a file not written, 2 a bad option or input (nothing written).\n";
+    "  --capture       measure the set into DIR as NAME_H<deg>.frd and NAME_V<deg>.frd, one gated sweep\n"
+    "                  of tyxsweep per angle (its options passed on; --gate 5 unless given), the\n"
+    "                  horizontal orbit 0 .. 180, -170 .. -10, then the vertical; on the device model\n"
+    "                  (TYRAX_ADC=model) each angle goes to the piston of TYRAX_DUT\n"
+    "  --turn CMD      run CMD ORBIT DEG (H or V, degrees) to turn the speaker before each sweep;\n"
+    "                  without it the person is asked and Enter measures\n"
+    "  --name NAME     the files' NAME (default speaker)\n"
+    "  Escape (then Enter) or Ctrl-C stops, the angles measured kept; a rerun goes on from the first missing.\n"
+    "\n"
+    "Exit status 0 done, 1 a file not written (a capture: a sweep or a turn failed), 2 a bad option or\n"
+    "input (nothing written), 130 a capture stopped.\n";
 
 namespace {
 
@@ -137,6 +149,20 @@ struct HoldBreak {
 int run(int argc, const char* const* argv) {
   Options o;
   std::string why;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--capture") {
+      CaptureOptions c;
+      std::vector<const char*> rest{argv[0]};
+      for (int j = 1; j < argc; ++j)
+        if (j != i) rest.push_back(argv[j]);
+      for (const char* a : rest)
+        if (std::string(a) == "--help" || std::string(a) == "-h") {
+          std::fputs(kSpinUsage, stdout);
+          return 0;
+        }
+      if (!parse_capture(static_cast<int>(rest.size()), rest.data(), 1, c, why)) return refuse(why);
+      return run_capture(c);
+    }
   if (!parse(argc, argv, o, why)) return refuse(why);
   if (o.help) {
     std::fputs(kSpinUsage, stdout);

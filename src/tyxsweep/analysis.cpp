@@ -278,12 +278,15 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   res.win = sweep_windows(p, lat, res.kept);
   if (p.gate > 0) {
     // The gate takes H1's window: from pre before the peak to gate after it,
-    // inside the window H1 would have had.
+    // inside the window H1 would have had. It has risen halfway to the peak,
+    // so that what comes just before the peak (an onset, the spread of an
+    // off-axis response) is kept whole.
     SweepWindow g;
     g.c = lat;
     g.origin = 0;
-    g.rise = static_cast<int>(std::lround(p.pre * p.rate));
-    g.lo = lat - g.rise;
+    const int pre = static_cast<int>(std::lround(p.pre * p.rate));
+    g.rise = pre / 2;
+    g.lo = lat - pre;
     g.hi = lat + static_cast<int>(std::lround(p.gate * p.rate));
     g.fall = std::max(1, (g.hi - lat) / 4);
     if (g.lo < res.win[0].lo) {

@@ -22,8 +22,9 @@ constexpr const char* kSweepUsage =
     "                [--harmonics K] [--ref b] [--channel a|b] [--gate MS [--pre MS]] OUT\n"
     "\n"
     "  --gate MS   keep the response from --pre MS before its peak to MS after it: half a Hann\n"
-    "              window rising over the pre, flat, half a Hann window falling over the gate's last\n"
-    "              quarter; OUT.frd starts at 1000/MS Hz, the lowest frequency the gate resolves\n"
+    "              window rising over the first half of the pre, flat, half a Hann window falling\n"
+    "              over the gate's last quarter; OUT.frd starts at 1000/MS Hz, the lowest frequency\n"
+    "              the gate resolves\n"
     "  --pre MS    the gate's rise before the peak (default 2 ms; only with --gate)\n";
 
 // The words of the command line (argv[1..]) into opt; false with the reason.

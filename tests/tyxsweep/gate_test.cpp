@@ -91,7 +91,7 @@ TEST(TyxsweepGate, KeepsTheDirectSoundAlone) {
 }
 
 // The gated OUT.ir.wav: the ungated response's samples from --pre before the
-// peak, under the rise, then the flat part, then zero after the gate.
+// peak, under the rise over its first half, then flat, then zero after the gate.
 TEST(TyxsweepGate, ImpulseResponseKeepsThePrePeakSamples) {
   support::ScratchDir tmp("tyxgate");
   const std::string dut = "delay=10;lp=2000,0.707";
@@ -116,8 +116,9 @@ TEST(TyxsweepGate, ImpulseResponseKeepsThePrePeakSamples) {
   ASSERT_NEAR(static_cast<double>(peak), 484, 2);
   ASSERT_EQ(b.size(), peak + 144 + 1);  // to 3 ms after the peak
   for (std::size_t i = 0; i < peak - 48; ++i) ASSERT_EQ(b[i], 0.0) << i;
+  // Risen over the first half of the pre, flat from there.
   for (std::size_t i = peak - 48; i < peak; ++i) {
-    double w = 0.5 - 0.5 * std::cos(M_PI * (i - (peak - 48) + 0.5) / 48);
+    double w = i < peak - 24 ? 0.5 - 0.5 * std::cos(M_PI * (i - (peak - 48) + 0.5) / 24) : 1.0;
     ASSERT_NEAR(b[i], a[i] * w, 1e-6 * std::fabs(a[peak])) << i;
   }
   // Just before the peak, the onset itself survives.
@@ -146,7 +147,8 @@ TEST(TyxsweepGate, RefusesGatesItCannotMake) {
     EXPECT_FALSE(fs::exists(tmp / "o.frd")) << c.args;
   }
   Ran help = sweep(tmp.path(), "", "--help");
-  EXPECT_NE(help.out.find("half a Hann\n              window rising over the pre"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("half a Hann\n              window rising over the first half of the pre"), std::string::npos)
+      << help.out;
 }
 
 }  // namespace
