@@ -218,7 +218,7 @@ std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepI
        std::to_string(r.ir_zero) + " (its cue point), " + fmt("%.3f", r.kept / p.rate) + " s kept after " +
        fmt("%.3f", 1000.0 * r.latency / p.rate) + " ms\n";
   if (p.gate > 0)
-    s += "gate: " + fmt("%g", 1000.0 * p.gate) + " ms after the peak, rising over " + fmt("%g", 1000.0 * p.pre) +
+    s += "gate: " + fmt("%g", 1000.0 * p.gate) + " ms after the peak, opening " + fmt("%g", 1000.0 * p.pre) +
          " ms before it: resolves from " + fmt("%.4g", sweep_gate_lowest(p)) + " Hz (" + info.out +
          ".frd starts there)\n";
   s += "THD at 1 kHz: " +

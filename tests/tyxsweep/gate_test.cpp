@@ -69,7 +69,7 @@ TEST(TyxsweepGate, KeepsTheDirectSoundAlone) {
   ASSERT_EQ(plain.status, 0) << plain.err;
   Ran gated = sweep(tmp.path(), dut, "--seconds 1 --gate 4 gated");
   ASSERT_EQ(gated.status, 0) << gated.err;
-  EXPECT_NE(gated.out.find("gate: 4 ms after the peak, rising over 2 ms before it: resolves from 250 Hz"),
+  EXPECT_NE(gated.out.find("gate: 4 ms after the peak, opening 2 ms before it: resolves from 250 Hz"),
             std::string::npos) << gated.out;
   // Without the gate the reflection's comb: 1 + 0.5 e^(-i w 5 ms), +3.5 / -6 dB.
   double most = 0;
