@@ -115,13 +115,18 @@ pc::Image spin_png(const SpinCurves& c, const std::string& title) {
   chart::log_frequency_box(fx, y0, y1, "level (dB) left, directivity index (dB) right, against frequency (Hz)");
   chart::y_grid(ya, kX0, kX1, 5, "%.0f");
   for (int v = -5; v <= 45; v += 5) chart::text(kX1 + 150, di.at(v) - 70, fmt("%.0f", v), chart::kText);
-  int lx = kX0 + 300;
+  int lx = kX0 + 300, legend_y = y0 + 200;
   for (const Named& n : kCurves) {
     if (n.colour == 0) continue;
     const bool is_di = n.v == &SpinCurves::early_reflections_di || n.v == &SpinCurves::sound_power_di;
     polyline(c.f, c.*(n.v), fx, is_di ? di : ya, n.colour);
-    chart::text(lx, y0 + 200, n.name, n.colour);
-    lx += static_cast<int>(std::string(n.name).size() + 2) * chart::char_width();
+    const int width = static_cast<int>(std::string(n.name).size()) * chart::char_width();
+    if (lx + width > kX1 - 300) {
+      lx = kX0 + 300;  // the labels wrap upwards
+      legend_y += 300;
+    }
+    chart::text(lx, legend_y, n.name, n.colour);
+    lx += width + 2 * chart::char_width();
   }
   return pc::screen_image();
 }
@@ -136,42 +141,51 @@ pc::Image polar_png(const SpinSet& s, const std::string& title) {
     const char* name;
   } maps[] = {{0, 8900, 15200, "horizontal: angle (degrees) against frequency (Hz), level re on axis in 3 dB bands"},
               {1, 1100, 7400, "vertical: angle (degrees, negative below the axis) against frequency (Hz)"}};
+  // The bands from 0 to -30 dB bright to dark, one line of screen units per
+  // pixel row, each band's edge (a contour) black.
+  static const int band_colours[] = {15, 14, 12, 13, 11, 10, 9, 3, 2, 5, 1};
+  const double du = 16384.0 / kSpinPngWidth, dv = 16384.0 / kSpinPngHeight;
   for (const Map& m : maps) {
+    const int cols = static_cast<int>((kX1 - kX0) / du), rows = static_cast<int>((m.y1 - m.y0) / dv);
+    std::vector<int> prev(static_cast<std::size_t>(cols), -1), cur(static_cast<std::size_t>(cols));
+    for (int r = 0; r < rows; ++r) {
+      const double v = m.y0 + (r + 0.5) * dv, deg = -180 + 360.0 * (v - m.y0) / (m.y1 - m.y0);
+      // The level between the two measured angles around deg, linear in angle.
+      const double d0 = std::floor(deg / 10) * 10, t = (deg - d0) / 10;
+      auto index = [](double d) {
+        int di = static_cast<int>(std::lround(d));
+        if (di <= -180) di += 360;
+        return index_of(std::min(di, 180));
+      };
+      for (int c = 0; c < cols; ++c) {
+        const double f = std::pow(10.0, fx.lo + (fx.hi - fx.lo) * (c + 0.5) / cols);
+        const double l = (1 - t) * normalized_level(s, m.orbit, index(d0), f) +
+                         t * normalized_level(s, m.orbit, index(d0 + 10), f);
+        cur[static_cast<std::size_t>(c)] = std::clamp(static_cast<int>(std::floor(-l / 3.0)), 0, 10);
+      }
+      // Runs of one colour along the row.
+      const int iy = static_cast<int>(std::lround(v));
+      int start = 0, colour = -1;
+      for (int c = 0; c <= cols; ++c) {
+        int here = -2;
+        if (c < cols) {
+          const int b = cur[static_cast<std::size_t>(c)];
+          const bool edge = (c > 0 && cur[static_cast<std::size_t>(c - 1)] != b) ||
+                            (prev[static_cast<std::size_t>(c)] >= 0 && prev[static_cast<std::size_t>(c)] != b);
+          here = edge ? 0 : band_colours[b];
+        }
+        if (here != colour) {
+          if (colour >= 0)
+            chart::line(kX0 + static_cast<int>(start * du), iy, kX0 + static_cast<int>((c - 1 + 0.999) * du), iy, colour);
+          start = c;
+          colour = here;
+        }
+      }
+      prev = cur;
+    }
     chart::log_frequency_box(fx, m.y0, m.y1, m.name);
     chart::Axis ay{-180, 180, m.y0, m.y1};
     chart::y_grid(ay, kX0, kX1, 30, "%.0f");
   }
-  // The bands filled pixel by pixel in the finished frame, 0 to -30 dB from
-  // bright to dark, each band edge a contour in black.
-  pc::Image img = pc::screen_image();
-  static const int band_colours[] = {15, 14, 12, 13, 11, 10, 9, 3, 2, 5, 1};
-  auto px = [&](int u) { return static_cast<int>(static_cast<long long>(u) * img.width / 16384); };
-  auto py = [&](int v) { return img.height - 1 - static_cast<int>(static_cast<long long>(v) * img.height / 16384); };
-  for (const Map& m : maps) {
-    const int x0 = px(kX0) + 1, x1 = px(kX1) - 1, ytop = py(m.y1) + 1, ybot = py(m.y0) - 1;
-    std::vector<int> band(static_cast<std::size_t>((x1 - x0 + 1) * (ybot - ytop + 1)));
-    for (int y = ytop; y <= ybot; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        double lf = fx.lo + (fx.hi - fx.lo) * (x - px(kX0)) / static_cast<double>(px(kX1) - px(kX0));
-        double deg = 180 - 360.0 * (y - py(m.y1)) / static_cast<double>(py(m.y0) - py(m.y1));
-        // The level between the two measured angles around deg, linear in angle.
-        double d0 = std::floor(deg / 10) * 10, t = (deg - d0) / 10;
-        auto lvl = [&](double d) {
-          int di = static_cast<int>(std::lround(d));
-          if (di <= -180) di += 360;
-          return normalized_level(s, m.orbit, index_of(di), std::pow(10.0, lf));
-        };
-        double l = (1 - t) * lvl(d0) + t * lvl(std::min(d0 + 10, 180.0));
-        int b = std::clamp(static_cast<int>(std::floor(-l / 3.0)), 0, 10);
-        band[static_cast<std::size_t>((y - ytop) * (x1 - x0 + 1) + (x - x0))] = b;
-      }
-    for (int y = ytop; y <= ybot; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        int b = band[static_cast<std::size_t>((y - ytop) * (x1 - x0 + 1) + (x - x0))];
-        bool edge = (x > x0 && band[static_cast<std::size_t>((y - ytop) * (x1 - x0 + 1) + (x - 1 - x0))] != b) ||
-                    (y > ytop && band[static_cast<std::size_t>((y - 1 - ytop) * (x1 - x0 + 1) + (x - x0))] != b);
-        img.px[static_cast<std::size_t>(y) * img.width + x] = edge ? pc::kStdColors[0] : pc::kStdColors[band_colours[b]];
-      }
-  }
-  return img;
+  return pc::screen_image();
 }
