@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t kFrdMostBytes = 64u << 20;
 constexpr std::size_t kFrdMostPoints = 1000000;
 constexpr int kLogGridPerOctave = 96;
+// A level's pressure squared, 10^(dB/10), and the sums of 70 of them stay
+// normal doubles within this.
+constexpr double kMostDb = 3000;
 // A response given on both orbits (0 or 180 degrees) agrees when its two
 // files differ by no more than this anywhere.
 constexpr double kAgreeDb = 0.05;
@@ -118,6 +121,10 @@ bool parse_frd(std::string_view bytes, Frd& out, std::string& why) {
     }
     if (!(v[0] > 0)) {
       why = "line " + std::to_string(line) + ": the frequency must be above 0 Hz";
+      return false;
+    }
+    if (std::fabs(v[1]) > kMostDb) {
+      why = "line " + std::to_string(line) + ": the level is beyond +-3000 dB";
       return false;
     }
     if (!out.f.empty() && !(v[0] > out.f.back())) {

@@ -11,7 +11,7 @@
 
 // One FRD file: "Hz dB [degrees]" lines, blanks, tabs or commas between the
 // fields, lines beginning (after blanks) with *, # or " comments. The
-// frequencies rise strictly, every number finite.
+// frequencies rise strictly, every number finite, the levels within +-3000 dB.
 struct Frd {
   std::vector<double> f, db;
 };

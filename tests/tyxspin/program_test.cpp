@@ -222,6 +222,8 @@ TEST(Tyxspin, RefusesBadFolders) {
        "set: angles missing: V-170 V-160 V-150 V-140 V-130 V-120 V-110 V-100 V-90 V-80 V-70 V-60 V-50 V-40 V-30 V-20 V-10 V10 V20 V30 V40 V50 V60 V70 V80 V90 V100 V110 V120 V130 V140 V150 V160 V170"},
       {"not an FRD", [](const fs::path& d) { support::write_file(d / "spk_H40.frd", "100 3 0\n200 x 0\n"); },
        "set/spk_H40.frd: line 2: \"x\" is not a number"},
+      {"a level no pressure has", [](const fs::path& d) { support::write_file(d / "spk_V-90.frd", "100 3\n200 3001\n"); },
+       "set/spk_V-90.frd: line 2: the level is beyond +-3000 dB"},
       {"falling", [](const fs::path& d) { support::write_file(d / "spk_H40.frd", "200 3\n100 3\n"); },
        "set/spk_H40.frd: line 2: the frequencies must rise"},
       {"twice", [](const fs::path& d) { fs::copy_file(d / "spk_H40.frd", d / "spk_H+40.frd"); },
