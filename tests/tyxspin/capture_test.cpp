@@ -188,3 +188,51 @@ TEST(TyxspinCapture, RefusesWhatCannotBeMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README's example of tyxspin on the device model runs as printed from a
+// checkout's top (build/ beside it), twice (the second capture finds the set
+// whole), and leaves the set and the four files; the sound card's is there
+// with build/tyxspin.
+TEST(TyxspinReadme, ExampleRunsAsPrinted) {
+  std::string text = support::slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md");
+  std::size_t at = text.find("\n## tyxspin\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string section = text.substr(at, text.find("\n## ", at + 1) - at);
+  std::vector<std::string> blocks;
+  std::istringstream in(section);
+  std::string line, block, fence;
+  bool inside = false;
+  for (; std::getline(in, line);) {
+    if (!inside && line.rfind("```", 0) == 0) {
+      inside = true;
+      fence = line;
+      block.clear();
+    } else if (inside && line == "```") {
+      inside = false;
+      if (fence == "```sh") blocks.push_back(block);
+      else if (block.rfind("TYRAX_ADC=jack", 0) == 0) {
+        EXPECT_NE(block.find("build/tyxspin --capture"), std::string::npos);
+      }
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  ASSERT_EQ(blocks.size(), 1u);
+  support::ScratchDir dir("tyxspin_readme");
+  fs::create_directory_symlink(fs::path(TYXSPIN_BIN).parent_path(), dir / "build");
+  support::write_file(dir / "example.sh", blocks[0]);
+  for (int run = 0; run < 2; ++run) {
+    std::string cmd = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin sh -e example.sh >out.txt 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << support::slurp(dir / "out.txt");
+  }
+  EXPECT_EQ(frds_in(dir / "piston"), 70u);
+  for (const char* f : {"piston.spin.csv", "piston.spin.json", "piston.spin.png", "piston.polar.png"})
+    EXPECT_TRUE(fs::exists(dir / f)) << f;
+  EXPECT_NE(support::slurp(dir / "out.txt").find("sound power DI reaches 6 dB at: 1280 Hz"), std::string::npos)
+      << support::slurp(dir / "out.txt");
+}
+
+}  // namespace
