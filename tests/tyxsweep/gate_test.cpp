@@ -147,7 +147,10 @@ TEST(TyxsweepGate, RefusesGatesItCannotMake) {
     EXPECT_FALSE(fs::exists(tmp / "o.frd")) << c.args;
   }
   Ran help = sweep(tmp.path(), "", "--help");
-  EXPECT_NE(help.out.find("half a Hann\n              window rising over the first half of the pre"), std::string::npos)
+  // both window shapes named
+  EXPECT_NE(help.out.find("rising: half a Hann window over the pre's first half; falling: half a Hann window over "
+                          "the gate's last quarter"),
+            std::string::npos)
       << help.out;
 }
 
