@@ -333,6 +333,10 @@ bool DeviceModel::stream_open(double rate) {
   for (const Dut::Stage& st : dut_.linear) {
     const double w0 = 2.0 * std::numbers::pi * st.p1;
     if (st.kind == Dut::kLowpass || st.kind == Dut::kHighpass) decay = std::min(decay, slowest_decay(w0, st.p2));
+    if (st.kind == Dut::kEcho && st.p2 != 0.0) {
+      // The copy's delay must lie inside the taps, with its own tail beyond.
+      decay = std::min(decay, 40.0 / (1.0e-3 * std::fabs(st.p1) + 1.0 / rate) / 2.0);
+    }
     if (st.kind == Dut::kPeak) {
       const double a = std::pow(10.0, st.p3 / 40.0);
       decay = std::min({decay, slowest_decay(w0, st.p2 * a), slowest_decay(w0, st.p2 / a)});
