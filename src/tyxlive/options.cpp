@@ -2,8 +2,43 @@
 #include "tyxlive/options.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/number.h"
+
+const cli::Program kLiveCli{
+    "tyxlive",
+    {"[--fft N] [--avg off|exp:SECONDS|fifo:N] [--window hann|blackman-harris|flat-top] [--ref a|b]\n"
+     "               [--gen off|pink|white|sine:HZ] [--level VOLTS] [--rate HZ] [--rta 1/N|fft] [--log]\n"
+     "               [--delay off|auto|SAMPLES] [--pace real|free] [--json] [--seconds S]"},
+    "A live two-channel analyser on the back end of TYRAX_ADC: the transfer function H1 from the\n"
+    "reference channel (B unless --ref a) to the other, its coherence, the impulse response and the\n"
+    "delay between them, each channel's bands and sound level meter (A, C, Z; F, S; Leq; peak), a\n"
+    "frame at least 24 times a second. --json writes one JSON object per frame, a line each; without\n"
+    "it a summary line. Controls on standard input, a line each: d (apply the found delay, or stop),\n"
+    "r (reset the Leq), q (quit).",
+    "",
+    {
+        {"--fft", "N", "16384", "the FFT size, a power of two from 1024 to 131072"},
+        {"--avg", "off|exp:SECONDS|fifo:N", "exp:1", "averaging of the spectra: none, exponential, the last N frames"},
+        {"--window", "hann|blackman-harris|flat-top", "hann", "the window of every frame"},
+        {"--ref", "a|b", "b", "the reference channel"},
+        {"--gen", "off|pink|white|sine:HZ", "pink", "the stimulus played (the noises periodic in the FFT size)"},
+        {"--level", "VOLTS", "0.1", "the generator's RMS"},
+        {"--rate", "HZ", "48000", "the stream's rate (JACK: the server's, no other)"},
+        {"--rta", "1/N|fft", "1/3", "the analyser's bands: 1/1 .. 1/48 octave, or the FFT's bins"},
+        {"--log", nullptr, "", "the transfer function on 48 points per octave, longer windows for the low bands"},
+        {"--delay", "off|auto|SAMPLES", "off", "the delay taken off the phase"},
+        {"--pace", "real|free", "real", "the loop and the model kept to the clock, or as fast as they go"},
+        {"--json", nullptr, "", "the frames as JSON lines on standard output"},
+        {"--seconds", "S", "", "stop after S seconds of the stream"},
+    },
+    "TYRAX_ADC, TYRAX_DUT, TYRAX_JACK_*, TYRAX_CAL_A, TYRAX_CAL_B  the back end and its calibration",
+    "0  done (Ctrl-C, q, --seconds, the reader gone)\n"
+    "1  the back end failed\n"
+    "2  a bad option or variable",
+    "TYRAX_ADC=model TYRAX_DUT='lp=2000,0.707' tyxlive --json --seconds 2   # the low pass's frames",
+};
 
 namespace {
 
@@ -13,12 +48,19 @@ bool number(const std::string& s, double& v) { return whole_number(s, v); }
 
 bool parse_live_options(int argc, const char* const* argv, LiveOptions& opt, std::string& why) {
   LiveOptions o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
+  std::vector<cli::Arg> args;
+  o.how = cli::parse(kLiveCli, argc, argv, args, why);
+  if (o.how != cli::Parsed::run) {
+    opt = o;
+    return o.how != cli::Parsed::error;
+  }
+  for (const cli::Arg& arg : args) {
+    if (!arg.opt) {
+      why = "unexpected argument " + arg.value();
+      opt.how = cli::Parsed::error;
+      return false;
     }
+    const std::string a = arg.name();
     if (a == "--json") {
       o.json = true;
       continue;
@@ -27,18 +69,7 @@ bool parse_live_options(int argc, const char* const* argv, LiveOptions& opt, std
       o.engine.log = true;
       continue;
     }
-    const bool takes = a == "--fft" || a == "--avg" || a == "--window" || a == "--ref" || a == "--gen" ||
-                       a == "--level" || a == "--rate" || a == "--rta" || a == "--seconds" || a == "--delay" ||
-                       a == "--pace";
-    if (!takes) {
-      why = a.size() > 1 && a[0] == '-' ? "unknown option " + a : "unexpected argument " + a;
-      return false;
-    }
-    if (i + 1 >= argc) {
-      why = a + ": wants a value";
-      return false;
-    }
-    const std::string v = argv[++i];
+    const std::string v = arg.value();
     double x = 0;
     if (a == "--fft") {
       if (!number(v, x) || x != std::floor(x) || x < 1024 || x > 131072 || (static_cast<long>(x) & (static_cast<long>(x) - 1))) {

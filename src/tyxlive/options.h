@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/cli.h"
 #include "tyxlive/engine.h"
 #include "tyxlive/generator.h"
 
@@ -13,20 +14,12 @@ struct LiveOptions {
   bool json = false;
   std::optional<double> seconds;
   bool pace = true;             // the loop and the model kept to the clock
-  bool help = false;
+  cli::Parsed how = cli::Parsed::run;  // help or version: print that, run nothing
 };
 
-constexpr const char* kLiveUsage =
-    "usage: tyxlive [--fft N] [--avg off|exp:SECONDS|fifo:N] [--window hann|blackman-harris|flat-top]\n"
-    "               [--ref a|b] [--gen off|pink|white|sine:HZ] [--level VOLTS] [--rate HZ]\n"
-    "               [--rta 1/N|fft] [--log] [--delay off|auto|SAMPLES] [--pace real|free]\n"
-    "               [--json] [--seconds S]\n"
-    "A live two-channel analyser on the back end of TYRAX_ADC: the transfer function from the\n"
-    "reference channel (B unless --ref a) to the other, its coherence, the delay between them,\n"
-    "each channel's bands and sound level meter. --json writes one JSON object per frame.\n"
-    "Controls on standard input, one a line: d (apply the found delay, or stop), r (reset the\n"
-    "Leq), q (quit).\n";
+// The command line's table: --help, --version and the parse (common/cli.h).
+extern const cli::Program kLiveCli;
 
 // The words of the command line (argv[1..]) into opt; false with a line
-// that names the option.
+// that names the option (opt.how then cli::Parsed::error).
 bool parse_live_options(int argc, const char* const* argv, LiveOptions& opt, std::string& why);

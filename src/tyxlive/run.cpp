@@ -154,10 +154,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   LiveOptions opt;
   std::string why;
   if (!parse_live_options(argc, argv, opt, why)) return refuse(why);
-  if (opt.help) {
-    std::fputs(kLiveUsage, stdout);
-    return 0;
-  }
+  if (opt.how != cli::Parsed::run) return cli::finish(kLiveCli, opt.how, why);
   std::optional<CalChannel> cal_a, cal_b;
   if (!backend) {
     choose_acq_backend();

@@ -221,8 +221,9 @@ TEST(LiveProgram, BadInputIsRefusedWithTheOptionNamed) {
       {"", "--rta 1/5", "--rta: wants 1/1, 1/3, 1/6, 1/12, 1/24, 1/48 or fft, not 1/5", 2},
       {"", "--seconds 0", "--seconds: wants seconds above 0, not 0", 2},
       {"", "--fft 4096 --delay 3000", "--delay: 3000 samples is more than half the FFT size (2048)", 2},
-      {"", "--fft", "--fft: wants a value", 2},
-      {"", "--bogus", "unknown option --bogus", 2},
+      {"", "--fft", "--fft: a value is missing", 2},
+      {"", "--bogus", "--bogus: unknown option (see tyxlive --help)", 2},
+      {"", "--json=yes", "--json: takes no value", 2},
       {"", "extra", "unexpected argument extra", 2},
       {"TYRAX_ADC=nothing", "", "TYRAX_ADC must be loop, model or jack, not nothing", 2},
       {"TYRAX_ADC=model TYRAX_DUT='lp=0,1'", "", "TYRAX_DUT: lp=0,1: f0 must be greater than 0", 2},
@@ -245,7 +246,11 @@ TEST(LiveProgram, BadInputIsRefusedWithTheOptionNamed) {
   EXPECT_EQ(j.err.find("tyxlive: TYRAX_ADC=jack: no JACK server (\"tyxlive_none\") is running.\n"), 0u) << j.err;
   Ran h = sh(dir.path(), TYXLIVE_BIN " --help");
   EXPECT_EQ(h.status, 0);
-  EXPECT_EQ(h.out.find("usage: tyxlive [--fft N]"), 0u);
+  EXPECT_EQ(h.out.find("usage: tyxlive [--fft N]"), 0u) << h.out;
+  EXPECT_NE(h.out.find("--delay"), std::string::npos);
+  // --opt=value is --opt value.
+  Ran eq = sh(dir.path(), TYXLIVE_BIN " --fft=1000");
+  EXPECT_EQ(eq.err, "tyxlive: --fft: wants a power of two from 1024 to 131072, not 1000\n");
 }
 
 }  // namespace
