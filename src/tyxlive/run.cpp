@@ -264,8 +264,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
       // The newest frame only, with the wall clock's time it left (the page's latency).
       const double now_ms = std::chrono::duration<double, std::milli>(
                                 std::chrono::system_clock::now().time_since_epoch()).count();
-      char b[64];
-      std::snprintf(b, sizeof b, "{\"sent_ms\":%.3f,", now_ms);
+      char b[96];
+      std::snprintf(b, sizeof b, "{\"sent_ms\":%.3f,\"rate\":%.10g,", now_ms, rate);
       server->publish(b + frame_json(live_reduce(frames.back()), opt.engine.full_scale).substr(1));
     }
     for (const LiveFrame& f : frames) {

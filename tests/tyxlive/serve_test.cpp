@@ -121,7 +121,11 @@ TEST(LiveServe, ServesThePageAndNothingElseFromMemory) {
     EXPECT_EQ(r->status, 200) << path;
     EXPECT_FALSE(r->body.empty()) << path;
   }
-  EXPECT_NE(c.Get("/")->get_header_value("Content-Type").find("text/html"), std::string::npos);
+  for (const auto& [path, type] : std::vector<std::pair<std::string, std::string>>{
+           {"/", "text/html; charset=utf-8"},
+           {"/app.js", "text/javascript; charset=utf-8"},
+           {"/style.css", "text/css; charset=utf-8"}})
+    EXPECT_EQ(c.Get(path)->get_header_value("Content-Type"), type) << path;
   // A file beside the program's working directory, and the usual ways out.
   support::write_file(dir / "secret.txt", "not for the page\n");
   for (const char* path : {"/../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/%2E%2E%2Fetc%2Fpasswd", "//etc/passwd",

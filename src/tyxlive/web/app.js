@@ -56,7 +56,7 @@ class Chart {
     if (c.width !== W * dpr || c.height !== H * dpr) { c.width = W * dpr; c.height = H * dpr; }
     const g = c.getContext('2d'); g.setTransform(dpr, 0, 0, dpr, 0, 0);
     const st = getComputedStyle(document.body);
-    this.l = 48; this.t = 20; this.w = W - 58; this.h = H - 44;
+    this.l = 48; this.t = 20; this.w = W - 72; this.h = H - 44;
     g.clearRect(0, 0, W, H);
     g.font = '12px system-ui'; g.fillStyle = st.color; g.fillText(c.dataset.title, this.l, 14);
     g.strokeStyle = st.getPropertyValue('--grid'); g.lineWidth = 1; g.fillStyle = st.getPropertyValue('--axis');
@@ -94,11 +94,11 @@ class Chart {
 }
 
 const charts = {
-  mag: new Chart($('mag'), { log: true, x: [20, 20000], y: [-60, 20], ystep: 10 }),
-  phase: new Chart($('phase'), { log: true, x: [20, 20000], y: [-180, 180], ystep: 45 }),
-  ir: new Chart($('ir'), { log: false, x: [-5, 40], y: [-1.1, 1.1], ystep: 0.5,
+  mag: new Chart($('chart-mag'), { log: true, x: [20, 20000], y: [-60, 20], ystep: 10 }),
+  phase: new Chart($('chart-phase'), { log: true, x: [20, 20000], y: [-180, 180], ystep: 45 }),
+  ir: new Chart($('chart-ir'), { log: false, x: [-5, 40], y: [-1.1, 1.1], ystep: 0.5,
     xticks() { const s = []; const d = niceStep((this.x1 - this.x0) / 8); for (let v = Math.ceil(this.x0 / d) * d; v <= this.x1; v += d) s.push(v); return s; } }),
-  rta: new Chart($('rta'), { log: true, x: [20, 20000], y: [-120, 0], ystep: 20 }),
+  rta: new Chart($('chart-rta'), { log: true, x: [20, 20000], y: [-120, 0], ystep: 20 }),
 };
 charts.ir.o.xticks = charts.ir.o.xticks.bind(charts.ir);
 function niceStep(r) { const p = Math.pow(10, Math.floor(Math.log10(r))); const m = r / p; return (m < 2 ? 1 : m < 5 ? 2 : 5) * p; }
@@ -122,9 +122,7 @@ function show(f) {
     charts.mag.traces.push({ name: s.name, x: s.freq_hz, y: s.h_db, color: COLORS[3 + k % 3], width: 1 });
     charts.phase.traces.push({ name: s.name, x: s.freq_hz, y: s.h_deg, color: COLORS[3 + k % 3], width: 1 });
   });
-  const rate = f.fft && f.freq_hz.length > 1 ? null : null;
-  void rate;
-  const fs = 48000;
+  const fs = f.rate || 48000;
   const peak = f.ir.reduce((m, v) => Math.max(m, Math.abs(v || 0)), 1e-30);
   const t = f.ir.map((_, i) => (f.ir_start + i) * 1000 / fs);
   charts.ir.traces = [{ name: 'IR', x: t, y: f.ir.map((v) => v / peak), color: COLORS[0] }];

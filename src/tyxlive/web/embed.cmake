@@ -1,7 +1,7 @@
 # Writes the page's files into a C++ source as byte arrays, so that the
 # program serves them from memory by exact name: cmake -DOUT=... -DDIR=... -P embed.cmake
 set(files index.html app.js style.css)
-set(types "text/html; charset=utf-8" "text/javascript; charset=utf-8" "text/css; charset=utf-8")
+set(types text/html text/javascript text/css)
 set(body "// Generated from src/tyxlive/web at build time.\n#include \"tyxlive/serve.h\"\n\nnamespace {\n")
 set(table "")
 set(i 0)
@@ -12,7 +12,7 @@ foreach(f ${files})
   math(EXPR size "${n} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(APPEND body "const unsigned char a${i}[] = {${bytes}0};\n")
-  string(APPEND table "      {\"/${f}\", \"${type}\", a${i}, ${size}},\n")
+  string(APPEND table "      {\"/${f}\", \"${type}; charset=utf-8\", a${i}, ${size}},\n")
   math(EXPR i "${i} + 1")
 endforeach()
 string(APPEND body "}  // namespace\n\nconst std::vector<LiveAsset>& live_assets() {\n  static const std::vector<LiveAsset> all{\n${table}  };\n  return all;\n}\n")
