@@ -18,9 +18,9 @@ const failures = [];
 const check = (ok, what) => { console.log((ok ? 'ok   ' : 'FAIL ') + what); if (!ok) failures.push(what); };
 
 // The program serving on a free loopback port; its URL from the line it prints.
-function serve(args, env = {}) {
+function serve(args, env = {}, port = 0) {
   return new Promise((resolve, reject) => {
-    const p = spawn(bin, ['--serve', '--port', '0', ...args], {
+    const p = spawn(bin, ['--serve', '--port', String(port), ...args], {
       cwd: scratch, stdio: ['ignore', 'ignore', 'pipe'],
       env: { PATH: '/usr/bin:/bin', TYRAX_ADC: 'model', TYRAX_DUT: 'lp=2000,0.707', ...env },
     });
@@ -77,6 +77,18 @@ try {
 
   // Store, export: the FRD downloaded holds the model's magnitude.
   await page.click('#store');
+  check(await page.evaluate(() => window.tyxlive.charts.mag.traces.some((t) => t.name === 'trace 1')),
+    'the stored trace is drawn over the live one');
+  // The readout under the pointer, and the wheel's zoom.
+  const box = await page.locator('#chart-mag').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const readout = await page.textContent('#readout');
+  check(/H dB: -?[0-9.]+ @ [0-9.]+/.test(readout) && await page.isVisible('#readout'), 'the readout under the pointer: ' + readout);
+  await page.mouse.wheel(0, -300);
+  const span = await page.evaluate(() => [window.tyxlive.charts.mag.x0, window.tyxlive.charts.mag.x1]);
+  check(span[0] > 20 && span[1] < 20000, `the wheel zooms in: ${span[0].toFixed(0)} … ${span[1].toFixed(0)} Hz`);
+  await page.screenshot({ path: join(outDir, 'live_desktop_stored_zoomed.png') });
+  await page.dblclick('#chart-mag');
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#frd')]);
   const frdPath = join(scratch, 'trace.frd');
   await dl.saveAs(frdPath);
@@ -106,6 +118,18 @@ try {
   await pp.waitForFunction(() => window.tyxlive.charts.mag.drawn > 2, null, { timeout: 30000 });
   await pp.screenshot({ path: join(outDir, 'live_phone.png') });
   check(errors.length === 0, 'no console error' + (errors.length ? ': ' + errors.join('; ') : ''));
+
+  // The server gone: the page says so; a server again on the same port: frames again by themselves.
+  const port = new URL(s.url).port;
+  stop(s);
+  servers.splice(servers.indexOf(s), 1);
+  await page.waitForFunction(() => document.getElementById('status').className === 'stalled', null, { timeout: 30000 });
+  check(true, 'the page shows the stream stalled: ' + await page.textContent('#status'));
+  const again = await serve(['--fft', '8192'], {}, Number(port));
+  servers.push(again);
+  await page.waitForFunction(() => window.tyxlive.frame.fft === 8192 && document.getElementById('status').className === 'live',
+    null, { timeout: 60000 });
+  check(true, 'the page recovers when the server is back');
 
   // The meter: a 1 Pa tone through a calibration file of 0.1 V/Pa.
   writeFileSync(join(scratch, 'mic.txt'), 'sensitivity -20\n10 0\n30000 0\n');

@@ -146,6 +146,8 @@ function connect() {
     const f = JSON.parse(e.data);
     f.latency_ms = Date.now() - f.sent_ms;
     last = f;
+    // The FFT size the engine runs at, unless it is being chosen.
+    if (document.activeElement !== $('fft') && $('fft').value !== String(f.fft)) $('fft').value = String(f.fft);
     $('status').className = 'live'; $('status').textContent = 'live · frame ' + f.frame + ' · xruns ' + f.xruns;
     if (!frozen) requestAnimationFrame(() => show(f));
   };
