@@ -1,8 +1,8 @@
 // The Python module tyrax: the suite's files, its FFT, the sweep's plan and
-// analysis, calibration files and the loudspeaker fit, on numpy arrays. Every
-// routine is the programs' own, so the numbers are their bits; a refusal is
-// the programs' one-line message as ValueError (OSError for a file that
-// cannot be read or written).
+// analysis, calibration files, the loudspeaker fit, the room figures and the
+// directivity curves, on numpy arrays. Every routine is the programs' own,
+// so the numbers are their bits; a refusal is the programs' one-line message
+// as ValueError (OSError for a file that cannot be read or written).
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
