@@ -13,27 +13,34 @@
 #include "files/datafile.h"
 #include "pc/read_file.h"
 #include "pc/replace_file.h"
-#include "pc/video.h"
 #include "tyxconv/convert.h"
 #include "tyxconv/tsfit.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: tyxconv FILE --frd OUT | --zma OUT --r OHMS | --wav OUT | --csv OUT | --png OUT | --ts --r OHMS [--json]\n"
+    "usage: tyxconv FILE --frd OUT | --zma OUT --r OHMS | --wav OUT | --csv OUT | --plot OUT | --ts --r OHMS [--json]\n"
     "               [--channel a|b] [--smooth 1/N]\n"
-    "       tyxconv FILE --ts --r OHMS [--json] [--band LO:HI] [--re OHMS]\n"
+    "       tyxconv FILE --ts --r OHMS [--json] [--band LO:HI] [--re OHMS] [--plot OUT]\n"
     "               [--added-mass G FILE2 --sd CM2 | --box LITRES FILE2 --sd CM2]\n"
-    "       tyxconv FILE FILE... --png OUT [--channel a|b] [--smooth 1/N]\n";
+    "       tyxconv FILE FILE... --plot OUT [--channel a|b] [--smooth 1/N]\n"
+    "       a picture: [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI]\n";
 
 const char* const kHelp =
     "Converts a Tyrax data file (binary or ascii) into one output file; an FRD or\n"
-    "ZMA text file (Hz, dB or ohms, degrees) makes --frd (of an FRD), --csv and --png:\n"
+    "ZMA text file (Hz, dB or ohms, degrees) makes --frd (of an FRD), --csv and --plot:\n"
     "  --frd OUT      frequency response: Hz, dB, degrees per bin (one channel)\n"
     "  --zma OUT      impedance of a stereo file: Hz, ohms, degrees; Z = R*B/(A-B)\n"
     "  --wav OUT      impulse response, 32-bit float, one channel per stored channel\n"
     "  --csv OUT      Hz, then Re, Im, dB, degrees of each channel\n"
-    "  --png OUT      magnitude and phase plot, 1200x800; several files: one curve each\n"
+    "  --plot OUT     magnitude and phase picture, PNG, SVG or PDF by OUT's extension\n"
+    "                 (.png, .svg, .pdf); several files: one curve each; with --ts the\n"
+    "                 measured impedance in ohms and the fit drawn over it\n"
+    "  --png OUT      the picture as PNG, whatever OUT's name\n"
+    "  --theme T      light (the default, for print) or dark\n"
+    "  --size WxH     the picture's size in pixels (PDF: points), default 1200x800\n"
+    "  --title TEXT   the picture's title instead of the measurement's\n"
+    "  --range LO:HI  the level axis in dB (a picture in dB)\n"
     "  --ts           loudspeaker parameters (Re, the voice coil, fs, Qms, Qes, Qts) of a\n"
     "                 stereo impedance measurement, printed; --json prints them as JSON;\n"
     "                 a warning on standard error when the fit is more than 3 % off the curve\n"
@@ -79,11 +86,40 @@ int save(const std::string& out, const std::string& bytes) {
   return fail(out + ": not written (" + reason + ")");
 }
 
-// A picture encoded in memory, then saved as every file is.
-int save_png(const std::string& out, const pc::Image& img) {
+// The picture's file and how it looks.
+struct Picture {
+  std::string out;
+  chart::Form form = chart::Form::png;
+  chart::Look look;
+  std::string first_look;  // the first of --theme, --size, --title, --range given
+};
+
+// A picture drawn in memory, then saved as every file is.
+int save_picture(const Picture& p, const chart::Chart& c) {
   std::string bytes, err;
-  if (!pc::png_bytes(img, bytes, &err)) return fail(out + ": not written (" + err + ")");
-  return save(out, bytes);
+  if (!chart::render(c, p.look, p.form, bytes, err)) return fail(p.out + ": not written (" + err + ")");
+  return save(p.out, bytes);
+}
+
+// The picture's options at argv[i]: 1 taken, 0 not one of them, -1 wrong (why says).
+int picture_option(int argc, char** argv, int& i, Picture& p, std::string& why) {
+  const std::string a = argv[i];
+  if (a != "--theme" && a != "--size" && a != "--title" && a != "--range") return 0;
+  if (p.first_look.empty()) p.first_look = a;
+  const bool has = i + 1 < argc;
+  const std::string v = has ? argv[++i] : "";
+  if (a == "--theme" && !(has && chart::parse_theme(v, p.look.theme))) why = "--theme wants light or dark";
+  if (a == "--size" && !(has && chart::parse_size(v, p.look.width, p.look.height)))
+    why = "--size wants WxH, from 320x200 to 8000x8000 pixels";
+  if (a == "--title") {
+    if (has) p.look.title = v;
+    else why = "--title wants a text";
+  }
+  if (a == "--range") {
+    p.look.has_range = has && chart::parse_range(v, p.look.range_lo, p.look.range_hi);
+    if (!p.look.has_range) why = "--range wants LO:HI in dB, LO below HI";
+  }
+  return why.empty() ? 1 : -1;
 }
 
 std::string mode_text(const DataFile& df) {
@@ -173,7 +209,7 @@ bool ts_check(const TsArgs& t, std::string& why) {
 
 // --ts: the fit of c (and of the second measurement), printed; the warnings
 // of a fit that does not follow its curve on standard error.
-int run_ts(const Conversion& c, const std::string& file, double r, bool json, const TsArgs& ts) {
+int run_ts(const Conversion& c, const std::string& file, double r, bool json, const TsArgs& ts, const Picture& pic) {
   if (c.df.h.admode() != AdMode::Stereo)
     return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
   std::string why;
@@ -195,6 +231,8 @@ int run_ts(const Conversion& c, const std::string& file, double r, bool json, co
     if (!conv_ts_mech(*t, *mech, why)) return fail(ts.file2 + ": " + why);
   }
   const TsMech* m = mech ? &*mech : nullptr;
+  if (!pic.out.empty())
+    if (int st = save_picture(pic, conv_chart_ts(c, r, *t))) return st;
   std::string text = json ? conv_ts_json(c, r, *t, m) : conv_ts_text(c, r, *t, m);
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return fail("standard output: not written");
   std::string warn = conv_ts_warnings(*t, m);
@@ -212,6 +250,7 @@ int run(int argc, char** argv) {
   bool have_r = false, json = false;
   int smooth = 0;
   TsArgs ts;
+  Picture pic;
   std::string why;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -225,13 +264,23 @@ int run(int argc, char** argv) {
       v = argv[++i];
       return true;
     };
-    if (a == "--frd" || a == "--zma" || a == "--wav" || a == "--csv" || a == "--png") {
-      if (!form.empty()) return usage("one output at a time");
+    if (a == "--frd" || a == "--zma" || a == "--wav" || a == "--csv") {
+      if (!form.empty() || !pic.out.empty()) return usage("one output at a time");
       form = a.substr(2);
       if (!value(out) || out.empty()) return usage(a + " wants a file name");
+    } else if (a == "--png" || a == "--plot") {
+      // A picture, alone or beside the parameters of --ts.
+      if ((!form.empty() && form != "ts") || !pic.out.empty()) return usage("one output at a time");
+      if (!value(pic.out) || pic.out.empty()) return usage(a + " wants a file name");
+      if (a == "--plot" && !chart::form_of_name(pic.out, pic.form))
+        return usage("--plot wants a file name ending in .png, .svg or .pdf");
+      if (form.empty()) form = "png";
+      out = pic.out;
     } else if (a == "--ts") {
-      if (!form.empty()) return usage("one output at a time");
+      if (!form.empty() && !(form == "png" && !pic.out.empty() && files.size() <= 1)) return usage("one output at a time");
       form = "ts";
+    } else if (int took = picture_option(argc, argv, i, pic, why); took != 0) {
+      if (took < 0) return usage(why);
     } else if (a == "--json") {
       json = true;
     } else if (a == "--smooth") {
@@ -260,6 +309,7 @@ int run(int argc, char** argv) {
   if (files.size() > static_cast<std::size_t>(kOverlayMax))
     return usage("at most " + std::to_string(kOverlayMax) + " input files on one picture");
   if (json && form != "ts") return usage("--json goes with --ts");
+  if (!pic.first_look.empty() && pic.out.empty()) return usage(pic.first_look + " goes with a picture (--plot, --png)");
   if (form == "ts" && !ts_check(ts, why)) return usage(why);
   if (!ts.first.empty() && form != "ts") return usage(ts.first + " goes with --ts");
   if (smooth && form != "frd" && form != "csv" && form != "png") return usage("--smooth goes with --frd, --csv and --png");
@@ -295,14 +345,14 @@ int run(int argc, char** argv) {
 
   if (!ins.front().data && ins.size() == 1) {
     const ConvText& t = ins.front().t;
-    if (form == "png") return save_png(out, conv_png_text(t));
+    if (form == "png") return save_picture(pic, conv_chart_text(t));
     return save(out, form == "frd" ? conv_frd_text(t) : conv_csv_text(t));
   }
 
   if (form == "ts") {
     if (c.df.h.admode() != AdMode::Stereo)
       return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
-    return run_ts(c, file, r, json, ts);
+    return run_ts(c, file, r, json, ts, pic);
   }
 
   if (form == "png" && ins.size() > 1) {
@@ -319,7 +369,7 @@ int run(int argc, char** argv) {
       std::string label = conv_label(ins[i].c.df.title);
       curves.push_back({&ins[i].c, ch, label.empty() ? conv_label(files[i]) : label});
     }
-    return save_png(out, conv_png_overlay(curves));
+    return save_picture(pic, conv_chart_overlay(curves));
   }
 
   std::vector<const ConvChannel*> chans;
@@ -331,7 +381,7 @@ int run(int argc, char** argv) {
     for (const ConvChannel& ch : c.ch) chans.push_back(&ch);
   }
 
-  if (form == "png") return save_png(out, conv_png(c, chans));
+  if (form == "png") return save_picture(pic, conv_chart(c, chans));
   std::string text;
   if (form == "frd") text = conv_frd(c, *chans.front());
   else if (form == "zma") {

@@ -191,10 +191,8 @@ int run(int argc, const char* const* argv) {
   if (!o.out.empty()) {
     files.emplace_back(o.out + ".room.csv", room_csv(res));
     files.emplace_back(o.out + ".room.json", room_json(res, o.input));
-    pc::pc_start_with(pc::SessionConfig{});
-    pc::Image img = room_png(res, "tyxroom " + o.input);
     std::string png, err;
-    if (!pc::png_bytes(img, png, &err)) {
+    if (!chart::render(room_chart(res, "tyxroom " + o.input), chart::Look{}, chart::Form::png, png, err)) {
       std::fprintf(stderr, "tyxroom: %s.room.png: not written (%s)\n", o.out.c_str(), err.c_str());
       return 1;
     }

@@ -319,9 +319,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   for (int k = 2; k <= plan.harmonics; ++k)
     files.emplace_back(opt.out + ".h" + std::to_string(k) + ".frd", sweep_harmonic_frd(plan, res, info, k));
   files.emplace_back(opt.out + ".csv", sweep_csv(plan, res));
-  pc::Image img = sweep_png(plan, res, "tyxsweep " + opt.out);
   std::string png, err;
-  if (!pc::png_bytes(img, png, &err)) {
+  if (!chart::render(sweep_chart(plan, res, "tyxsweep " + opt.out), chart::Look{}, chart::Form::png, png, err)) {
     progress.end();
     return fail(opt.out + ".png: not written (" + err + ")");
   }

@@ -23,6 +23,7 @@
 #include "pc/video.h"
 #include "tyxconv/convert.h"
 #include "tyxconv/tsfit.h"
+#include "tyxconv/picture_reader.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ using cd = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
 using support::shell;
+using namespace pictures;
+
 
 struct Conv {
   int status = -1;
@@ -128,23 +131,17 @@ TEST(Tyxconv, FrdOfALowpassIsTheModelsResponse) {
     EXPECT_LT(worst_deg, 0.1);
   }
 
-  // The picture: the frame's size, the curve colour in both boxes, a title.
+  // The picture: the frame's size, the curve colour in both boxes (the
+  // magnitude box above y 445, the phase box below 505), a title.
   ASSERT_EQ(tyxconv(r.dir, "lp --png lp.png").status, 0);
   pc::Image img;
   ASSERT_TRUE(pc::read_png((r.dir / "lp.png").string(), img));
   EXPECT_EQ(img.width, 1200);
   EXPECT_EQ(img.height, 800);
-  auto count = [&](pc::Rgb c, int y0, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = 0; x < img.width; ++x) n += img.at(x, y) == c;
-    return n;
-  };
-  const pc::Rgb yellow = pc::kStdColors[14], cyan = pc::kStdColors[11];
-  EXPECT_GT(count(yellow, 60, 380), 900);   // magnitude, a curve across the box
-  EXPECT_GT(count(yellow, 400, 720), 900);  // phase
-  EXPECT_EQ(count(cyan, 0, 800), 0);        // one channel only
-  EXPECT_GT(lit(img, 400, 0, 800, 30), 40);  // the label as the title
+  EXPECT_GT(near_count(img, kFirst, 0, 445), 900);    // magnitude, a curve across the box
+  EXPECT_GT(near_count(img, kFirst, 505, 800), 900);  // phase
+  EXPECT_EQ(near_count(img, kSecond, 0, 800), 0);     // one channel only
+  EXPECT_GT(near_count(img, {26, 26, 26}, 0, 30), 40);  // the label as the title
   e2e::cleanup(r);
 }
 
@@ -191,13 +188,8 @@ TEST(Tyxconv, ZmaOfALoadIsTheModelsImpedance) {
   ASSERT_EQ(tyxconv(r.dir, "z --png z.png").status, 0);
   pc::Image img;
   ASSERT_TRUE(pc::read_png((r.dir / "z.png").string(), img));
-  int a = 0, b = 0;
-  for (const pc::Rgb& p : img.px) {
-    a += p == pc::kStdColors[14];
-    b += p == pc::kStdColors[11];
-  }
-  EXPECT_GT(a, 900);
-  EXPECT_GT(b, 900);
+  EXPECT_GT(near_count(img, kFirst, 0, 800), 900);
+  EXPECT_GT(near_count(img, kSecond, 0, 800), 900);
   e2e::cleanup(r);
 }
 
@@ -408,25 +400,6 @@ TEST(Tyxconv, SmoothedResponses) {
   e2e::cleanup(r);
 }
 
-// Where text of colour c spells s in the picture: the 8x8 cells of the font
-// exactly, lit where the glyph is, at some place in rows y0 ... y1; false
-// when it is nowhere.
-bool shows_text(const pc::Image& img, pc::Rgb c, const std::string& s, int y0, int y1) {
-  const int w = static_cast<int>(s.size()) * pc::kFontW;
-  for (int y = y0; y + pc::kFontH <= std::min(y1, img.height); ++y)
-    for (int x = 0; x + w <= img.width; ++x) {
-      bool same = true;
-      for (int i = 0; same && i < static_cast<int>(s.size()); ++i) {
-        const std::uint8_t* g = pc::glyph(static_cast<std::uint8_t>(s[i]));
-        for (int gy = 0; same && gy < pc::kFontH; ++gy)
-          for (int gx = 0; same && gx < pc::kFontW; ++gx)
-            same = ((g[gy] >> (7 - gx) & 1) != 0) == (img.at(x + i * pc::kFontW + gx, y + gy) == c);
-      }
-      if (same) return true;
-    }
-  return false;
-}
-
 // Three measurements on one picture: two lowpasses with labels at nfft 512
 // and a highpass without one at nfft 1024. Each curve in its own colour in
 // both boxes, on one frequency axis that starts at the longest record's
@@ -442,47 +415,33 @@ TEST(Tyxconv, SeveralFilesOnOnePicture) {
   ASSERT_EQ(r3.status, 0) << r3.dump();
   fs::copy_file(r2.dir / "lp2", r.dir / "lp2");
   fs::copy_file(r3.dir / "hp", r.dir / "hp");
-  Conv c = tyxconv(r.dir, "lp1 lp2 hp --png all.png");
+  Conv c = tyxconv(r.dir, "lp1 lp2 hp --plot all.svg");
   ASSERT_EQ(c.status, 0) << c.err;
-  pc::Image img;
-  ASSERT_TRUE(pc::read_png((r.dir / "all.png").string(), img));
-  ASSERT_EQ(img.width, kPngWidth);
-  ASSERT_EQ(img.height, kPngHeight);
-  const pc::Rgb white = pc::kStdColors[15];
-  e2e::Box mag = e2e::frame(img, white);  // both boxes share the columns
+  Svg svg = read_svg(r.dir / "all.svg");
+  ASSERT_EQ(svg.frames.size(), 2u);
+  const Frame& mag = svg.frames[0];
   ASSERT_GT(mag.x1 - mag.x0, 1000);
-  auto count = [&](pc::Rgb col, int x0, int x1, int y0, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += img.at(x, y) == col;
-    return n;
-  };
-  auto first_column = [&](pc::Rgb col, int y0, int y1) {
-    for (int x = 0; x < img.width; ++x)
-      if (count(col, x, x + 1, y0, y1) > 0) return x;
-    return -1;
-  };
   const struct {
     const char* label;
-    int colour;
+    const char* colour;
     bool long_record;
-  } files[] = {{"lowpass 1 kHz", kOverlayColours[0], false},
-               {"lowpass 2 kHz", kOverlayColours[1], false},
-               {"hp", kOverlayColours[2], true}};
-  const int ninth = static_cast<int>(std::lround((mag.x1 - mag.x0) * std::log10(2.0) / std::log10(512.0)));
+  } files[] = {{"lowpass 1 kHz", "#1f77b4", false}, {"lowpass 2 kHz", "#d62728", false}, {"hp", "#2ca02c", true}};
+  const double ninth = (mag.x1 - mag.x0) * std::log10(2.0) / std::log10(512.0);
   for (const auto& f : files) {
     SCOPED_TRACE(f.label);
-    const pc::Rgb col = pc::kStdColors[f.colour];
-    EXPECT_GT(count(col, 0, img.width, 60, 380), 900);   // magnitude
-    EXPECT_GT(count(col, 0, img.width, 400, 720), 900);  // phase
-    EXPECT_GT(count(col, 0, img.width, kLegendTop, img.height), 40);
-    EXPECT_TRUE(shows_text(img, col, f.label, kLegendTop, img.height));
-    EXPECT_NEAR(first_column(col, 400, 720), mag.x0 + (f.long_record ? 0 : ninth), 2);
+    int boxes = 0;
+    double first = 1e9;
+    for (const SvgCurve& k : svg.curves)
+      if (k.colour == f.colour) {
+        first = std::min(first, k.x0);
+        boxes += k.n > 100;
+      }
+    EXPECT_GE(boxes, 2);  // magnitude and phase
+    EXPECT_NEAR(first, mag.x0 + (f.long_record ? 0 : ninth), 1.5);
+    EXPECT_TRUE(svg.has_text(f.label, f.colour));  // the legend, in the curve's colour
   }
-  for (int other : {10, 13, 9, 6, 7}) EXPECT_EQ(count(pc::kStdColors[other], 0, img.width, 0, img.height), 0) << other;
-  EXPECT_TRUE(shows_text(img, white, "3 measurements", 0, 40));
-  // The legend stays in its band: nothing but it below the phase box's axis labels.
-  EXPECT_EQ(count(white, 0, img.width, kLegendTop, img.height), 0);
+  EXPECT_TRUE(svg.has_text("3 measurements", "#1a1a1a"));
+  EXPECT_TRUE(svg.has_text("0 dB", "#1a1a1a") || svg.has_text("-20", "#1a1a1a"));
   e2e::cleanup(r);
   e2e::cleanup(r2);
   e2e::cleanup(r3);
@@ -636,7 +595,9 @@ TEST(Tyxconv, TruncatedAndMutatedFiles) {
       ASSERT_TRUE(std::isfinite(v)) << i;
     }
     if (taken <= 20) {
-      EXPECT_EQ(conv_png(c, all).width, 1200);
+      std::string svg, err;
+      ASSERT_TRUE(chart::render(conv_chart(c, all), chart::Look{}, chart::Form::svg, svg, err));
+      EXPECT_EQ(svg.find("nan"), std::string::npos);
     }
   }
   EXPECT_GT(taken, 100);

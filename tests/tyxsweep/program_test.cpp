@@ -246,12 +246,14 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
   pc::Image img;
   std::string err;
   ASSERT_TRUE(pc::read_png((dir / "d.png").string(), img, &err)) << err;
-  EXPECT_EQ(img.width, kSweepPngWidth);
-  EXPECT_EQ(img.height, kSweepPngHeight);
+  EXPECT_EQ(img.width, 1200);
+  EXPECT_EQ(img.height, 800);
+  // H1 .. H4 in the light theme's first four colours (anti-aliased: near them).
+  const pc::Rgb colours[] = {{0x1f, 0x77, 0xb4}, {0xd6, 0x27, 0x28}, {0x2c, 0xa0, 0x2c}, {0xff, 0x7f, 0x0e}};
   for (int k = 1; k <= 4; ++k) {
-    pc::Rgb c = pc::index_rgb(static_cast<std::uint8_t>(sweep_curve_colour(k)));
+    const pc::Rgb c = colours[k - 1];
     int n = 0;
-    for (const pc::Rgb& p : img.px) n += p.r == c.r && p.g == c.g && p.b == c.b;
+    for (const pc::Rgb& p : img.px) n += std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 40;
     EXPECT_GT(n, 300) << "the curve of H" << k;
   }
 
