@@ -142,6 +142,31 @@ TEST(Tyxconv, FrdOfALowpassIsTheModelsResponse) {
   EXPECT_GT(near_count(img, kFirst, 505, 800), 900);  // phase
   EXPECT_EQ(near_count(img, kSecond, 0, 800), 0);     // one channel only
   EXPECT_GT(near_count(img, {26, 26, 26}, 0, 30), 40);  // the label as the title
+
+  // The other forms and the looks: --png writes PNG whatever the name; a
+  // dark SVG of another size with the level window asked for; a PDF whose
+  // text pdftotext finds, rendered by pdftoppm.
+  ASSERT_EQ(tyxconv(r.dir, "lp --png lp.svg").status, 0);
+  EXPECT_EQ(support::slurp(r.dir / "lp.svg").substr(1, 3), "PNG");
+  Conv d = tyxconv(r.dir, "lp --plot dark.svg --theme dark --size 800x500 --range -30:10 --title 'a lowpass'");
+  ASSERT_EQ(d.status, 0) << d.err;
+  const std::string svg_text = r.file("dark.svg");
+  EXPECT_NE(svg_text.find("width=\"800\" height=\"500\""), std::string::npos);
+  EXPECT_NE(svg_text.find("fill=\"#16181c\""), std::string::npos);  // the dark background
+  Svg svg = read_svg(r.dir / "dark.svg");
+  for (const char* t : {"a lowpass", "-30", "-20", "-10", "0 dB", "10", "frequency (Hz)", "magnitude (dB)"})
+    EXPECT_TRUE(svg.has_text(t, "#e8e8e8")) << t;
+  EXPECT_FALSE(svg.has_text("-40", "#e8e8e8"));
+  EXPECT_EQ(shell("rsvg-convert '" + (r.dir / "dark.svg").string() + "' -o '" + (r.dir / "dark.png").string() + "' 2>&1"), "");
+  ASSERT_TRUE(pc::read_png((r.dir / "dark.png").string(), img));
+  EXPECT_EQ(img.width, 800);
+  ASSERT_EQ(tyxconv(r.dir, "lp --plot lp.pdf --title 'a lowpass'").status, 0);
+  const std::string pdf = shell("pdftotext '" + (r.dir / "lp.pdf").string() + "' - 2>&1");
+  for (const char* t : {"a lowpass", "frequency (Hz)", "phase (degrees)", "20k"}) EXPECT_NE(pdf.find(t), std::string::npos) << t << pdf;
+  EXPECT_EQ(shell("pdftoppm -png -r 36 -singlefile '" + (r.dir / "lp.pdf").string() + "' '" + (r.dir / "pdf").string() + "' 2>&1"), "");
+  ASSERT_TRUE(pc::read_png((r.dir / "pdf.png").string(), img));
+  EXPECT_EQ(img.width, 600);
+  EXPECT_GT(near_count(img, kFirst, 0, img.height), 200);
   e2e::cleanup(r);
 }
 
@@ -260,6 +285,24 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
   EXPECT_EQ(l.rfind("fitted to 4095 bins from 6.1 to 24993.9 Hz; rms error ", 0), 0u) << l;
   std::getline(in, l);
   EXPECT_EQ(l.rfind("voice coil: a plain inductance Le (rms error with Le ", 0), 0u) << l;
+
+  // With a picture: the same parameters printed, the measured impedance in
+  // ohms and the fit over it, both peaking at Re + Res = 42 ohms at 40 Hz.
+  Conv p = tyxconv(r.dir, "z --ts --r 10 --plot fit.svg");
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out, c.out);
+  Svg svg = read_svg(r.dir / "fit.svg");
+  ASSERT_EQ(svg.frames.size(), 2u);
+  EXPECT_TRUE(svg.has_text("impedance (ohms)", "#1a1a1a"));
+  EXPECT_TRUE(svg.has_text("measured", "#1f77b4"));
+  EXPECT_TRUE(svg.has_text("fit", "#d62728"));
+  double top[2] = {1e9, 1e9};
+  for (const SvgCurve& k : svg.curves)
+    if (svg.box_of(k) == 0) top[k.colour == "#1f77b4" ? 0 : 1] = std::min(top[k.colour == "#1f77b4" ? 0 : 1], k.y0);
+  const Frame& f = svg.frames[0];
+  EXPECT_NEAR(top[0], top[1], 0.01 * (f.y1 - f.y0));
+  // The window: 0 to 1.1 times the peak, so the peak stands at 1/1.1 of the box.
+  EXPECT_NEAR((f.y1 - top[0]) / (f.y1 - f.y0), 1 / 1.1, 0.01);
 
   Conv j = tyxconv(r.dir, "z --ts --r 10 --json");
   ASSERT_EQ(j.status, 0) << j.err;
@@ -523,6 +566,22 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
       {"mono missing --png out", 1, "missing: cannot be read as a file"},
       {"mono short --png out", 1, "short: not a data file (wrong format)"},
       {"stereo mono --png ./mono", 1, "./mono: is the input file; not written"},
+      // The picture's options.
+      {"mono --plot out.jpg", 2, "--plot wants a file name ending in .png, .svg or .pdf"},
+      {"mono --plot out", 2, "--plot wants a file name ending in .png, .svg or .pdf"},
+      {"mono --plot out.svg --theme blue", 2, "--theme wants light or dark"},
+      {"mono --plot out.svg --size 100x100", 2, "--size wants WxH, from 320x200 to 8000x8000 pixels"},
+      {"mono --plot out.svg --size 1200", 2, "--size wants WxH, from 320x200 to 8000x8000 pixels"},
+      {"mono --plot out.svg --range 5:-5", 2, "--range wants LO:HI in dB, LO below HI"},
+      {"mono --plot out.svg --title", 2, "--title wants a text"},
+      {"mono --frd out --theme dark", 2, "--theme goes with a picture (--plot, --png)"},
+      {"mono --csv out --range -10:0", 2, "--range goes with a picture (--plot, --png)"},
+      {"mono --plot out.svg --png out.png", 2, "one output at a time"},
+      {"mono --plot out.svg --csv out", 2, "one output at a time"},
+      {"mono --csv out --plot out.svg", 2, "one output at a time"},
+      {"mono --plot nodir/out.pdf", 1, "nodir/out.pdf: not written"},
+      {"stereo --ts --r 10 --plot out.svg", 1, "stereo: too few bins with a value to fit (0)"},
+      {"mono --ts --r 10 --plot out.png", 1, "mono: loudspeaker parameters need a stereo file"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);
@@ -530,7 +589,7 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
     EXPECT_EQ(c.status, k.status);
     EXPECT_NE(c.err.find(k.says), std::string::npos) << c.err;
     EXPECT_EQ(c.err.rfind("tyxconv: ", 0), 0u) << c.err;
-    EXPECT_FALSE(fs::exists(dir / "out"));
+    for (const char* name : {"out", "out.svg", "out.png", "out.pdf", "out.jpg"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
   }
   EXPECT_EQ(support::slurp(dir / "mono"), mono);
   put("old.frd", "keep");
