@@ -542,6 +542,26 @@ bool parse_theme(const std::string& v, Theme& t) {
   return true;
 }
 
+int look_option(int argc, const char* const* argv, int& i, Look& look, std::string& why, Form* form) {
+  const std::string a = argv[i];
+  if (a != "--theme" && a != "--size" && a != "--title" && a != "--range" && !(form && a == "--plot")) return 0;
+  const bool has = i + 1 < argc;
+  const std::string v = has ? argv[++i] : "";
+  if (a == "--theme" && !(has && parse_theme(v, look.theme))) why = "--theme wants light or dark";
+  if (a == "--size" && !(has && parse_size(v, look.width, look.height)))
+    why = "--size wants WxH, from 320x200 to 8000x8000 pixels";
+  if (a == "--title") {
+    if (has) look.title = v;
+    else why = "--title wants a text";
+  }
+  if (a == "--range") {
+    look.has_range = has && parse_range(v, look.range_lo, look.range_hi);
+    if (!look.has_range) why = "--range wants LO:HI in dB, LO below HI";
+  }
+  if (a == "--plot" && !(has && form_of_word(v, *form))) why = "--plot wants png, svg or pdf";
+  return why.empty() ? 1 : -1;
+}
+
 std::string hz_label(double f) {
   char b[32];
   if (f >= 1000) std::snprintf(b, sizeof b, "%gk", f / 1000);

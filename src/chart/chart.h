@@ -66,6 +66,12 @@ bool parse_size(const std::string& v, int& w, int& h);
 bool parse_range(const std::string& v, double& lo, double& hi);
 bool parse_theme(const std::string& v, Theme& t);
 
+// The picture's options of a command line at argv[i]: --theme, --size,
+// --title, --range and, with form given, --plot png|svg|pdf. 1 when taken
+// (i then at its value), 0 when argv[i] is none of them, -1 when its value
+// is wrong or missing (why says so in one line).
+int look_option(int argc, const char* const* argv, int& i, Look& look, std::string& why, Form* form = nullptr);
+
 // The frequency label of the axis: 20, 500, 2k, 12.5k.
 std::string hz_label(double f);
 

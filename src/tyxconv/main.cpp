@@ -104,22 +104,9 @@ int save_picture(const Picture& p, const chart::Chart& c) {
 // The picture's options at argv[i]: 1 taken, 0 not one of them, -1 wrong (why says).
 int picture_option(int argc, char** argv, int& i, Picture& p, std::string& why) {
   const std::string a = argv[i];
-  if (a != "--theme" && a != "--size" && a != "--title" && a != "--range") return 0;
-  if (p.first_look.empty()) p.first_look = a;
-  const bool has = i + 1 < argc;
-  const std::string v = has ? argv[++i] : "";
-  if (a == "--theme" && !(has && chart::parse_theme(v, p.look.theme))) why = "--theme wants light or dark";
-  if (a == "--size" && !(has && chart::parse_size(v, p.look.width, p.look.height)))
-    why = "--size wants WxH, from 320x200 to 8000x8000 pixels";
-  if (a == "--title") {
-    if (has) p.look.title = v;
-    else why = "--title wants a text";
-  }
-  if (a == "--range") {
-    p.look.has_range = has && chart::parse_range(v, p.look.range_lo, p.look.range_hi);
-    if (!p.look.has_range) why = "--range wants LO:HI in dB, LO below HI";
-  }
-  return why.empty() ? 1 : -1;
+  const int took = chart::look_option(argc, argv, i, p.look, why);
+  if (took != 0 && p.first_look.empty()) p.first_look = a;
+  return took;
 }
 
 std::string mode_text(const DataFile& df) {

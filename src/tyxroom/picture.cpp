@@ -17,7 +17,7 @@ chart::Box decays(const RoomResult& r) {
   b.ytitle = "decay (dB), with the T30 lines";
   b.level = true;
   b.ylo = kFloorDb;
-  b.yhi = 0;
+  b.yhi = 5;  // the curves start at 0 dB, kept off the frame
   b.share = 1.4;
   const RoomRow& all = r.rows.back();
   double span = static_cast<double>(all.decay.edc.size()) / r.fs;

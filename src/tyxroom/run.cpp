@@ -16,7 +16,6 @@
 #include "pc/replace_file.h"
 #include "pc/session.h"
 #include "pc/system.h"
-#include "pc/video.h"
 #include "tyxroom/outputs.h"
 #include "tyxroom/picture.h"
 #include "tyxroom/room.h"
@@ -24,6 +23,7 @@
 
 const char* const kRoomUsage =
     "usage: tyxroom [--bands 1|3] [--from HZ] [--to HZ] [--channel N] [--filters OUT] [--reverse] IR.wav [OUT]\n"
+    "               [--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI]\n"
     "\n"
     "Room-acoustic figures of an impulse response: EDT, T20, T30 (Schroeder's backward integral, the\n"
     "noise truncated and compensated after Lundeby et al.), C50, C80, D50 and Ts, per band and broadband,\n"
@@ -39,6 +39,11 @@ const char* const kRoomUsage =
     "  --channel N     the channel analysed, from 1 (default 1)\n"
     "  --filters OUT   also write each band filter's magnitude and phase as OUT.<band>.frd\n"
     "  --reverse       filter the time-reversed response (less filter ringing in short decays)\n"
+    "  --plot FORM     the picture as OUT.room.png (default), OUT.room.svg or OUT.room.pdf\n"
+    "  --theme T       the picture light (default) or dark\n"
+    "  --size WxH      the picture's size, default 1200x800\n"
+    "  --title TEXT    the picture's title\n"
+    "  --range LO:HI   the decay axis in dB (default -80:5)\n"
     "  --help          this text\n"
     "\n"
     "Exit status 0 done, 1 a file not written, 2 a bad option or input (nothing written).\n";
@@ -54,6 +59,9 @@ struct Options {
   RoomOptions room;
   std::string input, out, filters;
   bool help = false;
+  chart::Look look;
+  chart::Form form = chart::Form::png;
+  std::string first_look;  // the first picture option given
 };
 
 bool number(const std::string& opt, const char* text, double& v, std::string& why) {
@@ -84,7 +92,10 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why) {
     };
     const char* v = nullptr;
     double x = 0;
-    if (a == "--reverse") o.room.reverse = true;
+    if (int took = chart::look_option(argc, argv, i, o.look, why, &o.form); took != 0) {
+      if (took < 0) return false;
+      if (o.first_look.empty()) o.first_look = a;
+    } else if (a == "--reverse") o.room.reverse = true;
     else if (a == "--bands") {
       if (!value(v)) return false;
       if (std::string(v) != "1" && std::string(v) != "3") {
@@ -130,6 +141,10 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why) {
   }
   o.input = plain[0];
   if (plain.size() == 2) o.out = plain[1];
+  if (o.out.empty() && !o.first_look.empty()) {
+    why = o.first_look + ": goes with OUT (the picture is OUT.room.png)";
+    return false;
+  }
   if (o.room.from > o.room.to) {
     why = "--from: above --to";
     return false;
@@ -191,12 +206,13 @@ int run(int argc, const char* const* argv) {
   if (!o.out.empty()) {
     files.emplace_back(o.out + ".room.csv", room_csv(res));
     files.emplace_back(o.out + ".room.json", room_json(res, o.input));
-    std::string png, err;
-    if (!chart::render(room_chart(res, "tyxroom " + o.input), chart::Look{}, chart::Form::png, png, err)) {
-      std::fprintf(stderr, "tyxroom: %s.room.png: not written (%s)\n", o.out.c_str(), err.c_str());
+    std::string pic, err;
+    const std::string name = o.out + ".room" + chart::extension(o.form);
+    if (!chart::render(room_chart(res, "tyxroom " + o.input), o.look, o.form, pic, err)) {
+      std::fprintf(stderr, "tyxroom: %s: not written (%s)\n", name.c_str(), err.c_str());
       return 1;
     }
-    files.emplace_back(o.out + ".room.png", std::move(png));
+    files.emplace_back(name, std::move(pic));
   }
   if (!o.filters.empty())
     for (const BandFilter& f : res.filters)

@@ -64,6 +64,11 @@ struct Svg {
       if (c.colour == colour && box_of(c) == b) n += c.n;
     return n;
   }
+  bool has_text(const std::string& t) const {
+    for (const auto& x : texts)
+      if (x.second == t) return true;
+    return false;
+  }
   bool has_text(const std::string& t, const std::string& colour) const {
     for (const auto& x : texts)
       if (x.second == t && x.first == colour) return true;
