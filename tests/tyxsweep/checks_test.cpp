@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "daq/backend.h"
+#include "run_tyxsweep.h"
 #include "support.h"
 #include "tyxsweep/run.h"
 
@@ -23,25 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-Ran tyxsweep(const fs::path& dir, const std::map<std::string, std::string>& env, const std::string& args) {
-  std::string vars;
-  for (const auto& [k, v] : env) vars += k + "='" + v + "' ";
-  std::string cmd = "cd '" + dir.string() + "' && env -i PATH=/usr/bin:/bin " + vars + TYXSWEEP_BIN " " + args +
-                    " >sweep.out 2>sweep.err";
-  int st = std::system(cmd.c_str());
-  Ran r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-  r.out = support::slurp(dir / "sweep.out");
-  r.err = support::slurp(dir / "sweep.err");
-  return r;
-}
-
-std::map<std::string, std::string> model(const std::string& dut) { return {{"TYRAX_ADC", "model"}, {"TYRAX_DUT", dut}}; }
+using sweeptest::model;
+using sweeptest::Ran;
+using sweeptest::tyxsweep;
 
 // The names in dir other than the runner's own two.
 std::vector<std::string> made_in(const fs::path& dir) {
@@ -66,7 +51,7 @@ std::string summary(const Ran& r, const std::string& key) {
 
 // A device that answers nothing (gain 0) reads silence; gains and noises no
 // input reads, and a polynomial that makes them, give numbers beyond any
-// reading. Each: status 1, the reason as the last line, no file written and
+// reading (the model takes them: they lie under its own bound of 1e30 V). Each: status 1, the reason as the last line, no file written and
 // an earlier set as it was.
 TEST(TyxsweepRecords, NoMeasurementOfSilenceOrOfNumbersBeyondAnyReading) {
   support::ScratchDir dir("tyxsweep_checks");
@@ -77,9 +62,9 @@ TEST(TyxsweepRecords, NoMeasurementOfSilenceOrOfNumbersBeyondAnyReading) {
     const char *dut, *line;
   } cases[] = {
       {"gain=0", "tyxsweep: channel A read silence (every sample 0): nothing measured, nothing written"},
-      {"gain=1e37", "beyond any reading (1e+12); nothing written"},
-      {"noise=1e37", "beyond any reading (1e+12); nothing written"},
-      {"poly=1e35,0", "beyond any reading (1e+12); nothing written"},
+      {"gain=1e20", "beyond any reading (1e+12); nothing written"},
+      {"noise=1e20", "beyond any reading (1e+12); nothing written"},
+      {"poly=1e20,0", "beyond any reading (1e+12); nothing written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dut);
