@@ -61,6 +61,15 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
       o.help = true;
       continue;
     }
+    // The picture's: its form and looks.
+    if (int took = chart::look_option(argc, argv, i, o.look, why, &o.plot); took != 0) {
+      if (took < 0) return false;
+      continue;
+    }
+    if (a == "--percent") {
+      o.percent = true;
+      continue;
+    }
     bool is_num = false;
     for (const Num& n : nums)
       if (a == n.name) is_num = true;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "chart/chart.h"
 #include "tyxsweep/sweep.h"
 
 struct SweepOptions {
@@ -14,11 +15,15 @@ struct SweepOptions {
   char channel = 'a';                                          // --channel
   std::string out;                                             // OUT
   bool help = false;                                           // --help
+  chart::Form plot = chart::Form::png;                         // --plot: OUT.png, OUT.svg or OUT.pdf
+  chart::Look look;                                            // --theme, --size, --title, --range
+  bool percent = false;                                        // --percent: the picture's harmonics in %
 };
 
 constexpr const char* kSweepUsage =
     "usage: tyxsweep [--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
-    "                [--harmonics K] [--ref b] [--channel a|b] OUT\n";
+    "                [--harmonics K] [--ref b] [--channel a|b] OUT\n"
+    "                [--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI] [--percent]\n";
 
 // The words of the command line (argv[1..]) into opt; false with the reason.
 // Numbers are decimal only (digits, a point, an exponent): no hexadecimal,
