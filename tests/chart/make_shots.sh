@@ -20,7 +20,6 @@ measure lp1000 'gain=0.5;lp=1000,0.707' ''
 measure hp500 'gain=2;hp=500,0.707' ''
 measure driver 'zload=6,0.5,40,3,0.5;rseries=10' 'ads<Esc>afh<Esc>'
 "$b/tyxconv" driver --zma driver.zma --r 10
-TYRAX_DUT='poly=0.01,0.001;lp=2000,0.707' "$b/tyxsweep" --level 2 --seconds 4 poly >/dev/null 2>&1
 TYRAX_DUT='room=1.2' "$b/tyxsweep" --seconds 4 --tail 3 hall >/dev/null 2>&1
 for theme in light dark; do
   "$b/tyxconv" lp2000 --plot response-$theme.png --theme $theme
@@ -29,8 +28,9 @@ for theme in light dark; do
   "$b/tyxconv" driver --ts --r 10 --plot fit-$theme.png --theme $theme >/dev/null
   "$b/tyxroom" hall.ir.wav room-$theme --theme $theme >/dev/null
   mv room-$theme.room.png room-$theme.png
+  TYRAX_DUT='poly=0.01,0.001;lp=2000,0.707' "$b/tyxsweep" --level 2 --seconds 4 --theme $theme sweep-$theme \
+    >/dev/null 2>&1
 done
-cp poly.png sweep-light.png
 for f in *-light.png *-dark.png; do
   convert "$f" -resize 50% -colors 96 "PNG8:$out/$f"
 done
