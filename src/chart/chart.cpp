@@ -7,6 +7,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -459,7 +460,16 @@ std::string svg(const std::vector<Op>& ops, int w, int h) {
 
 }  // namespace
 
+// cairo's and fontconfig's caches of fonts, given back when the program
+// ends, so that a leak checker sees only what the program itself left.
+static void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 bool render(const Chart& c, const Look& look, Form form, std::string& bytes, std::string& err) {
+  static const bool released_at_exit = std::atexit(release_fonts) == 0;
+  (void)released_at_exit;
   Layout lay(c, look);
   lay.run();
   bytes.clear();
