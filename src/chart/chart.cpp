@@ -304,7 +304,7 @@ class Layout {
       bool is_zero = b.level && std::fabs(v) < st * 1e-6;
       if (y > y0 + 0.5 && y < y1 - 0.5 && !is_zero) line({{x0, y}, {x1, y}}, pal_.major, 1, "grid");
       zero = zero || is_zero;
-      text(x0 - 6 * s_, y + 4 * s_, is_zero ? "0 dB" : number(v, st), ns, 2, is_zero ? pal_.text : pal_.text, is_zero);
+      text(x0 - 6 * s_, y + 4 * s_, is_zero ? "0 dB" : number(v, st), ns, 2, pal_.text, is_zero);
     }
     text((x0 + x1) / 2, y1 + 32 * s_, b.xtitle, 13 * s_, 1, pal_.text);
 
