@@ -555,8 +555,16 @@ bool parse_theme(const std::string& v, Theme& t) {
 int look_option(int argc, const char* const* argv, int& i, Look& look, std::string& why, Form* form) {
   const std::string a = argv[i];
   if (a != "--theme" && a != "--size" && a != "--title" && a != "--range" && !(form && a == "--plot")) return 0;
+  std::string v;
   const bool has = i + 1 < argc;
-  const std::string v = has ? argv[++i] : "";
+  if (has) v = argv[++i];
+  return look_value(a, has ? &v : nullptr, look, why, form);
+}
+
+int look_value(const std::string& a, const std::string* value, Look& look, std::string& why, Form* form) {
+  if (a != "--theme" && a != "--size" && a != "--title" && a != "--range" && !(form && a == "--plot")) return 0;
+  const bool has = value != nullptr;
+  const std::string v = has ? *value : "";
   if (a == "--theme" && !(has && parse_theme(v, look.theme))) why = "--theme wants light or dark";
   if (a == "--size" && !(has && parse_size(v, look.width, look.height)))
     why = "--size wants WxH, from 320x200 to 8000x8000 pixels";

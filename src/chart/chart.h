@@ -71,6 +71,8 @@ bool parse_theme(const std::string& v, Theme& t);
 // (i then at its value), 0 when argv[i] is none of them, -1 when its value
 // is wrong or missing (why says so in one line).
 int look_option(int argc, const char* const* argv, int& i, Look& look, std::string& why, Form* form = nullptr);
+// The same for an option already parsed: its name and its value (null when missing).
+int look_value(const std::string& name, const std::string* value, Look& look, std::string& why, Form* form = nullptr);
 
 // The frequency label of the axis: 20, 500, 2k, 12.5k.
 std::string hz_label(double f);

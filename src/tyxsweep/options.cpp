@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,44 @@ bool number(const std::string& s, double& v) {
 
 }  // namespace
 
+const cli::Program kSweepCli{
+    "tyxsweep",
+    {"[--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
+     "                [--harmonics K] [--ref b] [--channel a|b] OUT",
+     "[--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI] [--percent] OUT"},
+    "Measures with one exponential sine sweep: the frequency response and the harmonic distortion\n"
+    "H2 .. HK against frequency, on the back end tyrax would use (no key is asked for). Numbers are\n"
+    "decimal (20, .5, 2e3): hexadecimal, inf and nan are refused.",
+    "OUT            the name the output files start with: OUT.frd, OUT.csv, OUT.hK.frd, OUT.ir.wav, OUT.png\n"
+    "               (OUT.svg or OUT.pdf with --plot)",
+    {
+        {"--from", "HZ", "20", "the sweep's lowest frequency, in Hz"},
+        {"--to", "HZ", "20000, at most 0.45 of the rate", "the sweep's highest frequency, in Hz"},
+        {"--seconds", "S", "2", "the sweep's duration from --from to --to, in seconds"},
+        {"--level", "VOLTS", "1, or the full scale when less", "the sweep's peak, in volts"},
+        {"--rate", "HZ", "the sound server's; 48000 on loop and model", "samples per second, 1000 to 768000"},
+        {"--tail", "S", "0.5", "the silence recorded after the sweep, in seconds"},
+        {"--harmonics", "K", "5, cut to as many as fit", "H2 .. HK, K from 2 to 9"},
+        {"--ref", "b", "the sweep", "divide by channel B as recorded instead of by the sweep"},
+        {"--channel", "a|b", "a", "the channel measured"},
+        {"--plot", "png|svg|pdf", "png", "the picture's form: OUT.png, OUT.svg or OUT.pdf"},
+        {"--theme", "light|dark", "light", "the picture's colours"},
+        {"--size", "WxH", "1200x800", "the picture's size in pixels (PDF: points)"},
+        {"--title", "TEXT", "tyxsweep OUT", "the picture's title"},
+        {"--range", "LO:HI", "whole tens around H1", "the picture's level axis of H1 in dB"},
+        {"--percent", nullptr, "", "the picture's harmonics and THD in percent of H1, not dB relative to it"},
+    },
+    "TYRAX_ADC            loop (default), model or jack: the back end\n"
+    "TYRAX_DUT            the device of TYRAX_ADC=model\n"
+    "TYRAX_CAL_A, TYRAX_CAL_B  calibration files of the inputs\n"
+    "TYRAX_JACK_NAME, TYRAX_JACK_OUT, TYRAX_JACK_IN_A, TYRAX_JACK_IN_B, TYRAX_VFS  the JACK back end\n"
+    "SOURCE_DATE_EPOCH    a fixed clock for the files' dates",
+    "0  every file written\n"
+    "1  no record from the back end, a channel without a measurement, or a file not written\n"
+    "2  a bad option (nothing written)",
+    "tyxsweep --from 100 --to 10000 --seconds=1 m   # m.frd, m.csv, m.ir.wav ... measured on the loop",
+};
+
 bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, std::string& why) {
   SweepOptions o;
   bool have_out = false;
@@ -55,31 +94,33 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
   static const Num nums[] = {{"--from", &SweepOptions::from},   {"--to", &SweepOptions::to},
                              {"--seconds", &SweepOptions::seconds}, {"--level", &SweepOptions::level},
                              {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail}};
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
-    }
-    // The picture's: its form and looks.
-    if (int took = chart::look_option(argc, argv, i, o.look, why, &o.plot); took != 0) {
-      if (took < 0) return false;
-      continue;
-    }
-    if (a == "--percent") {
-      o.percent = true;
-      continue;
-    }
+  std::vector<cli::Arg> args;
+  switch (cli::parse(kSweepCli, argc, argv, args, why, true)) {
+    case cli::Parsed::help: o.help = true; opt = o; return true;
+    case cli::Parsed::version: o.version = true; opt = o; return true;
+    case cli::Parsed::error: return false;
+    case cli::Parsed::run: break;
+  }
+  for (const cli::Arg& arg : args) {
+    std::string a = arg.opt ? arg.name() : arg.value();
     bool is_num = false;
     for (const Num& n : nums)
       if (a == n.name) is_num = true;
-    bool takes = is_num || a == "--harmonics" || a == "--ref" || a == "--channel";
-    if (takes && i + 1 >= argc) {
+    if (arg.opt && arg.opt->value && arg.values.empty()) {
       why = a + ": wants a value";
       return false;
     }
+    const std::string v = arg.opt && arg.opt->value ? arg.value() : std::string();
+    // The picture's: its form and looks.
+    if (int took = arg.opt ? chart::look_value(a, &v, o.look, why, &o.plot) : 0; took != 0) {
+      if (took < 0) return false;
+      continue;
+    }
+    if (a == "--percent" && arg.opt) {
+      o.percent = true;
+      continue;
+    }
     if (is_num) {
-      std::string v = argv[++i];
       double x;
       if (!number(v, x)) {
         why = a + ": not a number: " + v;
@@ -88,7 +129,6 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
       for (const Num& n : nums)
         if (a == n.name) o.*n.field = x;
     } else if (a == "--harmonics") {
-      std::string v = argv[++i];
       double x;
       if (!number(v, x) || x != std::floor(x) || x < kLeastHarmonics || x > kMostHarmonics) {
         why = "--harmonics: wants a whole number from 2 to 9, not " + v;
@@ -96,22 +136,17 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
       }
       o.harmonics = static_cast<int>(x);
     } else if (a == "--ref") {
-      std::string v = argv[++i];
       if (v != "b" && v != "B") {
         why = "--ref: wants b (channel B as the reference), not " + v;
         return false;
       }
       o.ref_b = true;
     } else if (a == "--channel") {
-      std::string v = argv[++i];
       if (v != "a" && v != "b" && v != "A" && v != "B") {
         why = "--channel: wants a or b, not " + v;
         return false;
       }
       o.channel = static_cast<char>(v[0] | 0x20);
-    } else if (a.size() > 1 && a[0] == '-') {
-      why = "unknown option " + a;
-      return false;
     } else if (!have_out) {
       if (a.empty()) {
         why = "OUT: an empty name";

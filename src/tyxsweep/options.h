@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chart/chart.h"
+#include "common/cli.h"
 #include "tyxsweep/sweep.h"
 
 struct SweepOptions {
@@ -15,15 +16,14 @@ struct SweepOptions {
   char channel = 'a';                                          // --channel
   std::string out;                                             // OUT
   bool help = false;                                           // --help
+  bool version = false;                                        // --version
   chart::Form plot = chart::Form::png;                         // --plot: OUT.png, OUT.svg or OUT.pdf
   chart::Look look;                                            // --theme, --size, --title, --range
   bool percent = false;                                        // --percent: the picture's harmonics in %
 };
 
-constexpr const char* kSweepUsage =
-    "usage: tyxsweep [--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
-    "                [--harmonics K] [--ref b] [--channel a|b] OUT\n"
-    "                [--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI] [--percent]\n";
+// The options: the parser, --help, the manual page and the tests read them.
+extern const cli::Program kSweepCli;
 
 // The words of the command line (argv[1..]) into opt; false with the reason.
 // Numbers are decimal only (digits, a point, an exponent): no hexadecimal,

@@ -118,7 +118,7 @@ TEST(SweepOptions, EachRefusalNamesItsOption) {
       {{}, 0, 10, "OUT: missing (the name the output files start with)"},
       {{"a", "b"}, 0, 10, "OUT: one name only, not a and b"},
       {{""}, 0, 10, "OUT: an empty name"},
-      {{"--bogus", "x"}, 0, 10, "unknown option --bogus"},
+      {{"--bogus", "x"}, 0, 10, "--bogus: unknown option (see tyxsweep --help)"},
       {{"x", "--from"}, 0, 10, "--from: wants a value"},
       {{"--from", "abc", "x"}, 0, 10, "--from: not a number: abc"},
       {{"--to", "2k", "x"}, 0, 10, "--to: not a number: 2k"},
@@ -160,11 +160,11 @@ TEST(SweepOptions, EachRefusalNamesItsOption) {
        "--tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
       // the picture's
       {{"--plot", "gif", "x"}, 0, 10, "--plot wants png, svg or pdf"},
-      {{"x", "--plot"}, 0, 10, "--plot wants png, svg or pdf"},
+      {{"x", "--plot"}, 0, 10, "--plot: wants a value"},
       {{"--theme", "grey", "x"}, 0, 10, "--theme wants light or dark"},
       {{"--size", "100x100", "x"}, 0, 10, "--size wants WxH, from 320x200 to 8000x8000 pixels"},
       {{"--range", "-10", "x"}, 0, 10, "--range wants LO:HI in dB, LO below HI"},
-      {{"--title"}, 0, 10, "--title wants a text"},
+      {{"--title"}, 0, 10, "--title: wants a value"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -551,7 +551,7 @@ TEST(TyxsweepRefusals, BadInputWritesNothing) {
       {{}, "--tail 21 old",
        "tyxsweep: --tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
       {{}, "--tail old", "tyxsweep: --tail: not a number: old"},
-      {{}, "--verbose old", "tyxsweep: unknown option --verbose"},
+      {{}, "--verbose old", "tyxsweep: --verbose: unknown option (see tyxsweep --help)"},
       {{}, "", "tyxsweep: OUT: missing (the name the output files start with)"},
       {{}, "old new", "tyxsweep: OUT: one name only, not old and new"},
       {{{"TYRAX_ADC", "card"}}, "old", "tyxsweep: TYRAX_ADC must be loop, model or jack, not card"},
