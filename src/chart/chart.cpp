@@ -280,7 +280,7 @@ class Layout {
           double x = mx.at(f);
           if (x > x0 + 0.5 && x < x1 - 0.5) line({{x, y0}, {x, y1}}, major ? pal_.major : pal_.minor, 1, "grid");
           if (major || span < 0.7) {
-            std::string l = hz_label(f);
+            std::string l = freq_label(f);
             double lw = m_.width(l, ns, false);
             if (x - lw / 2 > last_end + 6 * s_) {
               text(x, y1 + 15 * s_, l, ns, 1, pal_.text);
@@ -580,7 +580,7 @@ int look_value(const std::string& a, const std::string* value, Look& look, std::
   return why.empty() ? 1 : -1;
 }
 
-std::string hz_label(double f) {
+std::string freq_label(double f) {
   char b[32];
   if (f >= 1000) std::snprintf(b, sizeof b, "%gk", f / 1000);
   else std::snprintf(b, sizeof b, "%g", f);

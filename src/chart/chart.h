@@ -75,6 +75,6 @@ int look_option(int argc, const char* const* argv, int& i, Look& look, std::stri
 int look_value(const std::string& name, const std::string* value, Look& look, std::string& why, Form* form = nullptr);
 
 // The frequency label of the axis: 20, 500, 2k, 12.5k.
-std::string hz_label(double f);
+std::string freq_label(double f);
 
 }  // namespace chart

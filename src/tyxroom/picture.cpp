@@ -31,7 +31,7 @@ chart::Box decays(const RoomResult& r) {
   for (std::size_t k = 0; k < r.rows.size(); ++k) {
     const RoomRow& row = r.rows[k];
     chart::Curve c;
-    c.label = row.broadband ? "all" : chart::hz_label(row.band.nominal);
+    c.label = row.broadband ? "all" : chart::freq_label(row.band.nominal);
     c.colour = static_cast<int>(k);
     c.width = row.broadband ? 2.4 : 1.5;
     if (row.decay.found) {

@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kDefaultRate = 48000, kDefaultFrom = 20, kDefaultTo = 20000;
 constexpr double kDefaultSeconds = 2, kDefaultLevel = 1, kDefaultTail = 0.5;
+constexpr double kDefaultPre = 2;  // ms of the gate's rise before the peak
 constexpr double kTopOfRate = 0.45;                 // the sweep's top, at most this share of the rate
 constexpr double kLeastRate = 1000, kMostRate = 768000;
 constexpr int kLeastHarmonics = 2, kMostHarmonics = 9, kDefaultHarmonics = 5;
@@ -49,7 +50,7 @@ bool number(const std::string& s, double& v) {
 const cli::Program kSweepCli{
     "tyxsweep",
     {"[--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
-     "                [--harmonics K] [--ref b] [--channel a|b] OUT",
+     "                [--harmonics K] [--ref b] [--channel a|b] [--gate MS [--pre MS]] OUT",
      "[--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI] [--percent] OUT"},
     "Measures with one exponential sine sweep: the frequency response and the harmonic distortion\n"
     "H2 .. HK against frequency, on the back end tyrax would use (no key is asked for). Numbers are\n"
@@ -66,6 +67,8 @@ const cli::Program kSweepCli{
         {"--harmonics", "K", "5, cut to as many as fit", "H2 .. HK, K from 2 to 9"},
         {"--ref", "b", "the sweep", "divide by channel B as recorded instead of by the sweep"},
         {"--channel", "a|b", "a", "the channel measured"},
+        {"--gate", "MS", "", "gate the response from --pre before its peak to MS after it (rising: half a Hann window over the pre's first half; falling: half a Hann window over the gate's last quarter); OUT.frd from 1000/MS Hz up"},
+        {"--pre", "MS", "2", "the gate's rise before the peak, in ms (only with --gate)"},
         {"--plot", "png|svg|pdf", "png", "the picture's form: OUT.png, OUT.svg or OUT.pdf"},
         {"--theme", "light|dark", "light", "the picture's colours"},
         {"--size", "WxH", "1200x800", "the picture's size in pixels (PDF: points)"},
@@ -93,7 +96,8 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
   };
   static const Num nums[] = {{"--from", &SweepOptions::from},   {"--to", &SweepOptions::to},
                              {"--seconds", &SweepOptions::seconds}, {"--level", &SweepOptions::level},
-                             {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail}};
+                             {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail},
+                             {"--gate", &SweepOptions::gate},   {"--pre", &SweepOptions::pre}};
   std::vector<cli::Arg> args;
   switch (cli::parse(kSweepCli, argc, argv, args, why, true)) {
     case cli::Parsed::help: o.help = true; opt = o; return true;
@@ -232,7 +236,33 @@ bool settle_sweep_options(const SweepOptions& o, double native_rate, double full
   // is measured or refused.
   int k = o.harmonics.value_or(kDefaultHarmonics);
   if (!o.harmonics) k = sweep_fit_harmonics(from, to, seconds, tail, rate, k);
+  if (o.pre && !o.gate) {
+    why = "--pre: only with --gate";
+    return false;
+  }
+  const double pre = o.pre.value_or(kDefaultPre);
+  if (o.gate && !(*o.gate > 0)) {
+    why = "--gate: wants a duration above 0 ms, not " + num(*o.gate);
+    return false;
+  }
+  if (o.gate && !(pre >= 0)) {
+    why = "--pre: wants a duration of 0 ms or more, not " + num(pre);
+    return false;
+  }
   if (!sweep_plan(from, to, seconds, tail, rate, level, k, plan, why)) return false;
+  if (o.gate) {
+    if (*o.gate / 1000.0 >= plan.ntail / plan.rate) {
+      why = "--gate: " + num(*o.gate) + " ms is not shorter than the tail (" + num(1000.0 * plan.ntail / plan.rate) +
+            " ms; a longer --tail)";
+      return false;
+    }
+    if (pre / 1000.0 * plan.rate >= std::floor(plan.advance(2) / 2)) {
+      why = "--pre: " + num(pre) + " ms reaches into the second harmonic's response (a longer --seconds leaves more room)";
+      return false;
+    }
+    plan.gate = *o.gate / 1000.0;
+    plan.pre = pre / 1000.0;
+  }
   if (!o.harmonics && k != kDefaultHarmonics) plan.harmonics_cut_from = kDefaultHarmonics;
   return true;
 }

@@ -11,6 +11,7 @@
 
 struct SweepOptions {
   std::optional<double> from, to, seconds, level, rate, tail;  // as given
+  std::optional<double> gate, pre;                             // ms, as given
   std::optional<int> harmonics;                                // K as given (default 5, cut to what fits)
   bool ref_b = false;                                          // --ref b
   char channel = 'a';                                          // --channel

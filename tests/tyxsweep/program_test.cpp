@@ -661,7 +661,7 @@ TEST(TyxsweepRefusals, AFaultAtAnyFileLeavesTheEarlierSet) {
   for (const auto& [f, bytes] : before) EXPECT_TRUE(support::slurp(dir / f) != bytes) << f << " not written";
 }
 
-// The README's examples of tyxsweep, the loop's and the model's, run as
+// The README's examples of tyxsweep, the loop's and the model's (plain and gated), run as
 // printed from a checkout's top (build/ beside them) and leave every file
 // their OUT names; the JACK example is there as TYRAX_ADC=jack tyxsweep.
 TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
@@ -688,8 +688,9 @@ TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
       block += line + "\n";
     }
   }
-  ASSERT_EQ(blocks.size(), 2u) << "a loop and a model example";
+  ASSERT_EQ(blocks.size(), 3u) << "a loop, a model and a gated model example";
   EXPECT_NE(blocks[1].find("TYRAX_ADC=model"), std::string::npos);
+  EXPECT_NE(blocks[2].find("--gate"), std::string::npos);
   for (const std::string& b : blocks) {
     SCOPED_TRACE(b);
     support::ScratchDir dir("tyxsweep_readme");
