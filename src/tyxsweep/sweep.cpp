@@ -163,6 +163,74 @@ std::vector<double> window_samples(const std::vector<float>& r, const SweepWindo
   return v;
 }
 
+namespace {
+
+// Frequencies a pass of window_responses takes together: kLanes in each of
+// kVecs vectors, so that the recurrences of independent phasors fill the
+// pipes rather than wait on one another.
+constexpr int kLanes = 8, kVecs = 4, kPass = kLanes * kVecs;
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+
+// One pass: the sums of w[i] z_f(i) over the kPass frequencies of om (radians
+// a sample), the phasors z_f set afresh every 1024 samples at angle om (lo +
+// i - origin) and stepped by (cr, ci) between, as window_response does it.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void responses_pass(const double* w, std::size_t n, double lo,
+                                                                         double origin, const double* om,
+                                                                         const double* cr, const double* ci, double* re,
+                                                                         double* im) {
+  Lanes sr[kVecs] = {}, si[kVecs] = {}, stepr[kVecs], stepi[kVecs];
+  for (int v = 0; v < kVecs; ++v)
+    for (int l = 0; l < kLanes; ++l) {
+      stepr[v][l] = cr[v * kLanes + l];
+      stepi[v][l] = ci[v * kLanes + l];
+    }
+  for (std::size_t b = 0; b < n; b += 1024) {
+    Lanes zr[kVecs], zi[kVecs];
+    for (int v = 0; v < kVecs; ++v)
+      for (int l = 0; l < kLanes; ++l) {
+        const std::complex<double> z = std::polar(1.0, om[v * kLanes + l] * (lo + static_cast<double>(b) - origin));
+        zr[v][l] = z.real();
+        zi[v][l] = z.imag();
+      }
+    const std::size_t e = std::min(n, b + 1024);
+    for (std::size_t i = b; i < e; ++i) {
+      const double x = w[i];
+      for (int v = 0; v < kVecs; ++v) {
+        sr[v] += x * zr[v];
+        si[v] += x * zi[v];
+        const Lanes nr = zr[v] * stepr[v] - zi[v] * stepi[v];
+        zi[v] = zr[v] * stepi[v] + zi[v] * stepr[v];
+        zr[v] = nr;
+      }
+    }
+  }
+  for (int v = 0; v < kVecs; ++v)
+    for (int l = 0; l < kLanes; ++l) {
+      re[v * kLanes + l] = sr[v][l];
+      im[v * kLanes + l] = si[v][l];
+    }
+}
+
+}  // namespace
+
+std::vector<std::complex<double>> window_responses(const std::vector<double>& wr, const SweepWindow& w, double rate,
+                                                   const std::vector<double>& fs) {
+  std::vector<std::complex<double>> out(fs.size());
+  double om[kPass], cr[kPass], ci[kPass], re[kPass], im[kPass];
+  for (std::size_t f0 = 0; f0 < fs.size(); f0 += kPass) {
+    const std::size_t m = std::min<std::size_t>(kPass, fs.size() - f0);
+    for (std::size_t q = 0; q < static_cast<std::size_t>(kPass); ++q) {
+      om[q] = q < m ? -2.0 * std::numbers::pi * fs[f0 + q] / rate : 0.0;
+      const std::complex<double> step = std::polar(1.0, om[q]);
+      cr[q] = step.real();
+      ci[q] = step.imag();
+    }
+    responses_pass(wr.data(), wr.size(), static_cast<double>(w.lo), w.origin, om, cr, ci, re, im);
+    for (std::size_t q = 0; q < m; ++q) out[f0 + q] = {re[q], im[q]};
+  }
+  return out;
+}
+
 std::complex<double> window_response(const std::vector<double>& wr, const SweepWindow& w, double rate, double f) {
   const double om = -2.0 * std::numbers::pi * f / rate;
   const std::complex<double> step = std::polar(1.0, om);

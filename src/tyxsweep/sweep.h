@@ -80,3 +80,9 @@ std::vector<SweepWindow> sweep_windows(const SweepPlan& plan, int latency = 0, i
 std::vector<double> window_samples(const std::vector<float>& r, const SweepWindow& w);
 // The response they hold at f Hz: the sum of w(j) r[j] e^(-2 pi i f (j - c)/rate).
 std::complex<double> window_response(const std::vector<double>& wr, const SweepWindow& w, double rate, double f);
+// The same at every frequency of fs at once: the sums run across the
+// frequencies, which the processor's vectors take several at a time (the
+// same steps for each as window_response's, so the same values to the last
+// few bits).
+std::vector<std::complex<double>> window_responses(const std::vector<double>& wr, const SweepWindow& w, double rate,
+                                                   const std::vector<double>& fs);
