@@ -321,9 +321,10 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   const std::vector<SweepWindow> rwin = sweep_windows(p);
   Refs refs(static_cast<std::size_t>(p.harmonics) + 2, std::vector<std::vector<double>>(p.harmonics + 2));
   if (p.harmonics >= 2) {
-    const std::vector<float> x = sweep_signal(p);
+    const std::vector<std::vector<float>> xs = sweep_harmonic_signals(p, p.harmonics);
+    const std::vector<float>& x = xs[0];
     for (int j = 2; j <= p.harmonics; ++j) {
-      std::vector<float> sj = sweep_harmonic_signal(p, j);
+      const std::vector<float>& sj = xs[j - 1];
       Deconvolved dj = deconvolve(sj.data(), x.data(), p.nrec, band, mean_square(sj) * kFloatRounding * kFloatRounding);
       for (int k = std::max(2, j - 1); k <= std::min(p.harmonics, j + 1); ++k)
         refs[j][k] = window_samples(dj.above, rwin[k - 1]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -89,36 +90,52 @@ int sweep_fit_harmonics(double f1, double f2, double seconds, double tail, doubl
   return 1;
 }
 
-double sweep_fade(const SweepPlan& p, int j) {
+namespace {
+
+// The fade at time t, e = f1 L e^((t - P)/L) (the cycles from the sweep's
+// notional start, which the phase shares).
+double fade_at(const SweepPlan& p, double t, double e) {
   // The fade-in over the lead-in, in time; the fade-out over the last
-  // kFadeCycles cycles, f2 L - f1 L e^((t - P)/L) of them still to come.
-  const double t = j / p.rate;
-  const double left = p.f2 * p.l - p.f1 * p.l * std::exp((t - p.lead) / p.l);
+  // kFadeCycles cycles, f2 L - e of them still to come.
+  const double left = p.f2 * p.l - e;
   return half_hann(t / p.lead) * half_hann(left / kFadeCycles);
 }
 
-namespace {
-
-// A fade^k sin(k phi) over the sweep, zeros after it.
-std::vector<float> sweep_of(const SweepPlan& p, int k) {
-  std::vector<float> x(static_cast<std::size_t>(p.nrec), 0.0f);
+// A fade^k sin(k phi) over the sweep, zeros after it, for k = k0 .. k1, each
+// sample's time, exponential and fade computed once for all of them.
+std::vector<std::vector<float>> sweeps_of(const SweepPlan& p, int k0, int k1) {
+  std::vector<std::vector<float>> x(static_cast<std::size_t>(k1 - k0 + 1),
+                                    std::vector<float>(static_cast<std::size_t>(p.nrec), 0.0f));
   // phi/(2 pi) = f1 L e^((t - P)/L) - c, c the whole cycles before the
   // start: the phase stays a small number however many cycles go by.
   const double c = std::floor(p.f1 * p.l * std::exp(-p.lead / p.l));
   for (int j = 0; j < p.nsweep; ++j) {
-    double t = j / p.rate;
-    double cyc = k * (p.f1 * p.l * std::exp((t - p.lead) / p.l) - c);
-    double ph = 2.0 * std::numbers::pi * (cyc - std::floor(cyc));
-    x[j] = static_cast<float>(p.level * std::pow(sweep_fade(p, j), k) * std::sin(ph));
+    const double t = j / p.rate;
+    const double e = p.f1 * p.l * std::exp((t - p.lead) / p.l);
+    const double fade = fade_at(p, t, e);
+    for (int k = k0; k <= k1; ++k) {
+      const double cyc = k * (e - c);
+      const double ph = 2.0 * std::numbers::pi * (cyc - std::floor(cyc));
+      // pow of 1 (the whole sweep but its ends) is 1 exactly
+      const double fk = fade == 1.0 ? 1.0 : std::pow(fade, k);
+      x[k - k0][j] = static_cast<float>(p.level * fk * std::sin(ph));
+    }
   }
   return x;
 }
 
 }  // namespace
 
-std::vector<float> sweep_signal(const SweepPlan& p) { return sweep_of(p, 1); }
+double sweep_fade(const SweepPlan& p, int j) {
+  const double t = j / p.rate;
+  return fade_at(p, t, p.f1 * p.l * std::exp((t - p.lead) / p.l));
+}
 
-std::vector<float> sweep_harmonic_signal(const SweepPlan& p, int k) { return sweep_of(p, k); }
+std::vector<float> sweep_signal(const SweepPlan& p) { return std::move(sweeps_of(p, 1, 1)[0]); }
+
+std::vector<float> sweep_harmonic_signal(const SweepPlan& p, int k) { return std::move(sweeps_of(p, k, k)[0]); }
+
+std::vector<std::vector<float>> sweep_harmonic_signals(const SweepPlan& p, int k) { return sweeps_of(p, 1, k); }
 
 double SweepWindow::at(int j) const {
   if (j < lo || j > hi) return 0.0;

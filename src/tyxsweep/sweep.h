@@ -55,6 +55,9 @@ std::vector<float> sweep_signal(const SweepPlan& plan);
 // The sweep's own k-th harmonic as a memoryless device of unit gain would
 // give it: A fade^k sin(k phi), nrec samples (k = 1: the stimulus).
 std::vector<float> sweep_harmonic_signal(const SweepPlan& plan, int k);
+// The harmonics 1 .. k together (element j - 1 is harmonic j), the same
+// samples as sweep_harmonic_signal's, in one pass.
+std::vector<std::vector<float>> sweep_harmonic_signals(const SweepPlan& plan, int k);
 
 // The fade of the sweep at sample j (0..1).
 double sweep_fade(const SweepPlan& plan, int j);
