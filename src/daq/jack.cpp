@@ -510,7 +510,10 @@ class JackBackend : public AcqBackend {
     // What one xrun spoils, in server samples: a few cycles before it (its
     // notice comes late) and the settling after it (a device's record for
     // its memory included).
-    const double before = 4.0 * period + margin, after = 4.0 * period + first / ratio;
+    // Primed, the records settle for no reach, but the way back's filter
+    // still reads a reach either side of each: kept clear of an xrun too.
+    const double guard = primed ? reach : 0.0;
+    const double before = 4.0 * period + margin + guard, after = 4.0 * period + first / ratio + guard;
     const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
     const int limit = navg + kRetakes * per_xrun;  // periods the stream holds after `first`
 
