@@ -1,6 +1,6 @@
 // FAST and FSST against the single-precision real transforms of FFTW
 // (planned with FFTW_MEASURE, and again with FFTW_PATIENT) on the same data,
-// n = 64 .. 16384. FFTW runs in both its forms: in place on n + 2 floats, as FAST and FSST do (their packed
+// n = 64 .. 2^20. FFTW runs in both its forms: in place on n + 2 floats, as FAST and FSST do (their packed
 // layout is FFTW's in-place half-complex array), and out of place into a
 // separate array of n + 2 floats, mostly its faster form. Every side starts
 // each iteration by copying the same input into its buffer. FFTW's inverse
@@ -150,7 +150,7 @@ void BM_Fftw(benchmark::State& st) {
 }
 
 void lengths(benchmark::internal::Benchmark* b) {
-  for (int n = 64; n <= 16384; n *= 2) b->Arg(n);
+  for (int n = 64; n <= (1 << 20); n *= 2) b->Arg(n);
   b->MinWarmUpTime(0.02);  // the first benchmark of a run would otherwise start on a cold core
   // the fastest repetition is the least disturbed one on a shared machine
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
