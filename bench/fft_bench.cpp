@@ -149,12 +149,15 @@ void BM_Fftw(benchmark::State& st) {
   fftwf_destroy_plan(pl);
 }
 
-void lengths(benchmark::internal::Benchmark* b) {
-  for (int n = 64; n <= (1 << 20); n *= 2) b->Arg(n);
+void lengths_to(benchmark::internal::Benchmark* b, int most) {
+  for (int n = 64; n <= most; n *= 2) b->Arg(n);
   b->MinWarmUpTime(0.02);  // the first benchmark of a run would otherwise start on a cold core
   // the fastest repetition is the least disturbed one on a shared machine
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
+void lengths(benchmark::internal::Benchmark* b) { lengths_to(b, 1 << 20); }
+// the pass formulation goes to 2^15
+void pass_lengths(benchmark::internal::Benchmark* b) { lengths_to(b, 16384); }
 
 BENCHMARK_TEMPLATE(BM_Ours, FAST, false)->Name("FAST")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Fftw, false, false)->Name("fftw_r2c")->Apply(lengths);
@@ -170,8 +173,8 @@ BENCHMARK_TEMPLATE(BM_Avx2, FAST, false)->Name("FAST_avx2")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Avx2, FSST, true)->Name("FSST_avx2")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Portable, FAST, false)->Name("FAST_portable")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Portable, FSST, true)->Name("FSST_portable")->Apply(lengths);
-BENCHMARK_TEMPLATE(BM_Ours, fast_passes, false)->Name("fast_passes")->Apply(lengths);
-BENCHMARK_TEMPLATE(BM_Ours, fsst_passes, true)->Name("fsst_passes")->Apply(lengths);
+BENCHMARK_TEMPLATE(BM_Ours, fast_passes, false)->Name("fast_passes")->Apply(pass_lengths);
+BENCHMARK_TEMPLATE(BM_Ours, fsst_passes, true)->Name("fsst_passes")->Apply(pass_lengths);
 
 // The transform's single-precision additions (subtractions included) and
 // multiplications at n, counted per value as the kernels compute them (the
