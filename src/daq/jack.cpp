@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,100 @@ class JackBackend : public AcqBackend {
     }
   }
   std::string once_error() override { return once_error_; }
+
+  // The live stream: the callback runs on with no end to its take, the
+  // program a cushion of samples ahead on the way out; both inputs come
+  // back together through their rings, so A against B holds whatever
+  // happens. An xrun (the server's notice) or a ring that ran dry or over
+  // spoils the block in which it is seen; after one, the inputs' delay to
+  // the output may have moved.
+  bool stream_open(double rate) override {
+    stream_error_.clear();
+    if (gone_.load()) return stream_refused("the JACK server is gone");
+    const double fs = jack_get_sample_rate(client_);
+    if (rate != fs) {
+      char b[96];
+      std::snprintf(b, sizeof b, "the JACK server runs at %g Hz, not %g Hz", fs, rate);
+      return stream_refused(b);
+    }
+    halt();
+    jack_ringbuffer_reset(rb_out_);
+    jack_ringbuffer_reset(rb_a_);
+    jack_ringbuffer_reset(rb_b_);
+    while (sem_trywait(&wake_) == 0) {
+    }
+    const std::size_t endless = std::numeric_limits<std::size_t>::max() / 2;
+    out_total_.store(endless);
+    in_total_.store(endless);
+    for (auto& m : mark_at_) m.store(kPending);
+    marks_.store(0);
+    stream_marks_ = 0;
+    stream_dry_ = false;
+    stream_seen_ = faults_.load();
+    stream_xruns_ = 0;
+    // The cushion: what the program may lag behind the server's cycles
+    // before the output runs dry.
+    const std::size_t cushion = std::max<std::size_t>(4 * jack_get_buffer_size(client_), 4096);
+    std::vector<float> zeros(cushion, 0.0f);
+    push(zeros, 0);
+    state_.store(kArmed);
+    streaming_ = true;
+    return true;
+  }
+
+  bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) override {
+    st.spoiled = false;
+    if (!streaming_) return stream_refused("the stream is not open");
+    const float to_fs = static_cast<float>(1.0 / vfs_);
+    stream_out_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) stream_out_[i] = out[i] * to_fs;
+    stream_a_.assign(static_cast<std::size_t>(n), 0.0f);
+    stream_b_.assign(static_cast<std::size_t>(n), 0.0f);
+    std::size_t written = push(stream_out_, 0), got = pull(stream_a_, stream_b_, 0);
+    const auto t0 = Steady::now();
+    while (written < stream_out_.size() || got < stream_a_.size()) {
+      timespec ts{};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      ts.tv_nsec += kSliceMs * 1000000L;
+      if (ts.tv_nsec >= 1000000000L) ts.tv_nsec -= 1000000000L, ++ts.tv_sec;
+      const bool woke = sem_timedwait(&wake_, &ts) == 0;
+      if (gone_.load()) return stream_gone();
+      if (!woke && std::chrono::duration<double>(Steady::now() - t0).count() >= kGoneSeconds) {
+        silent_ = true;
+        gone_.store(true);
+        return stream_gone();
+      }
+      written = push(stream_out_, written);
+      got = pull(stream_a_, stream_b_, got);
+    }
+    const float to_v = static_cast<float>(vfs_);
+    for (int i = 0; i < n; ++i) {
+      xa[i] = stream_a_[i] * to_v;
+      if (xb) xb[i] = stream_b_[i] * to_v;
+    }
+    // The xruns and the rings' faults seen since the last block.
+    const long marks = marks_.load();
+    const unsigned faults = faults_.load();
+    // A ring that runs dry stays dry for cycles on end: one xrun for each
+    // run of blocks that met it.
+    const bool dry = faults != stream_seen_;
+    if (marks != stream_marks_ || dry) {
+      st.spoiled = true;
+      stream_xruns_ += (marks - stream_marks_) + (dry && !stream_dry_ ? 1 : 0);
+      stream_marks_ = marks;
+      stream_seen_ = faults;
+    }
+    stream_dry_ = dry;
+    st.xruns = stream_xruns_;
+    return true;
+  }
+
+  void stream_close() override {
+    if (!streaming_) return;
+    halt();
+    streaming_ = false;
+  }
+  std::string stream_error() override { return stream_error_; }
   double native_rate() override { return jack_get_sample_rate(client_); }
   double full_scale() override { return vfs_; }
 
@@ -413,6 +508,14 @@ class JackBackend : public AcqBackend {
     pick("TYRAX_JACK_IN_A", 0, in_a_, src_a_);
     pick("TYRAX_JACK_IN_B", 1, in_b_, src_b_);
     if (feeds_itself(src_a_) || feeds_itself(src_b_)) graph_loop_ = probe_graph_loop(name_);
+  }
+
+  // Whether an input has one connection and no more (what feeds it alone).
+  bool fed_alone(jack_port_t* in) const {
+    const char** c = jack_port_get_all_connections(client_, in);
+    const bool one = c && c[0] && !c[1];
+    if (c) jack_free(c);
+    return one;
   }
 
   // Whether an input is fed from our own output: a loop inside the graph.
@@ -482,20 +585,30 @@ class JackBackend : public AcqBackend {
     // of settling too.
     const long reach = same ? 0 : resample_reach(fp, fs, fs);
     const long long lead = same ? 0 : stream_lead(iclk, std::llround(fs), resample_reach(fp, fs, fp));
-    const long margin = same ? 0 : lead > 0 ? reach : 2 * reach;
+    const bool in_graph = lag_measured(src_a_, period) && lag_measured(src_b_, period);
+    // Where each input is fed from our out alone, its arrival measured, what
+    // comes back is what was played, sample for sample: the way back's
+    // filter is then run in and out on the played stream itself (known
+    // before it is played, its run-in computed with the lead), and neither
+    // reach is waited for. A device, or anything else mixed into an input,
+    // gives samples that are not known beforehand: those are recorded.
+    const bool primed = !same && in_graph && lead > 0 && fed_alone(in_a_) && fed_alone(in_b_);
+    const long margin = same || primed ? 0 : lead > 0 ? reach : 2 * reach;
     // Settling, in server samples. A device: the round trip, a server
     // period more for what the server may leave out of a reported one, and
     // the resampler's margin; then a record for its own memory (up to a
     // record long). Where every input is our own out through the graph (the
     // arrival the probe measured, nothing between), the records are aligned
     // exactly and nothing in the loop has a memory: the resampler's margin.
-    const bool in_graph = lag_measured(src_a_, period) && lag_measured(src_b_, period);
     const double settle = static_cast<double>(in_graph ? margin : period + lag_max + margin);
     const std::size_t first = settle_start(n, ratio, settle, in_graph ? 0 : 1);  // program samples
     // What one xrun spoils, in server samples: a few cycles before it (its
     // notice comes late) and the settling after it (a device's record for
     // its memory included).
-    const double before = 4.0 * period + margin, after = 4.0 * period + first / ratio;
+    // Primed, the records settle for no reach, but the way back's filter
+    // still reads a reach either side of each: kept clear of an xrun too.
+    const double guard = primed ? reach : 0.0;
+    const double before = 4.0 * period + margin + guard, after = 4.0 * period + first / ratio + guard;
     const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
     const int limit = navg + kRetakes * per_xrun;  // periods the stream holds after `first`
 
@@ -508,9 +621,11 @@ class JackBackend : public AcqBackend {
     const std::size_t pre = static_cast<std::size_t>(lead), shift = n - (pre + first) % n;
     std::vector<float> play(pre + np);
     for (std::size_t i = 0; i < play.size(); ++i) play[i] = static_cast<float>(out[(i + shift) % n] * cnt);
+    const std::size_t skip = same ? 0 : static_cast<std::size_t>(std::llround(pre / ratio));  // a whole number
+    std::vector<float> run_in;  // primed: the played stream's `skip` server samples before t = 0
     if (!same) {
-      const std::size_t skip = static_cast<std::size_t>(std::llround(pre / ratio));  // a whole number
       play = resample(play, fp, fs, skip + static_cast<std::size_t>(std::llround(np / ratio)));
+      if (primed && !play.empty()) run_in.assign(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(skip));
       if (!play.empty()) play.erase(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(skip));
     }
     if (play.empty()) return Take::gone;
@@ -562,7 +677,7 @@ class JackBackend : public AcqBackend {
       if (static_cast<int>(spoiled.size()) > kRetakes) break;
       starts = good_periods(first, navg, n, limit, spoiled);
       if (static_cast<int>(starts.size()) < navg) break;
-      need = static_cast<std::size_t>(std::ceil((starts.back() + n + tail) / ratio)) + lag_max;
+      need = static_cast<std::size_t>(std::ceil((starts.back() + n + (primed ? 0 : tail)) / ratio)) + lag_max;
       if (got >= std::min(need, nin)) break;
     }
     halt();
@@ -571,11 +686,19 @@ class JackBackend : public AcqBackend {
 
     // Back to the program's clock, the lag cut off first so that sample 0 is
     // the first sample played.
+    // Primed, the played run-in goes before and the played stream after the
+    // record (the way back's reach, and a server sample for the rounding):
+    // sample 0 played is then sample `pre` of the result.
     auto channel = [&](std::vector<float>& rec, long lagc, float* dst) {
       std::size_t len = std::min(rec.size() - lagc, need - lag_max);
-      std::vector<float> s(rec.begin() + lagc, rec.begin() + lagc + len);
-      if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(len * ratio)));
-      sync_average_at(s.data(), starts, n, vfs_, dst);
+      std::vector<float> s(run_in);
+      s.insert(s.end(), rec.begin() + lagc, rec.begin() + lagc + len);
+      if (primed) {
+        const std::size_t end = std::min(play.size(), len + static_cast<std::size_t>(reach) + 2);
+        if (end > len) s.insert(s.end(), play.begin() + static_cast<std::ptrdiff_t>(len), play.begin() + end);
+      }
+      if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(s.size() * ratio)));
+      sync_average_at(s.data() + (primed ? pre : 0), starts, n, vfs_, dst);
     };
     if (has_a(mode)) channel(rec_a, lag_a, xa);
     if (xb && records_b(mode)) channel(rec_b, lag_b, xb);
@@ -894,6 +1017,22 @@ class JackBackend : public AcqBackend {
   double played_peak_ = 0;  // of the last good single take's stream, volts
   Steady::time_point pumped_{};  // the front end's last pump
   GraphLoop graph_loop_;  // the graph's own loop as last probed (period 0: not yet)
+  // The live stream's.
+  bool stream_refused(const std::string& why) {
+    stream_error_ = why;
+    return false;
+  }
+  bool stream_gone() {
+    halt();
+    streaming_ = false;
+    return stream_refused(silent_ ? "the JACK server was silent for 10 s" : "the JACK server is gone");
+  }
+  bool streaming_ = false;
+  std::string stream_error_;
+  std::vector<float> stream_out_, stream_a_, stream_b_;
+  long stream_marks_ = 0, stream_xruns_ = 0;
+  unsigned stream_seen_ = 0;
+  bool stream_dry_ = false;  // the last block met a ring's fault
 };
 
 // The program's JACK back end across servers: a client while its server
@@ -925,6 +1064,7 @@ class JackLink : public AcqBackend {
     }
     live_->notices = notices;
     live_->play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+    if (ierr == 0) record_frames_ = live_->take_frames();
     if (ierr == kAcqGone) drop();
   }
 
@@ -945,11 +1085,37 @@ class JackLink : public AcqBackend {
     if (ierr == kAcqGone) drop();
   }
   std::string once_error() override { return error_; }
+  bool stream_open(double rate) override {
+    if (!live()) {
+      stream_error_ = "no JACK server is running";
+      return false;
+    }
+    const bool ok = live_->stream_open(rate);
+    stream_error_ = live_->stream_error();
+    return ok;
+  }
+  bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) override {
+    if (!live_) {
+      stream_error_ = "no JACK server is running";
+      return false;
+    }
+    const bool ok = live_->stream(out, xa, xb, n, st);
+    if (!ok) {
+      stream_error_ = live_->stream_error();
+      if (live_->gone()) drop();
+    }
+    return ok;
+  }
+  void stream_close() override {
+    if (live_) live_->stream_close();
+  }
+  std::string stream_error() override { return stream_error_; }
   // The last server's, while there is none.
   double native_rate() override { return live() ? rate_ = live_->native_rate() : rate_; }
   double full_scale() override { return vfs_; }
 
   long take_frames() const { return frames_; }
+  long record_frames() const { return record_frames_; }
   double played_peak() const { return peak_; }
   bool unconnected(char ch) { return live() && live_->unconnected(ch); }
 
@@ -990,7 +1156,9 @@ class JackLink : public AcqBackend {
   double rate_ = 0, vfs_ = 10;  // the client's, kept for when there is none
   std::string error_;           // why the last single take failed
   long frames_ = 0;             // the server's frames the last single take lasted
+  long record_frames_ = 0;      // and the last good record's last take
   double peak_ = 0;             // the largest sample the last single take played, volts
+  std::string stream_error_;    // why the stream was refused or ended
 };
 
 std::unique_ptr<AcqBackend> backend;
@@ -1007,6 +1175,11 @@ std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackLi
 long once_take_frames(AcqBackend& be) {
   auto* link = dynamic_cast<JackLink*>(&be);
   return link ? link->take_frames() : -1;
+}
+
+long record_take_frames(AcqBackend& be) {
+  auto* link = dynamic_cast<JackLink*>(&be);
+  return link ? link->record_frames() : -1;
 }
 
 double once_played_peak(AcqBackend& be) {

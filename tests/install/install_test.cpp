@@ -35,7 +35,7 @@ Ran sh(const fs::path& dir, const std::string& cmd) {
   return r;
 }
 
-const char* const kPrograms[] = {"tyrax", "tyxconv", "tyxsweep", "tyxroom", "tyxspin"};
+const char* const kPrograms[] = {"tyrax", "tyxconv", "tyxsweep", "tyxroom", "tyxspin", "tyxlive"};
 
 // Every file under root, relative to it, but for what dpkg keeps of its own.
 std::set<std::string> tree(const fs::path& root) {
@@ -143,7 +143,7 @@ TEST(Installed, DebianPackageInstallsRunsAndRemoves) {
   ASSERT_EQ(std::system((dpkg + "--force-depends -i '" + deb + "' >/dev/null 2>&1").c_str()), 0);
   const std::string listed = support::shell(dpkg + "-L tyrax");
   for (const char* f : {"/usr/bin/tyrax", "/usr/bin/tyxconv", "/usr/bin/tyxsweep", "/usr/bin/tyxroom",
-                        "/usr/bin/tyxspin", "/usr/bin/fpucheck", "/usr/share/tyrax/header.ps", "/usr/share/man/man1/tyrax.1"})
+                        "/usr/bin/tyxspin", "/usr/bin/tyxlive", "/usr/bin/fpucheck", "/usr/share/tyrax/header.ps", "/usr/share/man/man1/tyrax.1"})
     EXPECT_NE(listed.find(std::string(f) + "\n"), std::string::npos) << f;
   runs_from(root / "usr/bin", root / "usr/share");
 #ifdef TYRAX_PYTHON_MODULE
