@@ -57,7 +57,7 @@ void frscal() {
   for (int i = 1; i <= n; ++i) {
     if (has_a(mode)) xa(i) = xa(i) * fscal;
     if (records_b(mode)) xb(i) = xb(i) * fscal;
-    xs(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * fscal / 32767.0f;
+    xs(i) = volts_of(static_cast<float>(sigbuf.idac(i)), fscal);
   }
   if (has_a(mode)) FAST(xa.data(), n);
   if (records_b(mode)) FAST(xb.data(), n);

@@ -4,6 +4,7 @@
 
 #include "daq/backend.h"
 #include "measure/stimulus.h"
+#include "state/sampling.h"
 #include "ui/ui.h"
 
 namespace {
@@ -29,7 +30,7 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
   // With the longest record channel A's samples run on into xb's storage:
   // channel B has none of its own then, and no back end may write it.
   std::less_equal<const float*> le;
-  if (n >= 16384 || (le(xa, xb) && !le(xa + n, xb))) xb = nullptr;
+  if (n >= kLongestRecord || (le(xa, xb) && !le(xa + n, xb))) xb = nullptr;
   AcqBackend& be = acq_backend();
   if (std::string w = be.measure_notice(iclk); !w.empty()) TYXANYKEY(w);
   be.notices.busy = [](const std::string& why) { busy_notice(why); };

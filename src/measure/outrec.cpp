@@ -8,7 +8,7 @@
 
 void make_chirp() {
   int n = nsgnl.nfft;
-  DFSWEEP(sigbuf.xchirp.data(), n, 32767.0f, nsgnl.cpeak);
+  DFSWEEP(sigbuf.xchirp.data(), n, kFullCounts, nsgnl.cpeak);
   scratch_rewind(kUnitChirp);
   scratch_write(kUnitChirp, sigbuf.xchirp.data(), n);
 }
@@ -18,12 +18,12 @@ void chirp_record() {
   scratch_rewind(kUnitChirp);
   scratch_read(kUnitChirp, sigbuf.xchirp.data(), n);
   for (int i = 1; i <= n; ++i)
-    sigbuf.idac(i) = static_cast<std::int16_t>(std::trunc(sigbuf.xchirp(i) * nsgnl.volt / 10.0f));
+    sigbuf.idac(i) = static_cast<std::int16_t>(std::trunc(sigbuf.xchirp(i) * nsgnl.volt / kFullVolts));
   nsgnl.fscal = nsgnl.cpeak;
 }
 
 void impulse_record() {
   std::fill_n(sigbuf.idac.data(), nsgnl.nfft, std::int16_t{0});
-  sigbuf.idac(1) = static_cast<std::int16_t>(std::trunc(nsgnl.volt * 32767.0f / 10.0f));
+  sigbuf.idac(1) = static_cast<std::int16_t>(std::trunc(counts_of(nsgnl.volt)));
   nsgnl.fscal = 1.0f;
 }

@@ -63,7 +63,7 @@ bool tone() {
   if (!askfreq(" Enter tone frequency in Hz ", paxes.ftone, g)) return false;
   WAIT_PLS();
   int kb = snap(paxes.ftone, g);
-  DFSINE(sigbuf.idac.data(), nsgnl.nfft, kb, nsgnl.volt * 32767.0f / 10.0f);
+  DFSINE(sigbuf.idac.data(), nsgnl.nfft, kb, counts_of(nsgnl.volt));
   // The scale of the tone spectra is set only once a tone is played: a
   // cancelled entry leaves the data on hand valid with their own scale.
   nsgnl.fscal = 2.0f / static_cast<float>(nsgnl.nfft);
@@ -96,13 +96,13 @@ bool imodul() {
   int n = nsgnl.nfft;
   Vec<std::int16_t> idac = sigbuf.idac;
   Vec<float> xs = sigbuf.xs;
-  DFSINE(idac.data(), n, kb1, t.a1 * 32767.0f / 10.0f);
+  DFSINE(idac.data(), n, kb1, counts_of(t.a1));
   for (int i = 1; i <= n; ++i) xs(i) = static_cast<float>(idac(i));
-  DFSINE(idac.data(), n, kb2, t.a2 * 32767.0f / 10.0f);
+  DFSINE(idac.data(), n, kb2, counts_of(t.a2));
   // Each record is truncated toward zero, so with a1 + a2 <= 10 V the sum
   // stays within the output word; the clamp only keeps rounding from wrapping.
   for (int i = 1; i <= n; ++i)
-    idac(i) = static_cast<std::int16_t>(std::clamp(std::trunc(static_cast<float>(idac(i)) + xs(i)), -32767.0f, 32767.0f));
+    idac(i) = static_cast<std::int16_t>(std::clamp(std::trunc(static_cast<float>(idac(i)) + xs(i)), -kFullCounts, kFullCounts));
   nsgnl.fscal = 2.0f / static_cast<float>(n);
   return true;
 }

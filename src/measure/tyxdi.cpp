@@ -188,7 +188,7 @@ void freq_sweep(Curves& cv) {
     kb = std::clamp(nearest(f / df) + 1, 2, top + 1);
     f = static_cast<float>(kb - 1) * df;
     if (f > fhi) break;
-    measure_tone(kb, volt * 32767.0f / 10.0f);
+    measure_tone(kb, counts_of(volt));
     Harmonics hm = harmonics(channel().data(), n, kb);
     float thdn = 2.0f / static_cast<float>(n) * std::sqrt(hm.ssq + 1.0e-30f);
     cv.point(0, f, hm.a1, clampy(hm.a1));
@@ -267,7 +267,7 @@ void level_sweep(Curves& cv) {
     float g = lvlgain(L);
     float v = std::fabs(volt) * g;
     if (v < vmin) break;
-    measure_tone(kb, g * 32767.0f * volt / 10.0f);
+    measure_tone(kb, counts_of(g, volt));
     Harmonics hm = harmonics(channel().data(), n, kb);
     float a1 = std::max(hm.a1, 1.0e-35f);
     vin[nl] = v;

@@ -118,7 +118,7 @@ void time_record(bool ltime) {
     if (nsgnl.admode() == AdMode::Stereo) FSST(sigbuf.xb.data(), n);
   } else {
     for (int i = 1; i <= n; ++i)
-      sigbuf.xa(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * nsgnl.fscal / 32767.0f;
+      sigbuf.xa(i) = volts_of(static_cast<float>(sigbuf.idac(i)), nsgnl.fscal);
   }
 }
 
