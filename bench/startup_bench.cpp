@@ -210,7 +210,8 @@ void BM_FreqRsp16384(benchmark::State& state) {
   for (auto _ : state) {
     colors.icurve = 1;
     frstim();
-    frpass(true);
+    Records r = records_now();
+    frpass(sampling_now(), r, true);
     UNWAIT_PLS();
   }
   scratch_close_all();

@@ -39,3 +39,14 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
 }
 
 bool measurement_lost(std::int16_t ierr) { return ierr == kAcqAbandoned || ierr == kAcqGone; }
+
+Acquired acquire(const Sampling& s, std::int16_t* out, const Records& r, int mode, Pass pass) {
+  // A later pass of a series is asked for with status 2; the back end
+  // answers 2 when the series ends.
+  std::int16_t ierr = pass == Pass::later ? 2 : 1;
+  GETDAT(s.navg, s.iclk, out, r.xa.data(), r.xb.data(), s.nfft, ierr, mode);
+  if (measurement_lost(ierr)) return Acquired::kept;
+  if (pass != Pass::single && ierr == 2) return Acquired::kept;
+  if (ierr >= kAcqFailed) return Acquired::failed;
+  return Acquired::ok;
+}

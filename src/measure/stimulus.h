@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/sampling.h"
+
 // Chirp of n samples into chirp (room for n + 2 reals: its packed spectrum
 // is built there and turned into the waveform in place), scaled to a peak of
 // target; peak receives the peak before scaling.
@@ -19,6 +21,21 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
 // runs on: given up with Escape, or the sound server gone (its message
 // shown). The buffers GETDAT was given are as they were.
 bool measurement_lost(std::int16_t ierr);
+
+// What one acquisition gave.
+enum class Acquired {
+  ok,      // the records hold the new recording
+  kept,    // nothing recorded and the program runs on (given up, the sound
+           // server gone, or the back end ended a series): the records as they were
+  failed,  // the device failed: the caller ends the program
+};
+// Which pass an acquisition is: a single one, or the first or a later one of
+// a series (the noise floor's), which the back end may end.
+enum class Pass { single, first, later };
+// GETDAT of the output record out with s's averages, clock and length into
+// r's xa and xb, for the a/d mode of number mode (0: the start-up call).
+Acquired acquire(const Sampling& s, std::int16_t* out, const Records& r, int mode,
+                 Pass pass = Pass::single);
 // The next GETDAT is the first call of the run again, and the simulated loop
 // is the active back end (program state reset; tests).
 void reset_acquisition();

@@ -13,6 +13,7 @@
 #include "daq/backend.h"
 #include "dsp/fft.h"
 #include "gterm/gterm.h"
+#include "measure/freq_rsp.h"
 #include "measure/stimulus.h"
 #include "measure/tones.h"
 #include "pc/keyboard.h"
@@ -22,29 +23,17 @@
 #include "state/state.h"
 #include "ui/ui.h"
 
-namespace {
-
-// The data on hand before the passes: they come back when no floor is
-// produced (Esc, no pass, a back end that ends the passes), so that leaving
-// the command loses nothing.
-struct Kept {
-  std::vector<float> store;
-  float fscal;
-  Kept() : store(std::begin(sigbuf.store), std::end(sigbuf.store)), fscal(nsgnl.fscal) {}
-  void restore() const {
-    std::copy(store.begin(), store.end(), std::begin(sigbuf.store));
-    nsgnl.fscal = fscal;
-  }
-};
-
-}  // namespace
-
 Command TYXNF() {
   WAIT_PLS();
-  int n = nsgnl.nfft, nh = n / 2 + 1;
-  const float dt = grid_from_clock(nsgnl.iclk, n).dt;
-  Kept kept;
-  Vec<float> xa = sigbuf.xa, xs = sigbuf.xs;
+  const Sampling s = sampling_now();
+  Records r = records_now();
+  int n = s.nfft, nh = n / 2 + 1;
+  const float dt = grid_from_clock(s.iclk, n).dt;
+  // The data on hand before the passes: they come back when no floor is
+  // produced (Esc, no pass, a back end that ends the passes), so that leaving
+  // the command loses nothing.
+  const KeptData kept(s, r);
+  Vec<float> xa = r.xa, xs = r.xs;
 
   // Only the chirp's unscaled peak is wanted: the scale of a chirp response.
   float fscal = 0.0f;
@@ -59,19 +48,17 @@ Command TYXNF() {
 
   // Channel A is recorded in every a/d mode; mode B alone would leave it
   // unwritten.
-  const AdMode mode = nsgnl.admode() == AdMode::ChannelB ? AdMode::ChannelA : nsgnl.admode();
+  const AdMode mode = s.mode == AdMode::ChannelB ? AdMode::ChannelA : s.mode;
   int npass = 0;
-  std::int16_t ierr = 1;
   while (!pc::key_waiting()) {
-    GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), xa.data(), sigbuf.xb.data(), n, ierr,
-           static_cast<int>(mode));
-    if (ierr == 2 || measurement_lost(ierr)) {
+    const Acquired got =
+        acquire(s, sigbuf.idac2.data(), r, static_cast<int>(mode), npass == 0 ? Pass::first : Pass::later);
+    if (got == Acquired::kept) {
       UNWAIT_PLS();
       kept.restore();
       return Command::none;
     }
-    if (ierr >= kAcqFailed) throw ProgramEnd{"getdat error in tyxnf", 1};
-    ierr = 2;  // the following calls are continuation passes
+    if (got == Acquired::failed) throw ProgramEnd{"getdat error in tyxnf", 1};
     ++npass;
     TYXPROMPT();
     RPLTXT(" Average number: " + fmt_I(npass, 4) + " Hit any key to stop or <ESC> to quit");
@@ -96,7 +83,7 @@ Command TYXNF() {
     xa[2 * k + 1] = 0.0f;
     vmax = std::max(vmax, v);
   }
-  nsgnl.fscal = fscal;
+  r.fscal = fscal;
   UNWAIT_PLS();
   RESTAT(st);
   float xmin, xmax, ymin, ymax;

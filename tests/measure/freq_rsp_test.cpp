@@ -48,8 +48,9 @@ class FreqRsp : public ::testing::Test {
     simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft,
                                  ierr, iadflag);
     ASSERT_EQ(ierr, 0);
-    frscal();
-    frdiv(true);
+    Records r = records_now();
+    frscal(sampling_now(), r);
+    frdiv(sampling_now(), r, true);
   }
 
   // Every bin but DC is m e^(i theta_k); DC is 0.
@@ -121,7 +122,8 @@ TEST_F(FreqRsp, EmptyBinDividesByTheGuard) {
     sigbuf.xa(i) = i == 1 ? 1.0f : 0.0f;  // a unit impulse: every bin 1
     sigbuf.xb(i) = 0.0f;
   }
-  frscal();
+  Records r = records_now();
+  frscal(sampling_now(), r);
   for (int k = 1; k <= nsgnl.nfft / 2; ++k) {
     ASSERT_TRUE(std::isfinite(sigbuf.xa[2 * k])) << k;
     ASSERT_NEAR(sigbuf.xa[2 * k], 1.0e30f, 1.0e25f) << k;
@@ -136,8 +138,9 @@ TEST_F(FreqRsp, ZeroLevelSkipsTheDivision) {
   std::int16_t ierr = 1;
   simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
                                nsgnl.nfft, ierr, 1);
-  frscal();
-  frdiv(true);
+  Records r = records_now();
+  frscal(sampling_now(), r);
+  frdiv(sampling_now(), r, true);
   for (int k = 0; k <= nsgnl.nfft / 2; ++k)
     ASSERT_NEAR(std::abs(bin(sigbuf.xa, k)), 16383.0 * 10.0 / 32768.0, 1e-3) << k;
 }
