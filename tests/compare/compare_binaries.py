@@ -29,7 +29,7 @@ ANSWERS = ["10<Enter>", "0.5<Enter>", "1000<Enter>", "y", "n", "Y", "N", "<Enter
 NAMED = ["<Esc>", "<Enter>", "<Up>", "<Down>", "<Left>", "<Right>", "<Home>", "<End>", "<PgUp>",
          "<PgDn>", "<F1>", "<F2>", "<F5>", "<Tab>", "<BS>", "<Idle 40>"]
 # Known ways into the measurements and the views, so that short scripts reach them.
-ROUTES = ["mf", "mfpi10<Enter>", "mfpe", "mfpg", "mfpo", "mfpn", "mfpt", "mfptw<Idle 400>",
+ROUTES = ["mf", "mfptw<Enter><Idle 400>", "mfpi10<Enter>", "mfpe", "mfpg", "mfpo", "mfpn", "mfpt", "mfptw<Idle 400>",
           "mfpte", "ptd", "mt", "mn<Idle 30>", "md", "mi", "ads<Esc>", "adr<Esc>", "adb<Esc>",
           "afg<Esc>", "afi<Esc>", "afa<Esc>", "kss1<Enter>", "kr", "kw", "kd"]
 
