@@ -5,6 +5,8 @@
 #include "state/state.h"
 #include "ui/ask.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 int askchan(std::string_view prompt) {

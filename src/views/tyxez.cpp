@@ -15,6 +15,8 @@
 #include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/panels.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 void ezbins(const float* a, const float* b, float r, int n, float* z, float& zmin, float& zmax) {

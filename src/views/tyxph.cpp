@@ -7,6 +7,8 @@
 #include "state/state.h"
 #include "ui/ui.h"
 #include "views/panels.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

@@ -20,6 +20,8 @@
 #include "state/state.h"
 #include "ui/ask.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 int wf_index(int iw, int j, int s, int nfft) {

@@ -25,6 +25,8 @@
 #include "ui/ask.h"
 #include "ui/limcheck.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {
