@@ -1,11 +1,14 @@
-// tyxsweep's processing of a 10 s sweep at 48 kHz (20 Hz to 20 kHz, a tail
-// of 0.5 s: a record of 2^19 samples), side by side in one run:
+// tyxsweep's processing of a 9 s sweep at 48 kHz (20 Hz to 20 kHz after its
+// lead-in of 0.9 s, a tail of 0.5 s: a record of 2^19 samples), side by
+// side in one run:
 //   BM_Deconvolve/ours   the deconvolution with FAST / FSST (src/dsp/deconv.h)
 //   BM_Deconvolve/fftw   the same steps with FFTW's single-precision real
 //                        transforms (planned once with FFTW_MEASURE, out of
 //                        place), the same division, both inverse records
-//   BM_Process           the whole processing: the deconvolution, the
-//                        windows, the responses on the grid, the figures
+//   BM_Process           the whole processing: the deconvolutions (the
+//                        latency's pass, the measurement, the harmonics'
+//                        references), the windows, the responses on the
+//                        grid, the figures
 // Every iteration starts from the same record. On a shared machine run it as
 //   bench_sweep_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -33,7 +36,7 @@ const Take& take() {
   static Take t = [] {
     Take t;
     std::string why;
-    sweep_plan(20, 20000, 10, 0.5, 48000, 1, 5, t.plan, why);
+    sweep_plan(20, 20000, 9, 0.5, 48000, 1, 5, t.plan, why);
     t.x = sweep_signal(t.plan);
     t.y.assign(t.x.size(), 0.0f);
     unsigned s = 1;

@@ -15,10 +15,33 @@ constexpr double kDefaultRate = 48000, kDefaultFrom = 20, kDefaultTo = 20000;
 constexpr double kDefaultSeconds = 2, kDefaultLevel = 1, kDefaultTail = 0.5;
 constexpr double kTopOfRate = 0.45;                 // the sweep's top, at most this share of the rate
 constexpr double kLeastRate = 1000, kMostRate = 768000;
-constexpr int kLeastHarmonics = 2, kMostHarmonics = 9;
+constexpr int kLeastHarmonics = 2, kMostHarmonics = 9, kDefaultHarmonics = 5;
 
 std::string num(double v) { return g_text(v); }
-bool number(const std::string& s, double& v) { return whole_number(s, v); }
+// A decimal number, [+-]digits[.digits][e[+-]digits] (digits on at least
+// one side of the point): what strtod reads beyond that (hexadecimal,
+// "inf", "nan") is no number here.
+bool number(const std::string& s, double& v) {
+  std::size_t i = 0, n = s.size();
+  auto digits = [&] {
+    std::size_t a = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - a;
+  };
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t m = digits();
+  if (i < n && s[i] == '.') {
+    ++i;
+    m += digits();
+  }
+  if (m == 0) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == n && whole_number(s, v);
+}
 
 }  // namespace
 
@@ -161,5 +184,11 @@ bool settle_sweep_options(const SweepOptions& o, double native_rate, double full
     why = "--ref: b would divide channel B by itself (measure --channel a)";
     return false;
   }
-  return sweep_plan(from, to, seconds, tail, rate, level, o.harmonics, plan, why);
+  // The default K is cut to what the band and the sweep hold; one asked for
+  // is measured or refused.
+  int k = o.harmonics.value_or(kDefaultHarmonics);
+  if (!o.harmonics) k = sweep_fit_harmonics(from, to, seconds, tail, rate, k);
+  if (!sweep_plan(from, to, seconds, tail, rate, level, k, plan, why)) return false;
+  if (!o.harmonics && k != kDefaultHarmonics) plan.harmonics_cut_from = kDefaultHarmonics;
+  return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <string_view>
 
 #include "common/le_bytes.h"
@@ -21,12 +22,14 @@ std::string fmt(const char* f, double a) {
 // harmonics) as kFloorDb, never "-inf" or "-0.0000".
 constexpr double kFloorDb = -400;
 double db(std::complex<double> h) {
+  if (!std::isfinite(h.real()) || !std::isfinite(h.imag())) return kFloorDb;
   double d = 20.0 * std::log10(std::abs(h));
   if (!(d > kFloorDb)) return kFloorDb;
   return std::fabs(d) < 0.00005 ? 0.0 : d;
 }
 double db_rel(std::complex<double> h, std::complex<double> h1) {
-  if (!(std::abs(h) > 0) || !(std::abs(h1) > 0)) return kFloorDb;
+  if (!(std::abs(h) > 0) || !(std::abs(h1) > 0) || !std::isfinite(std::abs(h)) || !std::isfinite(std::abs(h1)))
+    return kFloorDb;
   double d = 20.0 * std::log10(std::abs(h) / std::abs(h1));
   if (!(d > kFloorDb)) return kFloorDb;
   return std::fabs(d) < 0.00005 ? 0.0 : d;
@@ -42,6 +45,21 @@ std::string comments(const SweepPlan& p, const SweepInfo& info, const std::strin
   s += "* record: " + std::to_string(p.nrec) + " samples, tail " + std::to_string(p.ntail) + "\n";
   s += "* " + what + "\n";
   return s;
+}
+
+// A RIFF chunk: its four-letter id, its size, its body and the pad byte of
+// an odd size.
+std::string riff_chunk(const char* id, const std::string& body) {
+  std::string s(id, 4);
+  put_u32(s, static_cast<std::uint32_t>(body.size()));
+  s += body;
+  if (body.size() % 2) s += '\0';
+  return s;
+}
+
+// A cell of the CSV: nan where there is no value (as numpy reads it).
+std::string cell(const char* f, std::optional<double> v) {
+  return v && std::isfinite(*v) ? fmt(f, *v) : std::string("nan");
 }
 
 std::string row3(double f, double d, double deg) {
@@ -69,14 +87,6 @@ std::string png_text(const std::string& key, const std::string& text) {
   put_u32_be(c, static_cast<std::uint32_t>(body.size() - 4));
   c += body;
   put_u32_be(c, crc32(body));
-  return c;
-}
-
-std::string riff_chunk(const char* id, const std::string& body) {
-  std::string c = id;
-  put_u32(c, static_cast<std::uint32_t>(body.size()));
-  c += body;
-  if (body.size() % 2) c += '\0';
   return c;
 }
 
@@ -128,6 +138,7 @@ std::string sweep_mark_run(const std::string& name, std::string bytes, const std
 }
 
 double sweep_deg(std::complex<double> h) {
+  if (!std::isfinite(h.real()) || !std::isfinite(h.imag())) return 0.0;  // no "nan" in a file
   double d = std::atan2(h.imag(), h.real()) * 180.0 / std::numbers::pi;
   if (d < -179.99995) d += 360.0;
   return std::fabs(d) < 0.00005 ? 0.0 : d;  // no "-0.0000"
@@ -136,25 +147,27 @@ double sweep_deg(std::complex<double> h) {
 std::string sweep_wav(const SweepPlan& p, const SweepResult& r) {
   const std::uint32_t n = static_cast<std::uint32_t>(r.ir.size());
   const std::uint32_t rate = static_cast<std::uint32_t>(std::lround(p.rate));
-  const std::uint32_t data = n * 4;
-  std::string s = "RIFF";
-  put_u32(s, 4 + (8 + 18) + (8 + 4) + 8 + data);
-  s += "WAVEfmt ";
-  put_u32(s, 18);
-  put_u16(s, 3);  // IEEE float samples
-  put_u16(s, 1);
-  put_u32(s, rate);
-  put_u32(s, rate * 4);
-  put_u16(s, 4);
-  put_u16(s, 32);
-  put_u16(s, 0);
-  s += "fact";
-  put_u32(s, 4);
-  put_u32(s, n);
-  s += "data";
-  put_u32(s, data);
-  for (float v : r.ir) put_f32(s, v);
-  return s;
+  std::string fmt_body, fact, cue, data;
+  put_u16(fmt_body, 3);  // IEEE float samples
+  put_u16(fmt_body, 1);
+  put_u32(fmt_body, rate);
+  put_u32(fmt_body, rate * 4);
+  put_u16(fmt_body, 4);
+  put_u16(fmt_body, 32);
+  put_u16(fmt_body, 0);
+  put_u32(fact, n);
+  // One cue point, id 1, at time 0: its position in samples of the data.
+  put_u32(cue, 1);
+  put_u32(cue, 1);
+  put_u32(cue, static_cast<std::uint32_t>(r.ir_zero));
+  cue += "data";
+  put_u32(cue, 0);
+  put_u32(cue, 0);
+  put_u32(cue, static_cast<std::uint32_t>(r.ir_zero));
+  for (float v : r.ir) put_f32(data, v);
+  std::string body = "WAVE" + riff_chunk("fmt ", fmt_body) + riff_chunk("fact", fact) + riff_chunk("cue ", cue) +
+                     riff_chunk("data", data);
+  return riff_chunk("RIFF", body);
 }
 
 std::string sweep_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info) {
@@ -182,9 +195,9 @@ std::string sweep_csv(const SweepPlan& p, const SweepResult& r) {
   s += ",thd_percent\n";
   for (const SweepRow& row : r.rows) {
     s += fmt("%.4f", row.f) + "," + fmt("%.4f", db(row.h1)) + "," + fmt("%.4f", sweep_deg(row.h1));
-    for (const auto& h : row.hk) s += "," + (h ? fmt("%.4f", db_rel(*h, row.h1)) : std::string());
-    auto thd = row_thd(row);
-    s += "," + (thd ? fmt("%.6g", *thd) : std::string()) + "\n";
+    for (const auto& h : row.hk)
+      s += "," + cell("%.4f", h ? std::optional<double>(db_rel(*h, row.h1)) : std::nullopt);
+    s += "," + cell("%.6g", row_thd(row)) + "\n";
   }
   return s;
 }
@@ -192,11 +205,21 @@ std::string sweep_csv(const SweepPlan& p, const SweepResult& r) {
 std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepInfo& info) {
   std::string s;
   s += "sweep: " + fmt("%g", p.f1) + " Hz to " + fmt("%g", p.f2) + " Hz in " + fmt("%.3f", p.t) + " s at " +
-       fmt("%g", p.rate) + " Hz, " + fmt("%g", p.level) + " V peak\n";
+       fmt("%g", p.rate) + " Hz, " + fmt("%g", p.level) + " V peak, after " + fmt("%.3f", p.lead) +
+       " s fading in from " + fmt("%.5g", p.f0) + " Hz\n";
+  if (p.harmonics_cut_from)
+    s += "harmonics: " + (p.harmonics >= 2 ? "H2 to H" + std::to_string(p.harmonics) : std::string("none")) +
+         ", not the default H2 to H" + std::to_string(p.harmonics_cut_from) + ": " +
+         (p.harmonics >= 2 ? "the band holds no more" : "the band holds no harmonic") + "\n";
   s += level_line(r, info);
   s += "IR peak: " + fmt("%.3f", 1000.0 * r.ir_peak / p.rate) + " ms (sample " + std::to_string(r.ir_peak) + ")\n";
+  s += info.out + ".ir.wav: " + std::to_string(r.ir.size()) + " samples, time 0 at sample " +
+       std::to_string(r.ir_zero) + " (its cue point), " + fmt("%.3f", r.kept / p.rate) + " s kept after " +
+       fmt("%.3f", 1000.0 * r.latency / p.rate) + " ms\n";
   s += "THD at 1 kHz: " +
-       (r.thd_1k ? fmt("%.4g", *r.thd_1k) + " %" : std::string("none (1 kHz and 2 kHz are not both in the sweep)")) +
+       (r.thd_1k ? fmt("%.4g", *r.thd_1k) + " %"
+        : p.harmonics < 2 ? std::string("none (no harmonic measured)")
+                          : std::string("none (1 kHz and 2 kHz are not both in the sweep)")) +
        "\n";
   const char* unit = info.pascals ? " Pa" : " V";  // what the channel reads
   if (r.snr_db)

@@ -17,15 +17,20 @@ struct SweepInfo {
   bool pascals = false;       // the channel is calibrated with a sensitivity: it reads pascals
 };
 
-// OUT.ir.wav: the linear impulse response, one channel of 32-bit floats at the rate.
+// OUT.ir.wav: the linear impulse response as H1 is made from it (r.ir), one
+// channel of 32-bit floats at the rate, its time 0 (r.ir_zero) the sample of
+// its one cue point. Its chunks are written by one helper, so that another
+// can join them.
 std::string sweep_wav(const SweepPlan& p, const SweepResult& r);
 // OUT.frd: the fundamental, "Hz dB degrees" per grid frequency.
 std::string sweep_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);
 // OUT.hk.frd: harmonic k (2..K) in dB relative to the fundamental at the same
 // excitation frequency, and its own phase (Hk at k f), for f up to f2/k.
 std::string sweep_harmonic_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info, int k);
-// OUT.csv: per grid frequency H1 dB and degrees, H2 .. HK dB relative (empty
-// above f2/k), THD percent (empty where no harmonic is).
+// OUT.csv: per grid frequency H1 dB and degrees, H2 .. HK dB relative (nan
+// above f2/k), THD percent (nan where no harmonic is). No form holds a
+// non-finite number anywhere else: a value that is not finite is written as
+// the floor of -400 dB at 0 degrees.
 std::string sweep_csv(const SweepPlan& p, const SweepResult& r);
 // The summary lines of standard output.
 std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);

@@ -297,6 +297,10 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   progress.step(" processing...");
   const std::vector<float>& y = opt.channel == 'a' ? xa : xb;
   SweepResult res = sweep_analyse(plan, y, opt.ref_b ? xb : x);
+  if (!res.fault.empty()) {
+    progress.end();
+    return fail(res.fault);
+  }
   break_point("analysis");
   if (!finite_result(res)) {
     progress.end();

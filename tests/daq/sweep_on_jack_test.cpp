@@ -139,12 +139,23 @@ std::vector<std::string> outputs(const std::string& name) {
 void expect_the_loop(const fs::path& dir, const std::string& name, int rate, bool resampled) {
   std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py wav '" +
                                        (dir / (name + ".ir.wav")).string() + "'"));
-  int got_rate = 0, ch = 0, frames = 0, at = -1;
+  int got_rate = 0, ch = 0, frames = 0, at = -1, cue = -1;
   std::string dtype;
   double peak = 0, other = 1;
-  in >> got_rate >> dtype >> ch >> frames >> at >> peak >> other;
+  in >> got_rate >> dtype >> ch >> frames >> at >> peak >> other >> cue;
   EXPECT_EQ(got_rate, rate);
-  EXPECT_EQ(at, 0);
+  EXPECT_GT(cue, 0);
+  EXPECT_EQ(at, cue);  // time 0, the WAV's cue point
+  // The WAV's spectrum from its cue point is the FRD's.
+  std::istringstream sp(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py wavfrd '" +
+                                       (dir / (name + ".ir.wav")).string() + "' '" +
+                                       (dir / (name + ".frd")).string() + "'"));
+  int rows = 0;
+  double ddb = 1, ddeg = 1;
+  sp >> rows >> ddb >> ddeg;
+  EXPECT_GT(rows, 400);
+  EXPECT_LT(ddb, 0.01);
+  EXPECT_LT(ddeg, 0.05);
   if (!resampled) {
     EXPECT_NEAR(peak, 1.0, 1e-6);
     EXPECT_LT(other, 1e-6);
@@ -162,7 +173,7 @@ void expect_the_loop(const fs::path& dir, const std::string& name, int rate, boo
 }
 
 // The take's length from the summary: more than the record played (2^17
-// samples hold the 2.07 s sweep and its 0.5 s tail at either rate), at most
+// samples hold the 2.2 s sweep and its 0.5 s tail at either rate), at most
 // 0.3 s of the server's clock more.
 void expect_take_frames(const Ran& r, int rate, double fs) {
   long frames = 0;
@@ -191,7 +202,7 @@ void sweep_on(const Server& srv) {
     SCOPED_TRACE(c.args);
     Ran r = sweep(dir.path(), srv, c.args);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_EQ(r.err.rfind("tyxsweep: 2.07 s sweep, ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("tyxsweep: 2.00 s sweep, ", 0), 0u) << r.err;
     EXPECT_EQ(summary(r, "IR peak"), "0.000 ms (sample 0)");
     expect_the_loop(dir.path(), "lo", c.rate, c.resampled);
     expect_take_frames(r, c.rate, fs);

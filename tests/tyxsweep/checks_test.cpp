@@ -66,7 +66,7 @@ std::string summary(const Ran& r, const std::string& key) {
 
 // A device that answers nothing (gain 0) reads silence; gains and noises no
 // input reads, and a polynomial that makes them, give numbers beyond any
-// reading. Each: status 1, the reason as the last line, no file written and
+// reading (the model takes them: they lie under its own bound of 1e30 V). Each: status 1, the reason as the last line, no file written and
 // an earlier set as it was.
 TEST(TyxsweepRecords, NoMeasurementOfSilenceOrOfNumbersBeyondAnyReading) {
   support::ScratchDir dir("tyxsweep_checks");
@@ -77,9 +77,9 @@ TEST(TyxsweepRecords, NoMeasurementOfSilenceOrOfNumbersBeyondAnyReading) {
     const char *dut, *line;
   } cases[] = {
       {"gain=0", "tyxsweep: channel A read silence (every sample 0): nothing measured, nothing written"},
-      {"gain=1e37", "beyond any reading (1e+12); nothing written"},
-      {"noise=1e37", "beyond any reading (1e+12); nothing written"},
-      {"poly=1e35,0", "beyond any reading (1e+12); nothing written"},
+      {"gain=1e20", "beyond any reading (1e+12); nothing written"},
+      {"noise=1e20", "beyond any reading (1e+12); nothing written"},
+      {"poly=1e20,0", "beyond any reading (1e+12); nothing written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dut);

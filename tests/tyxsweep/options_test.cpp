@@ -3,6 +3,7 @@
 // prints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ TEST(SweepOptions, DefaultsAndTheBackEndsRate) {
   EXPECT_EQ(p.level, 1);
   EXPECT_EQ(p.harmonics, 5);
   EXPECT_EQ(p.ntail, 24000);
-  EXPECT_NEAR(p.l, 0.3, 1e-12);  // 2 s asked: 6 cycles of 20 Hz
+  EXPECT_NEAR(p.l, 2 / std::log(1000.0), 1e-12);  // 2 s asked: 2 s from 20 Hz to 20 kHz
+  EXPECT_EQ(p.t, 2);
+  EXPECT_EQ(p.harmonics_cut_from, 0);
   // A sound server at 44100 Hz: its rate, and the top held at 0.45 of it.
   SweepPlan s = settled({"out"}, 44100);
   EXPECT_EQ(s.rate, 44100);
@@ -83,6 +86,27 @@ TEST(SweepOptions, AResamplingBackEndTakesAnotherRate) {
   EXPECT_EQ(p.f2, 0.45 * 44100);
   EXPECT_FALSE(settle_sweep_options(o, 48000, 10, p, why));
   EXPECT_EQ(why, "--rate: the back end runs at 48000 Hz, not 44100");
+}
+
+// Decimal forms are numbers: a sign, a point on either side, an exponent.
+// Without --harmonics, K is cut to what the band holds (4 x 5000 Hz is
+// 20 kHz, not below it: H2 and H3), down to none; the plan says so.
+TEST(SweepOptions, DecimalNumbersAndTheDefaultHarmonicsCutToTheBand) {
+  EXPECT_EQ(settled({"--from", "+16", "x"}).f1, 16);
+  EXPECT_EQ(settled({"--level", ".5", "x"}).level, 0.5);
+  EXPECT_EQ(settled({"--level", "5.", "x"}).level, 5);
+  EXPECT_EQ(settled({"--tail", "25E-2", "x"}).ntail, 12000);
+  struct Case {
+    const char* from;
+    int k, cut_from;
+  } cases[] = {{"20", 5, 0}, {"4000", 4, 5}, {"5000", 3, 5}, {"6667", 2, 5}, {"10000", 1, 5}, {"15000", 1, 5}};
+  for (const Case& c : cases) {
+    SweepPlan p = settled({"--from", c.from, "x"});
+    EXPECT_EQ(p.harmonics, c.k) << c.from;
+    EXPECT_EQ(p.harmonics_cut_from, c.cut_from) << c.from;
+  }
+  EXPECT_EQ(settled({"--harmonics", "5", "--from", "20", "x"}).harmonics_cut_from, 0);
+  EXPECT_EQ(settled({"--harmonics", "3", "--from", "5000", "x"}).harmonics, 3);
 }
 
 TEST(SweepOptions, EachRefusalNamesItsOption) {
@@ -120,6 +144,20 @@ TEST(SweepOptions, EachRefusalNamesItsOption) {
       {{"--ref", "b", "--channel", "b", "x"}, 0, 10, "--ref: b would divide channel B by itself (measure --channel a)"},
       {{"--channel", "c", "x"}, 0, 10, "--channel: wants a or b, not c"},
       {{"--seconds", "0.05", "x"}, 0, 10, "--seconds: 0.05 s is too short a sweep from 20 Hz"},
+      // decimal numbers only, in every numeric option
+      {{"--from", "0x10", "x"}, 0, 10, "--from: not a number: 0x10"},
+      {{"--to", "0x1p14", "x"}, 0, 10, "--to: not a number: 0x1p14"},
+      {{"--seconds", "inf", "x"}, 0, 10, "--seconds: not a number: inf"},
+      {{"--level", "1e", "x"}, 0, 10, "--level: not a number: 1e"},
+      {{"--rate", "0X1F40", "x"}, 0, 10, "--rate: not a number: 0X1F40"},
+      {{"--tail", ".", "x"}, 0, 10, "--tail: not a number: ."},
+      {{"--tail", " 0.5", "x"}, 0, 10, "--tail: not a number:  0.5"},
+      {{"--harmonics", "0x3", "x"}, 0, 10, "--harmonics: wants a whole number from 2 to 9, not 0x3"},
+      // an explicit K that does not fit stays a refusal; the tail named when it is too long
+      {{"--harmonics", "2", "--from", "15000", "x"}, 0, 10,
+       "--harmonics: harmonic 2 of 15000 Hz is not below --to (20000 Hz)"},
+      {{"--tail", "21", "x"}, 0, 10,
+       "--tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -89,6 +89,15 @@ std::vector<std::string> outputs(const std::string& name, int k = 5) {
 // the fundamental (amplitude ratios) within 0.1 dB from 100 Hz to 5 kHz;
 // behind a lowpass each carries |H(k f)/H(f)| and the phase of H(k f) on
 // top of the identities' -90 and 180 degrees.
+// The CSV's header and rows, without the run's marks ('#' lines, which
+// numpy's readers skip as comments).
+std::vector<std::string> csv_lines(const fs::path& p) {
+  std::vector<std::string> out;
+  for (const std::string& l : support::read_lines(p))
+    if (l.rfind("#", 0) != 0) out.push_back(l);
+  return out;
+}
+
 TEST(TyxsweepModel, PolynomialHarmonicsAloneAndBehindALowpass) {
   support::ScratchDir dir("tyxsweep");
   struct Case {
@@ -124,6 +133,70 @@ TEST(TyxsweepModel, PolynomialHarmonicsAloneAndBehindALowpass) {
   }
 }
 
+// Every harmonic within 0.5 dB of the formula from --from up, its last grid
+// point (k f at f2) included: the fades no longer scale H2 .. HK at the
+// band's ends. H1 carries the 3/4 a3 A^3 term, the harmonics the lowpass's
+// |H(k f)/H(f)|. The model squares and cubes its samples, so that at 48 kHz
+// H3 of 8 kHz and up folds back onto H2's curve near the top: the
+// polynomial with both terms is checked up to 5 kHz there, and over the
+// whole band at 96 kHz. The CSV's THD at the bottom is the formula's too.
+TEST(TyxsweepModel, HarmonicsFromTheBottomOfTheSweepToItsTop) {
+  support::ScratchDir dir("tyxsweep");
+  struct Case {
+    std::string dut, args;
+    double level, a2, a3;
+    bool lp;
+    double top;  // the highest excitation frequency checked, Hz
+  } cases[] = {
+      {"poly=0.01,0.001;lp=2000,0.707", "--level 2 --seconds 4 --harmonics 3", 2, 0.01, 0.001, true, 5000},
+      {"poly=0.01,0.001;lp=2000,0.707", "--harmonics 3", 1, 0.01, 0.001, true, 5000},
+      // a short sweep, 2.9 cycles of L at 20 Hz: H2's response, 26 dB above
+      // H3's, reaches into H3's window at the bottom
+      {"poly=0.01,0.001", "--seconds 1 --harmonics 3", 1, 0.01, 0.001, false, 5000},
+      {"poly=0.01,0.001", "--seconds 0.75", 1, 0.01, 0.001, false, 5000},
+      {"poly=0.01,0", "", 1, 0.01, 0, false, 20000},
+      {"poly=0,0.001", "--harmonics 3", 1, 0, 0.001, false, 20000},
+      {"poly=0.02,0.002", "--level 2 --rate 96000 --to 20000 --harmonics 3", 2, 0.02, 0.002, false, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dut + " " + c.args);
+    Ran r = tyxsweep(dir.path(), model(c.dut), c.args + " m");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double h1 = 1 + 0.75 * c.a3 * c.level * c.level;
+    const double base[2] = {c.a2 * c.level / 2 / h1, c.a3 * c.level * c.level / 4 / h1};
+    auto want = [&](int k, double f) {
+      double h = c.lp ? std::abs(lowpass(k * f, 2000, 0.707) / lowpass(f, 2000, 0.707)) : 1.0;
+      return base[k - 2] * h;
+    };
+    for (int k = 2; k <= 3; ++k) {
+      if (base[k - 2] == 0) continue;
+      std::vector<Row> rows = frd(dir / ("m.h" + std::to_string(k) + ".frd"));
+      ASSERT_GT(rows.size(), 300u);
+      EXPECT_EQ(rows.front().f, 20);
+      int below100 = 0;
+      for (const Row& row : rows) {
+        if (row.f > c.top) continue;
+        below100 += row.f < 100;
+        ASSERT_NEAR(row.db, db(want(k, row.f)), 0.5) << "H" << k << " at " << row.f << " Hz";
+      }
+      EXPECT_EQ(below100, 112);  // log2(5) octaves of 48
+      const Row& last = rows.back();
+      EXPECT_GT(k * last.f, 20000 / std::exp2(1.0 / 48));
+      EXPECT_NEAR(last.db, db(want(k, last.f)), 0.5) << "H" << k << "'s last grid point, " << last.f << " Hz";
+    }
+    // THD at the bottom rows, from the CSV's last column
+    std::vector<std::string> csv = csv_lines(dir / "m.csv");
+    ASSERT_GT(csv.size(), 10u);
+    for (std::size_t i = 1; i <= 5; ++i) {
+      double f = 0;
+      ASSERT_EQ(std::sscanf(csv[i].c_str(), "%lf,", &f), 1);
+      double thd = std::stod(csv[i].substr(csv[i].rfind(',') + 1));
+      double w = 100 * std::hypot(want(2, f), want(3, f));
+      EXPECT_NEAR(thd, w, 0.06 * w) << "THD at " << f << " Hz";
+    }
+  }
+}
+
 // H of a second-order lowpass in OUT.frd within 0.05 dB and 0.5 degrees
 // from 50 Hz to 15 kHz; a delay of 1 ms puts the impulse response's peak at
 // sample 48 of 48 kHz (and its phase at -360 f tau).
@@ -146,20 +219,117 @@ TEST(TyxsweepModel, LowpassResponseAndDelayedImpulse) {
   EXPECT_EQ(summary(d, "IR peak"), "1.000 ms (sample 48)");
   std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py wav '" +
                                        (dir / "dl.ir.wav").string() + "'"));
-  int rate = 0, ch = 0, frames = 0, at = -1;
+  int rate = 0, ch = 0, frames = 0, at = -1, cue = -1;
   std::string dtype;
   double peak = 0, other = 1;
-  in >> rate >> dtype >> ch >> frames >> at >> peak >> other;
+  in >> rate >> dtype >> ch >> frames >> at >> peak >> other >> cue;
   EXPECT_EQ(rate, 48000);
   EXPECT_EQ(dtype, "float32");
   EXPECT_EQ(ch, 1);
-  EXPECT_EQ(frames, 24000);  // the tail, 0.5 s
-  EXPECT_NEAR(at, 48, 1);
+  // From halfway to H2's advance (L ln 2/2 = 4816 samples) before the
+  // latency of 48 to 0.5 s after it.
+  EXPECT_EQ(cue, 4816 - 48);
+  EXPECT_EQ(frames, cue + 48 + 24000);
+  EXPECT_NEAR(at - cue, 48, 1);
   for (const Row& row : frd(dir / "dl.frd"))
     if (row.f >= 50 && row.f <= 15000) {
       ASSERT_NEAR(row.db, 0, 0.01) << row.f;
       ASSERT_LT(deg_diff(row.deg, -360 * row.f * 0.001), 0.5) << row.f;
     }
+}
+
+// A device's latency is found first and the windows placed around it: H1
+// flat to 0.05 dB with the phase of the delay, and the peak at the latency,
+// for every latency the record holds (2 s with the default 0.5 s tail:
+// 25439 samples after the sweep, less half the tail, 279.9 ms). Beyond
+// that: status 1 naming the latency and the --tail that holds it, nothing
+// written (0.6 s: a record of 2^18 samples, 156511 after the sweep, room for
+// latencies up to 2.96 s); with that tail the measurement is right.
+TEST(TyxsweepModel, LatencyFoundAndHeld) {
+  support::ScratchDir dir("tyxsweep");
+  auto check = [&](const Ran& r, double ms) {
+    ASSERT_EQ(r.status, 0) << r.err;
+    char peak[64];
+    std::snprintf(peak, sizeof peak, "%.3f ms (sample %d)", ms, static_cast<int>(std::lround(ms * 48)));
+    EXPECT_EQ(summary(r, "IR peak"), peak);
+    int n = 0;
+    for (const Row& row : frd(dir / "lat.frd")) {
+      ++n;
+      ASSERT_NEAR(row.db, 0, 0.05) << row.f << " Hz at " << ms << " ms";
+      ASSERT_LT(deg_diff(row.deg, -360 * row.f * ms / 1000), 0.05) << row.f << " Hz at " << ms << " ms";
+    }
+    EXPECT_EQ(n, 479);
+  };
+  for (double ms : {1.0, 100.0, 250.0, 279.0}) {
+    SCOPED_TRACE(ms);
+    char dut[32];
+    std::snprintf(dut, sizeof dut, "delay=%g", ms);
+    check(tyxsweep(dir.path(), model(dut), "lat"), ms);
+  }
+  struct Beyond {
+    double ms;
+    const char* tail;
+  } beyond[] = {{300, "0.6"}, {375, "0.6"}, {450, "0.6"}, {600, "0.6"}};
+  for (const Beyond& b : beyond) {
+    SCOPED_TRACE(b.ms);
+    char dut[32];
+    std::snprintf(dut, sizeof dut, "delay=%g", b.ms);
+    Ran r = tyxsweep(dir.path(), model(dut), "far");
+    EXPECT_EQ(r.status, 1);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "tyxsweep: the response's latency, %.1f ms, is more than the record holds (279.9 ms with --tail "
+                  "0.5): measure with --tail %s or more\n",
+                  b.ms, b.tail);
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const std::string& f : outputs("far")) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    check(tyxsweep(dir.path(), model(dut), std::string("--tail ") + b.tail + " lat"), b.ms);
+  }
+}
+
+// OUT.ir.wav is the response OUT.frd is made from: its spectrum, with time 0
+// at its cue point (read by a RIFF reader of the test's own), is the FRD's
+// within 0.01 dB and 0.05 degrees at every row; the summary gives the same
+// sample. Before 0 it holds what the FRD's window holds there (an advance
+// of 0.5 ms, by itself or against channel B), after a long latency the
+// zeros from 0 to its window.
+TEST(TyxsweepFiles, TheImpulseResponseIsTheFrdsOwn) {
+  support::ScratchDir dir("tyxsweep");
+  struct Case {
+    std::string dut, args;
+    int peak;  // the largest sample, from time 0
+  } cases[] = {
+      {"lp=2000,0.707", "", 4},
+      {"delay=-0.5", "", -24},
+      {"delay=-0.5", "--ref b", -24},
+      {"poly=0.01,0.001;lp=2000,0.707", "--rate 44100 --level 2", 4},
+      {"delay=300", "--tail 0.6", 14400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dut + " " + c.args);
+    Ran r = tyxsweep(dir.path(), model(c.dut), c.args + " w");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string py = "/usr/bin/python3 " TYRAX_SOURCE_DIR "/tests/tyxsweep/read_outputs.py ";
+    std::istringstream in(support::shell(py + "wav '" + (dir / "w.ir.wav").string() + "'"));
+    int rate = 0, ch = 0, frames = 0, at = -1, cue = -1;
+    std::string dtype;
+    double peak = 0, other = 1;
+    in >> rate >> dtype >> ch >> frames >> at >> peak >> other >> cue;
+    ASSERT_GE(cue, 0);
+    EXPECT_EQ(at - cue, c.peak);
+    char said[96];
+    std::snprintf(said, sizeof said, "%d samples, time 0 at sample %d (its cue point)", frames, cue);
+    EXPECT_EQ(summary(r, "w.ir.wav").rfind(said, 0), 0u) << summary(r, "w.ir.wav");
+    std::istringstream sp(
+        support::shell(py + "wavfrd '" + (dir / "w.ir.wav").string() + "' '" + (dir / "w.frd").string() + "'"));
+    int rows = 0;
+    double ddb = 1, ddeg = 1;
+    sp >> rows >> ddb >> ddeg;
+    EXPECT_GT(rows, 400);
+    EXPECT_LT(ddb, 0.01);
+    EXPECT_LT(ddeg, 0.05);
+  }
 }
 
 // The matched filter's ratio: the response's energy over the noise's power
@@ -185,8 +355,9 @@ TEST(TyxsweepModel, SignalToNoiseFromTheTail) {
   EXPECT_NEAR(snr[2] - snr[1], 3.0, 0.5);
 }
 
-// The loop: the impulse response is one sample at 0, no harmonic above
-// -120 dB, THD nil; the same through channel B and over channel B.
+// The loop: the impulse response is one sample at 0 (the WAV's cue point),
+// no harmonic above -120 dB, THD nil; the same through channel B and over
+// channel B.
 TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
   support::ScratchDir dir("tyxsweep");
   for (const char* args : {"lo", "--channel b lo", "--ref b lo", "--harmonics 9 --seconds 4 lo"}) {
@@ -195,11 +366,12 @@ TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(support::shell("/usr/bin/python3 " TYRAX_SOURCE_DIR
                                          "/tests/tyxsweep/read_outputs.py wav '" + (dir / "lo.ir.wav").string() + "'"));
-    int rate = 0, ch = 0, frames = 0, at = -1;
+    int rate = 0, ch = 0, frames = 0, at = -1, cue = -1;
     std::string dtype;
     double peak = 0, other = 1;
-    in >> rate >> dtype >> ch >> frames >> at >> peak >> other;
-    EXPECT_EQ(at, 0);
+    in >> rate >> dtype >> ch >> frames >> at >> peak >> other >> cue;
+    EXPECT_GT(cue, 0);
+    EXPECT_EQ(at, cue);
     EXPECT_NEAR(peak, 1.0, 1e-6);
     EXPECT_LT(other, 1e-6);
     int k = std::string(args).find("--harmonics 9") != std::string::npos ? 9 : 5;
@@ -215,8 +387,9 @@ TEST(TyxsweepLoop, OneSampleAtZeroAndNoHarmonics) {
 }
 
 // The files as other readers see them: the CSV through Python's csv module
-// (its THD the root sum of its own harmonic columns, empty cells above
-// f2/k), the picture's size and curves, the FRD comment lines, the summary.
+// (its THD the root sum of its own harmonic columns, nan cells above f2/k)
+// and numpy.loadtxt, the picture's size and curves, the FRD comment lines,
+// the summary.
 TEST(TyxsweepFiles, CsvPictureAndSummary) {
   support::ScratchDir dir("tyxsweep");
   Ran r = tyxsweep(dir.path(), model("poly=0.01,0.001"), "--harmonics 4 d");
@@ -242,6 +415,11 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
   double worst = 1;
   in >> worst;
   EXPECT_LT(worst, 1e-3);
+  int lrows = 0, lcols = 0, nans = 0;
+  in >> lrows >> lcols >> nans;
+  EXPECT_EQ(lrows, 479);
+  EXPECT_EQ(lcols, 7);
+  EXPECT_EQ(nans, empty[3] + empty[4] + empty[5] + empty[6]);
 
   pc::Image img;
   std::string err;
@@ -267,9 +445,43 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
   double thd = 0;
   ASSERT_EQ(std::sscanf(summary(r, "THD at 1 kHz").c_str(), "%lf %%", &thd), 1);
   EXPECT_NEAR(thd, 100 * std::hypot(0.005, 0.00025) / 1.00075, 0.002);
-  EXPECT_EQ(summary(r, "sweep"), "20 Hz to 20000 Hz in 2.072 s at 48000 Hz, 1 V peak");
+  EXPECT_EQ(summary(r, "sweep"), "20 Hz to 20000 Hz in 2.000 s at 48000 Hz, 1 V peak, after 0.201 s fading in from 10 Hz");
+  EXPECT_EQ(summary(r, "d.ir.wav"), "28816 samples, time 0 at sample 4816 (its cue point), 0.500 s kept after 0.000 ms");
   // 1.011 V against the model's 10 V: 20 log10(0.1011) = -19.90 dBFS
   EXPECT_EQ(summary(r, "level"), "channel A peaks at 1.011 V (0.10 dBV, -19.90 dBFS)");
+}
+
+// A band under an octave: the default K cut to what it holds (H2 and H3
+// from 5 kHz, none from 15 kHz) and said so, the files of that K and no
+// more; --seconds 0.5 plays 0.5 s from f1 to f2.
+TEST(TyxsweepFiles, TheDefaultHarmonicsCutToANarrowBand) {
+  support::ScratchDir dir("tyxsweep");
+  Ran r = tyxsweep(dir.path(), model("poly=0.01,0.001"), "--from 5000 n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(summary(r, "harmonics"), "H2 to H3, not the default H2 to H5: the band holds no more");
+  for (const std::string& f : outputs("n", 3)) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  EXPECT_FALSE(fs::exists(dir / "n.h4.frd"));
+  EXPECT_EQ(support::read_lines(dir / "n.csv")[0], "frequency_hz,h1_db,h1_deg,h2_db,h3_db,thd_percent");
+  // (below 8 kHz, where the model's H3 folds back onto H2's curve)
+  for (const Row& row : frd(dir / "n.h2.frd"))
+    if (row.f < 8000) {
+      ASSERT_NEAR(row.db, db(0.005 / 1.00075), 0.1) << row.f;
+    }
+
+  Ran none = tyxsweep(dir.path(), {}, "--from 15000 --seconds 0.5 o");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(summary(none, "harmonics"), "none, not the default H2 to H5: the band holds no harmonic");
+  EXPECT_EQ(summary(none, "THD at 1 kHz"), "none (no harmonic measured)");
+  EXPECT_EQ(summary(none, "sweep").rfind("15000 Hz to 20000 Hz in 0.500 s at 48000 Hz", 0), 0u) << none.out;
+  for (const std::string& f : outputs("o", 1)) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  EXPECT_FALSE(fs::exists(dir / "o.h2.frd"));
+  std::vector<std::string> csv = csv_lines(dir / "o.csv");
+  EXPECT_EQ(csv[0], "frequency_hz,h1_db,h1_deg,thd_percent");
+  EXPECT_EQ(csv[1], "15000.0000,0.0000,0.0000,nan");
+
+  Ran asked = tyxsweep(dir.path(), {}, "--harmonics 5 --from 5000 n");
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_EQ(asked.err, "tyxsweep: --harmonics: harmonic 5 of 5000 Hz is not below --to (20000 Hz)\n");
 }
 
 // A sweep over a second says how far it has got on standard error; a
@@ -278,7 +490,7 @@ TEST(TyxsweepFiles, ProgressLineForLongSweeps) {
   support::ScratchDir dir("tyxsweep");
   Ran longer = tyxsweep(dir.path(), {}, "p");
   ASSERT_EQ(longer.status, 0);
-  EXPECT_EQ(longer.err, "tyxsweep: 2.07 s sweep, 0.66 s tail: measuring... processing... writing... done\n");
+  EXPECT_EQ(longer.err, "tyxsweep: 2.00 s sweep, 0.53 s tail: measuring... processing... writing... done\n");
   Ran shorter = tyxsweep(dir.path(), {}, "--seconds 0.5 p");
   ASSERT_EQ(shorter.status, 0);
   EXPECT_EQ(shorter.err, "");
@@ -307,6 +519,9 @@ TEST(TyxsweepRefusals, BadInputWritesNothing) {
       {{}, "--harmonics 12 old", "tyxsweep: --harmonics: wants a whole number from 2 to 9, not 12"},
       {{}, "--harmonics 9 --from 3000 old", "tyxsweep: --harmonics: harmonic 9 of 3000 Hz is not below --to (20000 Hz)"},
       {{}, "--seconds two old", "tyxsweep: --seconds: not a number: two"},
+      {{}, "--from 0x10 old", "tyxsweep: --from: not a number: 0x10"},
+      {{}, "--tail 21 old",
+       "tyxsweep: --tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
       {{}, "--tail old", "tyxsweep: --tail: not a number: old"},
       {{}, "--verbose old", "tyxsweep: unknown option --verbose"},
       {{}, "", "tyxsweep: OUT: missing (the name the output files start with)"},
@@ -340,7 +555,7 @@ TEST(TyxsweepRefusals, ABreakLeavesNoOutput) {
     SCOPED_TRACE(at);
     Ran r = tyxsweep(dir.path(), {{"TYRAX_ADC", "model"}, {"TYXSWEEP_TEST_BREAK", at}}, "b");
     EXPECT_EQ(r.status, 130);
-    EXPECT_EQ(r.err, std::string("tyxsweep: 2.07 s sweep, 0.66 s tail: ") + progress +
+    EXPECT_EQ(r.err, std::string("tyxsweep: 2.00 s sweep, 0.53 s tail: ") + progress +
                          "\ntyxsweep: interrupted; nothing written\n");
     EXPECT_EQ(r.out, "");
     for (const auto& [f, bytes] : before) EXPECT_EQ(support::slurp(dir / f), bytes) << f;

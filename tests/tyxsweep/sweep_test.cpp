@@ -5,6 +5,7 @@
 // a delay its sample and its phase, the sweep itself one sample at 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -27,30 +28,61 @@ double deg(std::complex<double> h) { return std::arg(h) * 180 / M_PI; }
 double deg_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
 TEST(SweepPlan, HandWorkedNumbers) {
-  // cycles = round(f1 T'/ln(f2/f1)); L = cycles/f1; T = L ln(f2/f1).
+  // L = T/ln(f2/f1); the lead-in from f0 = f1/2, or from f1 less an eighth
+  // of the band's octaves when that is less (P = T/8); the sweep
+  // ceil((P + T) rate) samples.
   struct Case {
     double f1, f2, seconds, tail, rate;
-    double l;           // s
+    double l, f0, lead;  // s, Hz, s
     int nsweep, ntail, nrec;
   } cases[] = {
-      // 40/ln 1000 = 5.79 -> 6 cycles; T = 0.3 ln 1000 = 2.072327 s = 99471.7 samples
-      {20, 20000, 2, 0.5, 48000, 0.3, 99472, 24000, 131072},
-      // 100/ln 100 = 21.71 -> 22; T = 0.22 ln 100 = 1.013136 s = 44679.3 samples
-      {100, 10000, 1, 0.5, 44100, 0.22, 44680, 22050, 131072},
-      // 15/ln 100 = 3.26 -> 3; T = 0.06 ln 100 = 0.276310 s = 2210.5 samples
-      {50, 5000, 0.3, 0.1, 8000, 0.06, 2211, 800, 4096},
+      // L = 2/ln 1000 = 0.2895297, P = L ln 2 = 0.2006866 (9.97 octaves: the octave);
+      // (0.2006866 + 2) 48000 = 105632.96
+      {20, 20000, 2, 0.5, 48000, 0.28952965460, 10, 0.20068666377, 105633, 24000, 131072},
+      // L = 1/ln 100 = 0.2171472; 6.64 octaves: P = 1/8, f0 = 100/100^(1/8) = 56.234;
+      // 1.125 44100 = 49612.5
+      {100, 10000, 1, 0.5, 44100, 0.21714724095, 56.234132519, 0.125, 49613, 22050, 131072},
+      // L = 0.3/ln 100 = 0.0651442; P = 0.3/8 = 0.0375, f0 = 50/100^(1/8) = 28.117;
+      // 0.3375 8000 = 2700
+      {50, 5000, 0.3, 0.1, 8000, 0.06514417229, 28.117066259, 0.0375, 2700, 800, 4096},
+      // --seconds 0.5 plays 0.5 s from f1 to f2, no rounding of L; P = L ln 2
+      {20, 20000, 0.5, 0.5, 48000, 0.07238241365, 10, 0.05017166594, 26409, 24000, 65536},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.f1) + " to " + std::to_string(c.f2));
+    SCOPED_TRACE(std::to_string(c.f1) + " to " + std::to_string(c.f2) + " in " + std::to_string(c.seconds));
     SweepPlan p = plan_of(c.f1, c.f2, c.seconds, c.tail, c.rate);
-    EXPECT_NEAR(p.l, c.l, 1e-12);
-    EXPECT_NEAR(p.t, c.l * std::log(c.f2 / c.f1), 1e-12);
+    EXPECT_NEAR(p.l, c.l, 1e-10);
+    EXPECT_EQ(p.t, c.seconds);
+    EXPECT_NEAR(p.f0, c.f0, 1e-8);
+    EXPECT_NEAR(p.lead, c.lead, 1e-10);
     EXPECT_EQ(p.nsweep, c.nsweep);
     EXPECT_EQ(p.ntail, c.ntail);
     EXPECT_EQ(p.nrec, c.nrec);
-    EXPECT_NEAR(p.advance(2), c.l * std::log(2.0) * c.rate, 1e-9);
-    // f1 L whole: the harmonics are the sweep advanced
-    EXPECT_NEAR(c.f1 * p.l, std::round(c.f1 * p.l), 1e-9);
+    EXPECT_NEAR(p.advance(2), p.l * std::log(2.0) * c.rate, 1e-9);
+  }
+}
+
+// The sweep's k-th harmonic is the sweep advanced by L ln k: with a rate at
+// which L ln 2 is a whole number of samples, sin(2 phi(t)) is the sweep's
+// sample L ln 2 later (both at full level there); the fade-in is 0 at the
+// start, 1 from f1 on, and the sweep's own harmonic carries its k-th power.
+TEST(SweepSignal, ItsHarmonicIsItselfAdvanced) {
+  // L = 1/ln 10, L ln 2 = 0.30103 s: 30103 samples at 100 kHz
+  SweepPlan p = plan_of(100, 1000, 1, 0.2, 100000, 1, 2);
+  ASSERT_NEAR(p.advance(2), 30103.0, 0.001);
+  std::vector<float> x = sweep_signal(p), x2 = sweep_harmonic_signal(p, 2);
+  const int lead = static_cast<int>(std::ceil(p.lead * p.rate)), adv = 30103;
+  double worst = 0;
+  for (int j = lead; j + adv < p.nsweep - 2000; j += 7) worst = std::max(worst, static_cast<double>(std::fabs(x2[j] - x[j + adv])));
+  EXPECT_LT(worst, 2e-3);  // the advance's rest of 0.0003 samples at up to 1 kHz, and float rounding
+  EXPECT_EQ(sweep_fade(p, 0), 0.0);
+  EXPECT_NEAR(sweep_fade(p, lead / 2), 0.5, 1e-3);  // half a Hann over the lead-in
+  EXPECT_EQ(sweep_fade(p, lead + 1), 1.0);
+  for (int j : {lead / 4, lead / 2}) {
+    double f = sweep_fade(p, j);
+    if (std::fabs(x[j]) > 1e-3) {
+      EXPECT_NEAR(std::fabs(x2[j]) / (f * f), std::fabs(std::sin(2 * std::asin(x[j] / f))), 1e-3);
+    }
   }
 }
 
@@ -61,12 +93,14 @@ TEST(SweepPlan, RefusesWhatCannotBeMeasured) {
     const char* starts;  // the option the reason names
   } cases[] = {
       {20, 20000, 0.1, 0.5, 5, "--seconds: 0.1 s is too short a sweep from 20 Hz"},
-      {20, 20000, 30, 0.5, 5, "--seconds: a sweep of 30.0487 s and a tail of 0.5 s need 1466340 samples, more than 1048576"},
+      {20, 20000, 30, 0.5, 5, "--seconds: a sweep of 33.0103 s and a tail of 0.5 s need 1608495 samples, more than 1048576"},
+      // the tail the longer: it is the one named
+      {20, 20000, 2, 21, 5, "--tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
       {20, 20000, 2, 0.0001, 5, "--tail:"},
       {20, 20000, 1e300, 0.5, 5, "--seconds: a sweep of"},  // no int holds its samples
       {20, 20000, 2, 1e300, 5, "--tail: a sweep of"},
       {3000, 20000, 2, 0.5, 7, "--harmonics: harmonic 7 of 3000 Hz is not below --to (20000 Hz)"},
-      // 9 cycles, L = 4.5 ms: H9's window (L ln(10/8)/2) is 24 samples
+      // L = 4.34 ms: H9's window (L ln(10/8)/2) is 23 samples
       {2000, 20000, 0.01, 0.5, 9, "--harmonics: 9 do not fit"},
   };
   for (const Case& c : cases) {
@@ -102,6 +136,21 @@ TEST(SweepWindows, PartTheRecordWithoutOverlap) {
     }
     // HK's window stays clear of H1's end on the circle.
     EXPECT_GT(w.back().lo + p.nrec, w[0].hi);
+    // Moved by a latency, with less kept after it: the same shapes around
+    // their new centres, each response's time origin where it was.
+    std::vector<SweepWindow> m = sweep_windows(p, 1000, 5000);
+    ASSERT_EQ(m.size(), w.size());
+    EXPECT_EQ(m[0].lo, w[0].lo + 1000);
+    EXPECT_EQ(m[0].hi, 1000 + 5000 - 1);
+    for (int i = 0; i < k; ++i) {
+      EXPECT_EQ(m[i].origin, w[i].origin);
+      EXPECT_EQ(m[i].c, w[i].c + 1000);
+      if (i > 0) {
+        EXPECT_EQ(m[i].lo, w[i].lo + 1000);
+        EXPECT_EQ(m[i].hi, w[i].hi + 1000);
+        for (int j = w[i].lo; j <= w[i].hi; j += 13) ASSERT_EQ(m[i].at(j + 1000), w[i].at(j));
+      }
+    }
   }
 }
 
@@ -154,8 +203,14 @@ TEST(SweepAnalyse, TheSweepItselfAndADelay) {
   std::vector<float> x = sweep_signal(p);
   SweepResult r = sweep_analyse(p, x, x);
   ASSERT_FALSE(r.ir.empty());
-  EXPECT_NEAR(r.ir[0], 1.0, 1e-6);
-  for (std::size_t j = 1; j < r.ir.size(); ++j) ASSERT_LT(std::fabs(r.ir[j]), 1e-6) << "sample " << j;
+  // From halfway to H2's advance on: L ln 2/2 = 0.1003 s before 0.
+  EXPECT_EQ(r.ir_zero, static_cast<int>(std::floor(p.advance(2) / 2)));
+  EXPECT_EQ(r.ir.size(), static_cast<std::size_t>(r.ir_zero + p.ntail));
+  EXPECT_NEAR(r.ir[r.ir_zero], 1.0, 1e-6);
+  for (std::size_t j = 0; j < r.ir.size(); ++j)
+    if (static_cast<int>(j) != r.ir_zero) {
+      ASSERT_LT(std::fabs(r.ir[j]), 1e-6) << "sample " << j;
+    }
   for (const SweepRow& row : r.rows)
     for (const auto& h : row.hk)
       if (h) {
