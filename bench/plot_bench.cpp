@@ -89,7 +89,7 @@ class Page {
     paxes.flo = nsgnl.df;
     globals.inoise = 1;
     ok = scratch_open(kUnitChirp);
-    if (ok) make_chirp();
+    if (ok) make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
     SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
     TYXAX();
   }

@@ -31,7 +31,7 @@ void setup_entry() {
   paxes.ftone = 1000.0f;
   if (nsgnl.admode() == AdMode::ChannelB) nsgnl.ich1 = 2;
   if (has_b(nsgnl.admode())) nsgnl.ich2 = 2;
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   INITT(0);
   SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   tyxlines();

@@ -45,8 +45,10 @@ Vec<float> channel(const Records& r, int ich) { return ich == 1 ? r.xa : r.xb; }
 
 void frstim() {
   WAIT_PLS();
-  if (globals.inoise == 1) chirp_record();
-  else if (globals.inoise == 2) impulse_record();
+  const Sampling s = sampling_now();
+  Records r = records_now();
+  if (globals.inoise == 1) chirp_record(s, r, sigbuf.xchirp, nsgnl.cpeak);
+  else if (globals.inoise == 2) impulse_record(s, r);
 }
 
 void frscal(const Sampling& s, Records& r) {

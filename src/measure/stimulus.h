@@ -43,13 +43,14 @@ void reset_acquisition();
 // at start; a bad value ends the program with status 2.
 void choose_acquisition();
 
-// The stimulus records of the measurement commands, on the state blocks.
-// make_chirp: DFSWEEP for nsgnl.nfft into sigbuf.xchirp (peak 32767, unscaled
-// peak in nsgnl.cpeak), then the stimulus scratch file (open) is
-// rewritten with nfft and the nfft values.
-void make_chirp();
-// Chirp output record: xchirp reloaded from the stimulus scratch file, then
-// idac(i) = trunc(xchirp(i) volt/10); fscal = cpeak.
-void chirp_record();
+// The stimulus records of the measurement commands.
+// The chirp of n samples into xchirp (peak 32767; the peak before scaling in
+// cpeak), then the stimulus scratch file (open) rewritten with n and the n
+// values.
+void make_chirp(int n, Vec<float> xchirp, float& cpeak);
+// Chirp output record of s into r: xchirp reloaded from the stimulus
+// scratch file, then idac(i) = trunc(xchirp(i) volt/10); fscal = cpeak,
+// the chirp's peak before scaling.
+void chirp_record(const Sampling& s, Records& r, Vec<float> xchirp, float cpeak);
 // Impulse output record: idac cleared, idac(1) = trunc(volt 32767/10); fscal = 1.
-void impulse_record();
+void impulse_record(const Sampling& s, Records& r);

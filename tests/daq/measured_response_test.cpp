@@ -95,7 +95,7 @@ class MeasuredResponse : public ::testing::Test {
     nsgnl.nfft = static_cast<std::int16_t>(nfft);
     tyxdt();
     paxes.flo = nsgnl.df;
-    make_chirp();
+    make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
     TYXAX();
     nsgnl.iadflag = static_cast<std::int16_t>(iadflag);
     nsgnl.ich1 = iadflag == 2 ? 2 : 1;

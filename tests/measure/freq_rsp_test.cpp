@@ -14,6 +14,16 @@
 
 namespace {
 
+// The output records on the settings and records of the state blocks.
+void chirp_now() {
+  Records r = records_now();
+  chirp_record(sampling_now(), r, sigbuf.xchirp, nsgnl.cpeak);
+}
+void impulse_now() {
+  Records r = records_now();
+  impulse_record(sampling_now(), r);
+}
+
 // The loop gain of the simulated board: in at 10/32768 V per count, the
 // stimulus counted at 10/32767 V per count.
 constexpr double kLoop = 32767.0 / 32768.0;
@@ -30,7 +40,7 @@ class FreqRsp : public ::testing::Test {
     nsgnl.volt = 5.0f;
     nsgnl.navg = 1;
     ASSERT_TRUE(scratch_open(kUnitChirp));
-    make_chirp();
+    make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   }
   void TearDown() override { scratch_close_all(); }
 
@@ -40,8 +50,8 @@ class FreqRsp : public ::testing::Test {
     nsgnl.iadflag = static_cast<std::int16_t>(iadflag);
     nsgnl.ich1 = iadflag == 2 ? 2 : 1;
     nsgnl.ich2 = iadflag == 2 || iadflag == 3 ? 2 : 1;
-    if (inoise == 1) chirp_record();
-    else impulse_record();
+    if (inoise == 1) chirp_now();
+    else impulse_now();
     std::int16_t ierr = 1;
     // As GETDAT hands it over: the longest record has no channel B of its own.
     float* xb = nsgnl.nfft < 16384 ? sigbuf.xb.data() : nullptr;
@@ -108,7 +118,7 @@ TEST_F(FreqRsp, RatioModesAreOneWithoutTheStimulus) {
 TEST_F(FreqRsp, LongestRecordOnChannelA) {
   nsgnl.nfft = 16384;
   tyxdt();
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   nsgnl.tcor = 0.5f;
   pass(1);
   expect_response(sigbuf.xa, 5.0 * kLoop, 0.5);
