@@ -323,10 +323,12 @@ void TYXDI() {
   }
   cmdst.imenu = kDistortion;
   tyxdt();
-  const Sampling s = sampling_now();
-  Records rec = records_now();
   pltst.iplot = kPlotDistortion;
   for (;;) {
+    // Taken anew for each picture: the a/d mode may have been set in the
+    // menus before a Replot.
+    const Sampling s = sampling_now();
+    Records rec = records_now();
     try {
       run_once(s, rec, sigbuf.idac2);
     } catch (const Quit&) {

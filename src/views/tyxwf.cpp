@@ -112,7 +112,8 @@ struct Horizon {
 struct Waterfall {
   const float* x;
   bool ltime;
-  Sampling smp;  // the record's settings, on the grid of the 1024-point transforms
+  Grid grid;     // of the 1024-point transforms
+  Sampling smp;  // the record's settings, taken anew for each picture
   std::int16_t w = 0;
   int nwin = 0, s = 0, ch = 1;
   bool asked = false;
@@ -217,7 +218,7 @@ struct Waterfall {
   void curve(const Frame& f, const Spfr& fr, const float* z, Horizon& hz, std::vector<WfPt>& pts) const {
     fr.curve_window();
     for (int k = 0; k < 512; ++k) {
-      float fk = std::clamp(static_cast<float>(k) * smp.grid.df, fr.fa, fr.fb);
+      float fk = std::clamp(static_cast<float>(k) * grid.df, fr.fa, fr.fb);
       float re = z[2 * k], im = k == 0 ? 0.0f : z[2 * k + 1];
       float v = std::clamp(std::sqrt(re * re + im * im) + 1.0e-35f, paxes.yl, paxes.yh);
       WINCOT(fk, v, pts[static_cast<std::size_t>(k)].ix, pts[static_cast<std::size_t>(k)].iy);
@@ -232,7 +233,7 @@ struct Waterfall {
     const float* xc = x + (ch == 2 ? kNbuf : 0);
     const Layout L = page();
 
-    const Spfr fr = spectrum_frame(smp.grid);
+    const Spfr fr = spectrum_frame(grid);
     const bool logx = log_x(paxes.lgt);
     const bool logy_frame = fr.kframe >= 2;
     const std::string ylab = spectrum_ylabel();
@@ -282,9 +283,15 @@ void TYXWF(float* x, bool ltime) {
   // a command derives its own: a Limits meanwhile bounds flo by this df.
   const Grid grid = grid_from_clock(nsgnl.iclk, 1024);
   install_grid(grid);
-  Waterfall v{x, ltime, sampling_now()};
-  if (v.ask() && v.draw()) {
-    run_submenu(kWaterfall, [&](Command cmd) { return cmd == Command::replot && v.ask() && v.draw(); });
+  Waterfall v{x, ltime, grid, {}};
+  // The settings are taken for each picture: the a/d mode may have been set
+  // in the menus before a Repeat.
+  auto picture = [&] {
+    v.smp = sampling_now();
+    return v.ask() && v.draw();
+  };
+  if (picture()) {
+    run_submenu(kWaterfall, [&](Command cmd) { return cmd == Command::replot && picture(); });
   }
   // Every way out (eXit, 0 or Escape at the question, Escape while drawing)
   // leaves the TIME menu on the bar: the menu held before the last key may be

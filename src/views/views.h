@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/grid.h"
+#include "common/modes.h"
 #include "common/text.h"
 #include "gterm/gterm.h"
 #include "state/command.h"
@@ -33,7 +34,7 @@ void PLTOCT(const float* g, const float* f, float fmax);
 // The channel question of stereo data (asked until a or b, A offered each
 // time; Escape takes it); the channel of the other a/d modes (the ratio
 // modes keep it in A). 1 = A, 2 = B.
-int askchan(std::string_view prompt);
+int askchan(std::string_view prompt, AdMode mode);
 
 // The limit pair of a view's panel: each question on a cleared prompt line;
 // either order; a pair of equal limits would give a window of no height,
