@@ -23,29 +23,15 @@
 #include "state/state.h"
 #include "ui/ui.h"
 
-Command TYXNF() {
-  WAIT_PLS();
-  const Sampling s = sampling_now();
-  Records r = records_now();
-  int n = s.nfft, nh = n / 2 + 1;
-  const float dt = grid_from_clock(s.iclk, n).dt;
-  // The data on hand before the passes: they come back when no floor is
-  // produced (Esc, no pass, a back end that ends the passes), so that leaving
-  // the command loses nothing.
-  const KeptData kept(s, r);
+namespace {
+
+// The passes with a silent output until a key, the power of every bin of
+// each added up in xs; the count is shown at (ix, iy). The number of passes,
+// or -1 when a pass was lost or the back end ended the passes.
+int floor_passes(const Sampling& s, const Records& r, int ix, int iy) {
+  const int n = s.nfft;
   Vec<float> xa = r.xa, xs = r.xs;
-
-  // Only the chirp's unscaled peak is wanted: the scale of a chirp response.
-  float fscal = 0.0f;
-  DFSWEEP(xs.data(), n, 0.0f, fscal);
-  std::fill_n(xs.data(), n, 0.0f);
-
-  const TermState st = SVSTAT();
-  SETCOLOR(colors.icolmap(kColorFore));
-  int ix, iy;
-  SEELOC(ix, iy);
   std::fill_n(sigbuf.idac2.data(), n, std::int16_t{0});
-
   // Channel A is recorded in every a/d mode; mode B alone would leave it
   // unwritten.
   const AdMode mode = s.mode == AdMode::ChannelB ? AdMode::ChannelA : s.mode;
@@ -53,11 +39,7 @@ Command TYXNF() {
   while (!pc::key_waiting()) {
     const Acquired got =
         acquire(s, sigbuf.idac2.data(), r, static_cast<int>(mode), npass == 0 ? Pass::first : Pass::later);
-    if (got == Acquired::kept) {
-      UNWAIT_PLS();
-      kept.restore();
-      return Command::none;
-    }
+    if (got == Acquired::kept) return -1;
     if (got == Acquired::failed) throw ProgramEnd{"getdat error in tyxnf", 1};
     ++npass;
     TYXPROMPT();
@@ -65,6 +47,51 @@ Command TYXNF() {
     MOVABS(ix, iy);
     FAST(xa.data(), n);
     for (int k = 1; k <= n / 2 - 1; ++k) xs[k] += xa[2 * k] * xa[2 * k] + xa[2 * k + 1] * xa[2 * k + 1];
+  }
+  return npass;
+}
+
+// The floor of npass passes into xa (packed, imaginary parts 0), scaled
+// like a chirp response by fscal; its largest value.
+float floor_spectrum(const Records& r, int n, float fscal, int npass) {
+  Vec<float> xa = r.xa, xs = r.xs;
+  float vmax = 1.0e-30f;
+  for (int k = 0; k < n / 2 + 1; ++k) {
+    float v = fscal * std::sqrt(xs[k] / static_cast<float>(npass));
+    xa[2 * k] = v;
+    xa[2 * k + 1] = 0.0f;
+    vmax = std::max(vmax, v);
+  }
+  return vmax;
+}
+
+}  // namespace
+
+Command TYXNF() {
+  WAIT_PLS();
+  const Sampling s = sampling_now();
+  Records r = records_now();
+  const int n = s.nfft;
+  const float dt = grid_from_clock(s.iclk, n).dt;
+  // The data on hand before the passes: they come back when no floor is
+  // produced (Esc, no pass, a back end that ends the passes), so that leaving
+  // the command loses nothing.
+  const KeptData kept(s, r);
+
+  // Only the chirp's unscaled peak is wanted: the scale of a chirp response.
+  float fscal = 0.0f;
+  DFSWEEP(r.xs.data(), n, 0.0f, fscal);
+  std::fill_n(r.xs.data(), n, 0.0f);
+
+  const TermState st = SVSTAT();
+  SETCOLOR(colors.icolmap(kColorFore));
+  int ix, iy;
+  SEELOC(ix, iy);
+  const int npass = floor_passes(s, r, ix, iy);
+  if (npass < 0) {
+    UNWAIT_PLS();
+    kept.restore();
+    return Command::none;
   }
   int key = pc::read_whole_key();
   WAIT_PLS();
@@ -76,13 +103,7 @@ Command TYXNF() {
     return Command::none;
   }
 
-  float vmax = 1.0e-30f;
-  for (int k = 0; k < nh; ++k) {
-    float v = fscal * std::sqrt(xs[k] / static_cast<float>(npass));
-    xa[2 * k] = v;
-    xa[2 * k + 1] = 0.0f;
-    vmax = std::max(vmax, v);
-  }
+  const float vmax = floor_spectrum(r, n, fscal, npass);
   r.fscal = fscal;
   UNWAIT_PLS();
   RESTAT(st);
@@ -92,7 +113,7 @@ Command TYXNF() {
     TYXANYKEY(" DONE - Noise floor is lower than plot boundary. ");
   } else {
     GCLR();
-    PLTFAST(xa.data(), n, dt);
+    PLTFAST(r.xa.data(), n, dt);
     TYXANYKEY(" Number of passes used to calculate the noise floor =" + fmt_I(npass, 3));
   }
   return Command::none;

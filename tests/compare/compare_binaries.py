@@ -31,7 +31,10 @@ NAMED = ["<Esc>", "<Enter>", "<Up>", "<Down>", "<Left>", "<Right>", "<Home>", "<
 # Known ways into the measurements and the views, so that short scripts reach them.
 ROUTES = ["mf", "mfptw<Enter><Idle 400>", "mfpi10<Enter>", "mfpe", "mfpg", "mfpo", "mfpn", "mfpt", "mfptw<Idle 400>",
           "mfpte", "ptd", "mt", "mn<Idle 30>", "md", "mi", "ads<Esc>", "adr<Esc>", "adb<Esc>",
-          "afg<Esc>", "afi<Esc>", "afa<Esc>", "kss1<Enter>", "kr", "kw", "kd"]
+          "afg<Esc>", "afi<Esc>", "afa<Esc>", "kss1<Enter>", "kr", "kw", "kd",
+          # a/d mode set in the menus inside a view, then its picture again
+          "md<Idle 100>1000<Enter><Idle 100>0<Enter><Esc>adb<Esc>r<Idle 100>0<Enter>",
+          "mfptw<Enter><Idle 400><Esc>ads<Esc>r<Enter><Idle 400>", "mfpe<Esc>ads<Esc>r"]
 
 
 def script(rng):
