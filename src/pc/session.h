@@ -2,6 +2,8 @@
 // script of TYRAX_KEYS, installs the SIGINT handler; at the end writes
 // final.png into TYRAX_SHOTS and closes the window.
 #pragma once
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
 
@@ -36,5 +38,21 @@ void present();
 
 // <Shot NAME>: writes NAME.png into TYRAX_SHOTS (nothing when unset).
 void take_shot(const std::string& name);
+
+// Ctrl-C held back for the life of the object (a set of files being put in
+// place, which must not end part old, part new); a SIGINT that came meanwhile
+// is seen when it ends.
+struct HoldBreak {
+  sigset_t old;
+  HoldBreak() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGINT);
+    sigprocmask(SIG_BLOCK, &s, &old);
+  }
+  ~HoldBreak() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  HoldBreak(const HoldBreak&) = delete;
+  HoldBreak& operator=(const HoldBreak&) = delete;
+};
 
 }  // namespace pc

@@ -159,19 +159,6 @@ std::string save_error(const std::string& name, pc::Saved st) {
          (st == pc::Saved::refused ? std::string("write-protected") : reason.empty() ? "not a file" : reason) + ")";
 }
 
-// Ctrl-C is held back while the files are written, so that the set is never
-// part old, part new.
-struct HoldBreak {
-  sigset_t old;
-  HoldBreak() {
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, SIGINT);
-    sigprocmask(SIG_BLOCK, &s, &old);
-  }
-  ~HoldBreak() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
-
 int run(int argc, const char* const* argv) {
   Options o;
   std::string why;
@@ -204,7 +191,7 @@ int run(int argc, const char* const* argv) {
     for (const BandFilter& f : res.filters)
       files.emplace_back(o.filters + "." + room_band_label(f.band) + ".frd", filter_frd(f));
   if (!files.empty()) {
-    HoldBreak hold;
+    pc::HoldBreak hold;
     pc::FileSet set;
     pc::Saved st = pc::Saved::done;
     for (const auto& [name, data] : files)

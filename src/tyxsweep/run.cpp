@@ -83,19 +83,6 @@ void break_point(const char* where) {
   pc::pump_events();
 }
 
-// Ctrl-C is held back while the files are written, so that the set is never
-// part old, part new.
-struct HoldBreak {
-  sigset_t old;
-  HoldBreak() {
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, SIGINT);
-    sigprocmask(SIG_BLOCK, &s, &old);
-  }
-  ~HoldBreak() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
-
 // On JACK, how long the take held the server: its frames from the take's
 // first cycle to its last (the lead of silence and the round trip
 // included), beside the sweep and tail it played. Empty on the other back
@@ -336,7 +323,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   // are written: a failure leaves the earlier set whole.
   progress.step(" writing...");
   {
-    HoldBreak hold;
+    pc::HoldBreak hold;
     pc::FileSet set;
     pc::Saved st = pc::Saved::done;
     const std::string run = run_id();

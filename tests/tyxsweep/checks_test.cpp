@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "daq/backend.h"
+#include "run_tyxsweep.h"
 #include "support.h"
 #include "tyxsweep/run.h"
 
@@ -23,25 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-Ran tyxsweep(const fs::path& dir, const std::map<std::string, std::string>& env, const std::string& args) {
-  std::string vars;
-  for (const auto& [k, v] : env) vars += k + "='" + v + "' ";
-  std::string cmd = "cd '" + dir.string() + "' && env -i PATH=/usr/bin:/bin " + vars + TYXSWEEP_BIN " " + args +
-                    " >sweep.out 2>sweep.err";
-  int st = std::system(cmd.c_str());
-  Ran r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-  r.out = support::slurp(dir / "sweep.out");
-  r.err = support::slurp(dir / "sweep.err");
-  return r;
-}
-
-std::map<std::string, std::string> model(const std::string& dut) { return {{"TYRAX_ADC", "model"}, {"TYRAX_DUT", dut}}; }
+using sweeptest::model;
+using sweeptest::Ran;
+using sweeptest::tyxsweep;
 
 // The names in dir other than the runner's own two.
 std::vector<std::string> made_in(const fs::path& dir) {

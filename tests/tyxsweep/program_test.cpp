@@ -19,6 +19,7 @@
 
 #include "daq/backend.h"
 #include "pc/video.h"
+#include "run_tyxsweep.h"
 #include "support.h"
 #include "tyxsweep/picture.h"
 #include "tyxsweep/run.h"
@@ -28,26 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using cd = std::complex<double>;
 
-struct Ran {
-  int status = -1;
-  std::string out, err;
-};
-
-// tyxsweep with args in dir, with a plain environment and these variables.
-Ran tyxsweep(const fs::path& dir, const std::map<std::string, std::string>& env, const std::string& args) {
-  std::string vars;
-  for (const auto& [k, v] : env) vars += k + "='" + v + "' ";
-  std::string cmd = "cd '" + dir.string() + "' && env -i PATH=/usr/bin:/bin " + vars + TYXSWEEP_BIN " " + args +
-                    " >sweep.out 2>sweep.err";
-  int st = std::system(cmd.c_str());
-  Ran r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-  r.out = support::slurp(dir / "sweep.out");
-  r.err = support::slurp(dir / "sweep.err");
-  return r;
-}
-
-std::map<std::string, std::string> model(const std::string& dut) { return {{"TYRAX_ADC", "model"}, {"TYRAX_DUT", dut}}; }
+using sweeptest::model;
+using sweeptest::Ran;
+using sweeptest::tyxsweep;
 
 struct Row {
   double f, db, deg;
