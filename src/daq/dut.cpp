@@ -34,7 +34,16 @@ const Form kForms[] = {
     {"noise", "v", 1},      {"seed", "n", 1},         {"zload", "Re,Le,fs,Qms,Qes", 5},
     {"rseries", "R", 1},    {"zlossy", "K,n", 2},     {"zl2r2", "L2,R2", 2},
     {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
+    {"echo", "ms,g", 2},    {"piston", "RADIUS_MM", 1}, {"angle", "hDEGREES or vDEGREES", 1},
 };
+
+// The speed of sound of the piston's wavenumber, m/s.
+constexpr double kSoundSpeed = 343.0;
+// The piston's level behind its baffle, re on axis: -100 dB.
+constexpr double kBehindBaffle = 1.0e-5;
+// The largest radius a piston may have, mm: ka stays within the range the
+// Bessel function is worked in up to the highest trial frequency.
+constexpr double kPistonMostMm = 10000.0;
 
 // The largest |H| of a second-order low or high pass: 1 up to Q = 1/sqrt 2,
 // the resonance's Q/sqrt(1 - 1/(4 Q^2)) above.
@@ -48,6 +57,7 @@ double stage_peak(const Dut::Stage& s) {
     case Dut::kLowpass:
     case Dut::kHighpass: return second_order_peak(s.p2);
     case Dut::kPeak: return std::max(1.0, std::pow(10.0, s.p3 / 20.0));  // A^2 at f0 for a lift
+    case Dut::kEcho: return 1.0 + std::fabs(s.p2);
   }
   return 1.0;
 }
@@ -79,7 +89,7 @@ std::vector<double> trial_frequencies(const Dut& d) {
 // The names of the items behind a Dut, for the checks' messages.
 struct DutItems {
   std::vector<std::string> stages;  // one per linear stage
-  std::string poly, noise, zload, rseries, room;
+  std::string poly, noise, zload, rseries, room, piston;
 };
 
 // A description parse_dut has read, taken only when its samples are finite
@@ -128,6 +138,8 @@ bool dut_holds(const Dut& d, const DutItems& items, std::string& err) {
       if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
         return fail(items.stages[i], "the response is not a finite number at " + g_text(f) + " Hz");
     }
+    if (d.piston_mm > 0.0 && !std::isfinite(d.piston(f)))
+      return fail(items.piston, "the response is not a finite number at " + g_text(f) + " Hz");
     if (!d.load) continue;
     cplx z = d.z(f), b = d.divider(f);
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
@@ -158,9 +170,23 @@ cplx Dut::h(double f) const {
         v *= cplx(1.0 - x * x, x * a / s.p2) / cplx(1.0 - x * x, x / (a * s.p2));
         break;
       }
+      case kEcho: v *= 1.0 + s.p2 * std::polar(1.0, -2.0 * std::numbers::pi * f * s.p1 / 1000.0); break;
     }
   }
-  return v;
+  return v * piston(f);
+}
+
+// The far field of a rigid circular piston in an infinite baffle, re on axis:
+// 2 J1(x)/x with x = k a sin(theta); the pattern is the same on every orbit
+// through the axis, so the angle's orbit does not change it.
+double Dut::piston(double f) const {
+  if (piston_mm <= 0.0) return 1.0;
+  const double theta = std::fabs(angle_deg);
+  if (theta > 90.0) return kBehindBaffle;
+  const double x = 2.0 * std::numbers::pi * f / kSoundSpeed * piston_mm / 1000.0 *
+                   std::sin(theta * std::numbers::pi / 180.0);
+  if (x < 1e-6) return 1.0 - x * x / 8.0;
+  return 2.0 * std::cyl_bessel_j(1.0, x) / x;
 }
 
 cplx Dut::z(double f) const {
@@ -184,7 +210,7 @@ cplx Dut::divider(double f) const {
 bool Dut::flat() const {
   for (const Stage& s : linear)
     if (s.kind != kGain) return false;
-  return !load && room.empty();
+  return !load && room.empty() && piston_mm <= 0.0;
 }
 
 bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
@@ -192,7 +218,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
   d.text = text;
   std::set<std::string> seen;
   bool rseries_given = false;
-  std::string rseries_item, poly_item, noise_item, zload_item, room_item, coil_item;
+  std::string rseries_item, poly_item, noise_item, zload_item, room_item, coil_item, piston_item, angle_item;
   std::vector<std::string> stage_items;  // the item of each linear stage
   std::size_t at = 0;
   while (at <= text.size()) {
@@ -212,12 +238,21 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     for (const Form& f : kForms)
       if (name == f.name) form = &f;
     if (!form)
-      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2)");
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle)");
     std::string usage = std::string("wants ") + form->name + "=" + form->args;
     if (eq == std::string::npos) return fail(usage);
 
-    std::vector<double> v;
     std::string rest = item.substr(eq + 1);
+    if (name == "angle") {
+      // The orbit's letter, then the degrees as any other number.
+      std::string a = trim(rest);
+      if (a.empty() || (a[0] != 'h' && a[0] != 'v')) return fail(usage);
+      if (!seen.insert(name).second) return fail("given twice");
+      d.orbit = a[0];
+      rest = a.substr(1);
+    }
+
+    std::vector<double> v;
     for (std::size_t p = 0; p <= rest.size();) {
       std::size_t q = rest.find(',', p);
       if (q == std::string::npos) q = rest.size();
@@ -238,8 +273,8 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     const bool room_count = v.size() == 1 || v.size() == 2 || v.size() == 6 || v.size() == 7;
     if (form->count == 0 ? !room_count : static_cast<int>(v.size()) != form->count) return fail(usage);
 
-    bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak";
-    if (!linear && !seen.insert(name).second) return fail("given twice");
+    bool linear = name == "gain" || name == "delay" || name == "lp" || name == "hp" || name == "peak" || name == "echo";
+    if (!linear && name != "angle" && !seen.insert(name).second) return fail("given twice");
     if (name == "lp" || name == "hp" || name == "peak") {
       if (v[0] <= 0) return fail("f0 must be greater than 0");
       if (v[1] <= 0) return fail("Q must be greater than 0");
@@ -252,6 +287,10 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     else if (name == "lp") d.linear.push_back({Dut::kLowpass, v[0], v[1]});
     else if (name == "hp") d.linear.push_back({Dut::kHighpass, v[0], v[1]});
     else if (name == "peak") d.linear.push_back({Dut::kPeak, v[0], v[1], v[2]});
+    else if (name == "echo") {
+      if (v[0] < 0) return fail("the delay must be 0 or more ms");
+      d.linear.push_back({Dut::kEcho, v[0], v[1]});
+    }
     else if (name == "poly") d.a2 = v[0], d.a3 = v[1], poly_item = item;
     else if (name == "noise") {
       if (v[0] < 0) return fail("the noise must be 0 or more volts");
@@ -291,6 +330,14 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
       if (v[1] <= 0) return fail("R2 must be greater than 0");
       d.l2 = v[0], d.r2 = v[1];
       coil_item = item;
+    } else if (name == "piston") {
+      if (!(v[0] > 0) || v[0] > kPistonMostMm) return fail("the radius must be above 0 and at most 10000 mm");
+      d.piston_mm = v[0];
+      piston_item = item;
+    } else if (name == "angle") {
+      if (v[0] < -180 || v[0] > 180) return fail("the angle must lie within -180 .. 180 degrees");
+      d.angle_deg = v[0];
+      angle_item = item;
     } else if (name == "rseries") {
       if (v[0] <= 0) return fail("R must be greater than 0");
       d.rseries = v[0];
@@ -306,7 +353,11 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     err = "TYRAX_DUT: " + coil_item + ": a voice-coil loss needs a load (zload)";
     return false;
   }
-  DutItems items{stage_items, poly_item, noise_item, zload_item, rseries_item, room_item};
+  if (!angle_item.empty() && d.piston_mm <= 0.0) {
+    err = "TYRAX_DUT: " + angle_item + ": an angle needs a piston (piston)";
+    return false;
+  }
+  DutItems items{stage_items, poly_item, noise_item, zload_item, rseries_item, room_item, piston_item};
   if (!dut_holds(d, items, err)) return false;
   dut = d;
   return true;

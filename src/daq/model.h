@@ -10,6 +10,7 @@
 //   lp=f0,Q                H = 1/(1 - x^2 + i x/Q), x = f/f0
 //   hp=f0,Q                H = -x^2/(1 - x^2 + i x/Q)
 //   peak=f0,Q,dB           (s^2 + s (A/Q) w0 + w0^2)/(s^2 + s w0/(A Q) + w0^2), A = 10^(dB/40)
+//   echo=ms,g              H = 1 + g e^(-i 2 pi f tau), tau = ms/1000: a reflection
 //   poly=a2,a3             y = x + a2 x^2 + a3 x^3 on the input volts, before the linear items
 //   noise=v                white Gaussian noise, v volts RMS, on every input sample
 //   seed=n                 the noise generator's seed (default 1)
@@ -21,6 +22,15 @@
 //                          one T per octave midband, crossfaded between them
 //   zlossy=K,n             adds K (i w)^n ohms to the load: a lossy voice coil
 //   zl2r2=L2,R2            adds L2 (mH) in parallel with R2 (ohms) to the load
+//   piston=a               a rigid circular piston of radius a mm in an
+//                          infinite baffle, heard in its far field: the
+//                          linear items times 2 J1(x)/x, x = k a sin(theta),
+//                          k = 2 pi f/343 m/s; behind the baffle
+//                          (theta > 90 degrees) 1e-5 (-100 dB re on axis)
+//   angle=hD | vD          where the piston is heard from: D degrees
+//                          (-180 .. 180) on the horizontal or vertical orbit,
+//                          negative vertical angles below the axis (default
+//                          on axis; only with piston)
 // Without a load channel A is the device's output and channel B the stimulus
 // itself; with one, A is the generator voltage and B = A Z/(R + Z).
 #pragma once
@@ -33,10 +43,10 @@
 #include "daq/backend.h"
 
 struct Dut {
-  enum Kind { kGain, kDelay, kLowpass, kHighpass, kPeak };
+  enum Kind { kGain, kDelay, kLowpass, kHighpass, kPeak, kEcho };
   struct Stage {
     Kind kind;
-    double p1 = 0, p2 = 0, p3 = 0;  // g | ms | f0, Q | f0, Q | f0, Q, dB
+    double p1 = 0, p2 = 0, p3 = 0;  // g | ms | f0, Q | f0, Q | f0, Q, dB | ms, g
   };
   std::string text;            // the description as given
   double a2 = 0, a3 = 0;       // poly
@@ -50,9 +60,14 @@ struct Dut {
   std::uint64_t seed = 1;
   std::vector<double> room;    // T (s) of room=: one, or one per octave 125 Hz .. 4 kHz
   std::uint64_t room_seed = 1;
+  double piston_mm = 0;        // piston=: its radius; 0 when not given
+  char orbit = 'h';            // angle=: 'h' or 'v'
+  double angle_deg = 0;        // angle=: degrees, -180 .. 180
 
-  // The linear items' product at f Hz.
+  // The linear items' product at f Hz (with the piston's pattern).
   std::complex<double> h(double f) const;
+  // The piston's pattern at f Hz at its angle: 2 J1(x)/x, 1 without a piston.
+  double piston(double f) const;
   // The load's impedance at f Hz (Re at DC, where the motional branch is open).
   std::complex<double> z(double f) const;
   // B/A: the load's share of the generator voltage, Z/(R + Z).

@@ -68,7 +68,8 @@ void ps_xy(int ix, int iy, const char* op) {
   ps_line(buf);
 }
 
-// "header.ps" in the current directory, else along PATH.
+// "header.ps" in the current directory, else along PATH, else in the
+// installed data folder (share/tyrax).
 std::string ps_find_header() {
   if (pc::file_exists("header.ps")) return "header.ps";
   std::string path = pc::env("PATH").value_or("");
@@ -83,6 +84,8 @@ std::string ps_find_header() {
     }
     b = e + 1;
   }
+  for (const std::string& dir : pc::data_dirs())
+    if (pc::file_exists(dir + "/header.ps")) return dir + "/header.ps";
   return "";
 }
 

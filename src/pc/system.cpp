@@ -68,6 +68,22 @@ std::optional<std::string> env(const char* name) {
   return std::string(v);
 }
 
+std::vector<std::string> data_dirs() {
+  std::vector<std::string> dirs;
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    std::string exe(buf, static_cast<std::size_t>(n));
+    std::size_t slash = exe.rfind('/');
+    if (slash != std::string::npos) {
+      std::string bin = exe.substr(0, slash);
+      std::size_t up = bin.rfind('/');
+      if (up != std::string::npos) dirs.push_back(bin.substr(0, up) + "/share/tyrax");
+    }
+  }
+  return dirs;
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -20,6 +21,11 @@ std::string time_text();  // "hh:mm:ss.cc"
 
 std::optional<std::string> env(const char* name);
 bool file_exists(const std::string& path);
+
+// The installed data folder: share/tyrax beside the bin folder of the
+// running program (links resolved), wherever the installation was put or
+// unpacked; none when the program's own path cannot be read.
+std::vector<std::string> data_dirs();
 
 // Runs the user's command interpreter ($SHELL, else /bin/sh) in the terminal
 // that started the program and waits for it; returns its exit status.

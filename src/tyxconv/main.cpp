@@ -8,44 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "common/cli.h"
 #include "common/number.h"
 #include "common/program_end.h"
 #include "files/datafile.h"
 #include "pc/read_file.h"
 #include "pc/replace_file.h"
 #include "pc/video.h"
+#include "tyxconv/cli.h"
 #include "tyxconv/convert.h"
 #include "tyxconv/tsfit.h"
 
 namespace {
 
-const char* const kUsage =
-    "usage: tyxconv FILE --frd OUT | --zma OUT --r OHMS | --wav OUT | --csv OUT | --png OUT | --ts --r OHMS [--json]\n"
-    "               [--channel a|b] [--smooth 1/N]\n"
-    "       tyxconv FILE --ts --r OHMS [--json] [--band LO:HI] [--re OHMS]\n"
-    "               [--added-mass G FILE2 --sd CM2 | --box LITRES FILE2 --sd CM2]\n"
-    "       tyxconv FILE FILE... --png OUT [--channel a|b] [--smooth 1/N]\n";
-
-const char* const kHelp =
-    "Converts a Tyrax data file (binary or ascii) into one output file; an FRD or\n"
-    "ZMA text file (Hz, dB or ohms, degrees) makes --frd (of an FRD), --csv and --png:\n"
-    "  --frd OUT      frequency response: Hz, dB, degrees per bin (one channel)\n"
-    "  --zma OUT      impedance of a stereo file: Hz, ohms, degrees; Z = R*B/(A-B)\n"
-    "  --wav OUT      impulse response, 32-bit float, one channel per stored channel\n"
-    "  --csv OUT      Hz, then Re, Im, dB, degrees of each channel\n"
-    "  --png OUT      magnitude and phase plot, 1200x800; several files: one curve each\n"
-    "  --ts           loudspeaker parameters (Re, the voice coil, fs, Qms, Qes, Qts) of a\n"
-    "                 stereo impedance measurement, printed; --json prints them as JSON;\n"
-    "                 a warning on standard error when the fit is more than 3 % off the curve\n"
-    "  --channel a|b  only this channel (default: the first stored; all for WAV, CSV, PNG)\n"
-    "  --r OHMS       the series resistor of the impedance, for --zma and --ts\n"
-    "  --smooth 1/N   1/N-octave smoothing of the magnitude, N 1 to 48 (FRD, CSV, PNG)\n"
-    "  --band LO:HI   --ts: fit only the bins from LO to HI Hz\n"
-    "  --re OHMS      --ts: the measured DC resistance, held as Re in the fit\n"
-    "  --added-mass G FILE2  --ts: FILE2 the same driver with G grams added: Mms, Cms, Bl, Vas\n"
-    "  --box LITRES FILE2    --ts: FILE2 the driver in a closed box of LITRES: Vas, Cms, Mms, Bl\n"
-    "  --sd CM2       the cone's effective area, wanted by --added-mass and --box\n"
-    "Exit status: 0 done, 1 the file cannot be converted or written, 2 usage.\n";
+int usage(const std::string& why) {
+  std::fprintf(stderr, "tyxconv: %s\n", why.c_str());
+  return 2;
+}
 
 // The fraction of an octave of --smooth: "1/N", N from 1 to 48; 0 otherwise.
 int smooth_of(const std::string& v) {
@@ -56,11 +35,6 @@ int smooth_of(const std::string& v) {
     n = n * 10 + (v[i] - '0');
   }
   return n >= 1 && n <= 48 ? n : 0;
-}
-
-int usage(const std::string& why) {
-  std::fprintf(stderr, "tyxconv: %s\n%s", why.c_str(), kUsage);
-  return 2;
 }
 
 int fail(const std::string& what) {
@@ -119,15 +93,16 @@ bool decimal(const std::string& v, double& x) {
   return v.find_first_not_of("0123456789.+-eE") == std::string::npos && whole_number(v, x);
 }
 
-// One of --ts's own options at argv[i]: 1 when taken (i past its values), 0
-// when argv[i] is none of them, -1 with why for a usage error.
-int ts_option(int argc, char** argv, int& i, TsArgs& t, std::string& why) {
-  const std::string a = argv[i];
+// One of --ts's own options: 1 when taken, 0 when arg is none of them, -1
+// with why for a usage error.
+int ts_option(const cli::Arg& arg, TsArgs& t, std::string& why) {
+  const std::string a = arg.name();
   if (a != "--band" && a != "--re" && a != "--added-mass" && a != "--box" && a != "--sd") return 0;
   if (t.first.empty()) t.first = a;
+  std::size_t at = 0;
   auto value = [&](std::string& v) {
-    if (i + 1 >= argc) return false;
-    v = argv[++i];
+    if (at >= arg.values.size()) return false;
+    v = arg.values[at++];
     return true;
   };
   auto bad = [&](const std::string& w) {
@@ -213,16 +188,18 @@ int run(int argc, char** argv) {
   int smooth = 0;
   TsArgs ts;
   std::string why;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
+  std::vector<cli::Arg> args;
+  const cli::Parsed how = cli::parse(kConvCli, argc, argv, args, why, true);
+  if (how != cli::Parsed::run) return cli::finish(kConvCli, how, why);
+  for (const cli::Arg& arg : args) {
+    if (!arg.opt) {
+      files.push_back(arg.value());
+      continue;
     }
+    const std::string a = arg.name();
     auto value = [&](std::string& v) {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
+      if (arg.values.empty()) return false;
+      v = arg.values.front();
       return true;
     };
     if (a == "--frd" || a == "--zma" || a == "--wav" || a == "--csv" || a == "--png") {
@@ -246,12 +223,8 @@ int run(int argc, char** argv) {
       if (!value(v)) return usage("--r wants a resistance in ohms");
       if (!whole_number(v, r) || !(r > 0)) return usage("--r wants a resistance above 0 ohms");
       have_r = true;
-    } else if (int got = ts_option(argc, argv, i, ts, why); got != 0) {
-      if (got < 0) return usage(why);
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage("unknown option " + a);
-    } else {
-      files.push_back(a);
+    } else if (int got = ts_option(arg, ts, why); got < 0) {
+      return usage(why);
     }
   }
   if (files.empty()) return usage("no input file");

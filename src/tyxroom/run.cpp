@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cli.h"
 #include "common/program_end.h"
 #include "pc/replace_file.h"
 #include "pc/session.h"
@@ -22,26 +23,30 @@
 #include "tyxroom/room.h"
 #include "tyxroom/wav.h"
 
-const char* const kRoomUsage =
-    "usage: tyxroom [--bands 1|3] [--from HZ] [--to HZ] [--channel N] [--filters OUT] [--reverse] IR.wav [OUT]\n"
-    "\n"
+const cli::Program kRoomCli{
+    "tyxroom",
+    {"[--bands 1|3] [--from HZ] [--to HZ] [--channel N] [--filters OUT] [--reverse] IR.wav [OUT]"},
     "Room-acoustic figures of an impulse response: EDT, T20, T30 (Schroeder's backward integral, the\n"
     "noise truncated and compensated after Lundeby et al.), C50, C80, D50 and Ts, per band and broadband,\n"
     "from the response's onset (its first sample 20 dB below the peak), on octave or third-octave\n"
     "filters of class 1. A figure not to be trusted is marked '*' with its reasons; one that cannot be\n"
-    "computed is '-'.\n"
-    "\n"
-    "  IR.wav          16/24/32-bit integer or 32/64-bit float WAV, any channels, 8000 Hz or more\n"
-    "  OUT             write OUT.room.csv, OUT.room.json and OUT.room.png (without it, the table alone)\n"
-    "  --bands 1|3     octaves, 31.5 Hz .. 16 kHz (default), or third octaves, 25 Hz .. 20 kHz\n"
-    "  --from HZ       the lowest nominal midband kept (default all)\n"
-    "  --to HZ         the highest nominal midband kept (default all)\n"
-    "  --channel N     the channel analysed, from 1 (default 1)\n"
-    "  --filters OUT   also write each band filter's magnitude and phase as OUT.<band>.frd\n"
-    "  --reverse       filter the time-reversed response (less filter ringing in short decays)\n"
-    "  --help          this text\n"
-    "\n"
-    "Exit status 0 done, 1 a file not written, 2 a bad option or input (nothing written).\n";
+    "computed is '-'.",
+    "IR.wav          16/24/32-bit integer or 32/64-bit float WAV, any channels, 8000 Hz or more\n"
+    "OUT             write OUT.room.csv, OUT.room.json and OUT.room.png (without it, the table alone)",
+    {
+        {"--bands", "1|3", "1", "octaves, 31.5 Hz .. 16 kHz, or third octaves, 25 Hz .. 20 kHz"},
+        {"--from", "HZ", "all", "the lowest nominal midband kept, in Hz"},
+        {"--to", "HZ", "all", "the highest nominal midband kept, in Hz"},
+        {"--channel", "N", "1", "the channel analysed, from 1"},
+        {"--filters", "OUT", "", "also write each band filter's magnitude and phase as OUT.<band>.frd"},
+        {"--reverse", nullptr, "", "filter the time-reversed response (less filter ringing in short decays)"},
+    },
+    "",
+    "0  done\n"
+    "1  a file not written\n"
+    "2  a bad option or input (nothing written)",
+    "tyxroom --bands 3 hall.wav hall   # third-octave figures; hall.room.csv, .json, .png",
+};
 
 namespace {
 
@@ -53,7 +58,6 @@ int refuse(const std::string& why) {
 struct Options {
   RoomOptions room;
   std::string input, out, filters;
-  bool help = false;
 };
 
 bool number(const std::string& opt, const char* text, double& v, std::string& why) {
@@ -66,58 +70,47 @@ bool number(const std::string& opt, const char* text, double& v, std::string& wh
   return true;
 }
 
-bool parse(int argc, const char* const* argv, Options& o, std::string& why) {
+// The options of argv into o; false with why for a usage error.
+bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli::Parsed& how) {
   std::vector<std::string> plain;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      return true;
+  std::vector<cli::Arg> args;
+  how = cli::parse(kRoomCli, argc, argv, args, why);
+  if (how != cli::Parsed::run) return how != cli::Parsed::error;
+  for (const cli::Arg& arg : args) {
+    if (!arg.opt) {
+      plain.push_back(arg.value());
+      continue;
     }
-    auto value = [&](const char*& v) {
-      if (i + 1 >= argc) {
-        why = a + ": a value is missing";
-        return false;
-      }
-      v = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
+    const std::string a = arg.name();
+    const char* v = arg.opt->value ? arg.value().c_str() : nullptr;
     double x = 0;
     if (a == "--reverse") o.room.reverse = true;
     else if (a == "--bands") {
-      if (!value(v)) return false;
       if (std::string(v) != "1" && std::string(v) != "3") {
         why = "--bands: wants 1 (octaves) or 3 (third octaves), not " + std::string(v);
         return false;
       }
       o.room.bands = v[0] - '0';
     } else if (a == "--from" || a == "--to") {
-      if (!value(v) || !number(a, v, x, why)) return false;
+      if (!number(a, v, x, why)) return false;
       if (x <= 0) {
         why = a + ": the frequency must be above 0 Hz";
         return false;
       }
       (a == "--from" ? o.room.from : o.room.to) = x;
     } else if (a == "--channel") {
-      if (!value(v) || !number(a, v, x, why)) return false;
+      if (!number(a, v, x, why)) return false;
       if (x < 1 || x != std::floor(x) || x > 65535) {
         why = "--channel: wants a whole number from 1, not " + std::string(v);
         return false;
       }
       o.room.channel = static_cast<int>(x);
     } else if (a == "--filters") {
-      if (!value(v)) return false;
       o.filters = v;
       if (o.filters.empty()) {
         why = "--filters: the name is empty";
         return false;
       }
-    } else if (a.size() > 1 && a[0] == '-') {
-      why = a + ": unknown option (see tyxroom --help)";
-      return false;
-    } else {
-      plain.push_back(a);
     }
   }
   if (plain.empty()) {
@@ -162,11 +155,9 @@ std::string save_error(const std::string& name, pc::Saved st) {
 int run(int argc, const char* const* argv) {
   Options o;
   std::string why;
-  if (!parse(argc, argv, o, why)) return refuse(why);
-  if (o.help) {
-    std::fputs(kRoomUsage, stdout);
-    return 0;
-  }
+  cli::Parsed how = cli::Parsed::run;
+  if (!parse(argc, argv, o, why, how)) return refuse(why);
+  if (how != cli::Parsed::run) return cli::finish(kRoomCli, how, why);
   std::string bytes;
   if (!read_whole(o.input, bytes, why)) return refuse(o.input + ": " + why);
   WavData wav;

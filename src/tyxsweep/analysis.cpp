@@ -276,6 +276,32 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   // H1 from the whole quotient, the harmonics from the record without what
   // lies below the band; the windows around the latency.
   res.win = sweep_windows(p, lat, res.kept);
+  if (p.gate > 0) {
+    // The gate takes H1's window: from pre before the peak to gate after it,
+    // inside the window H1 would have had. It has risen halfway to the peak,
+    // so that what comes just before the peak (an onset, the spread of an
+    // off-axis response) is kept whole.
+    SweepWindow g;
+    g.c = lat;
+    g.origin = 0;
+    const int pre = static_cast<int>(std::lround(p.pre * p.rate));
+    g.rise = pre / 2;
+    g.lo = lat - pre;
+    g.hi = lat + static_cast<int>(std::lround(p.gate * p.rate));
+    g.fall = std::max(1, (g.hi - lat) / 4);
+    if (g.lo < res.win[0].lo) {
+      res.fault = "--pre: " + ms(p.pre * p.rate, p.rate, false) + " reaches into the second harmonic's response (" +
+                  ms(lat - res.win[0].lo, p.rate, false) + " at most)";
+      return res;
+    }
+    if (g.hi > res.win[0].hi) {
+      res.fault = "--gate: " + ms(p.gate * p.rate, p.rate, false) + " is more than the record keeps after the peak (" +
+                  ms(res.win[0].hi - lat, p.rate, false) + "; a longer --tail keeps more)";
+      return res;
+    }
+    res.win[0] = g;
+    res.kept = g.hi - lat + 1;
+  }
   std::vector<std::vector<double>> wr;
   for (std::size_t k = 0; k < res.win.size(); ++k) wr.push_back(window_samples(k == 0 ? res.r : d.above, res.win[k]));
 

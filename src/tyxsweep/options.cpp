@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr double kDefaultRate = 48000, kDefaultFrom = 20, kDefaultTo = 20000;
 constexpr double kDefaultSeconds = 2, kDefaultLevel = 1, kDefaultTail = 0.5;
+constexpr double kDefaultPre = 2;  // ms of the gate's rise before the peak
 constexpr double kTopOfRate = 0.45;                 // the sweep's top, at most this share of the rate
 constexpr double kLeastRate = 1000, kMostRate = 768000;
 constexpr int kLeastHarmonics = 2, kMostHarmonics = 9, kDefaultHarmonics = 5;
@@ -45,6 +47,38 @@ bool number(const std::string& s, double& v) {
 
 }  // namespace
 
+const cli::Program kSweepCli{
+    "tyxsweep",
+    {"[--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
+     "                [--harmonics K] [--ref b] [--channel a|b] [--gate MS [--pre MS]] OUT"},
+    "Measures with one exponential sine sweep: the frequency response and the harmonic distortion\n"
+    "H2 .. HK against frequency, on the back end tyrax would use (no key is asked for). Numbers are\n"
+    "decimal (20, .5, 2e3): hexadecimal, inf and nan are refused.",
+    "OUT            the name the output files start with: OUT.frd, OUT.csv, OUT.hK.frd, OUT.ir.wav, OUT.png",
+    {
+        {"--from", "HZ", "20", "the sweep's lowest frequency, in Hz"},
+        {"--to", "HZ", "20000, at most 0.45 of the rate", "the sweep's highest frequency, in Hz"},
+        {"--seconds", "S", "2", "the sweep's duration from --from to --to, in seconds"},
+        {"--level", "VOLTS", "1, or the full scale when less", "the sweep's peak, in volts"},
+        {"--rate", "HZ", "the sound server's; 48000 on loop and model", "samples per second, 1000 to 768000"},
+        {"--tail", "S", "0.5", "the silence recorded after the sweep, in seconds"},
+        {"--harmonics", "K", "5, cut to as many as fit", "H2 .. HK, K from 2 to 9"},
+        {"--ref", "b", "the sweep", "divide by channel B as recorded instead of by the sweep"},
+        {"--channel", "a|b", "a", "the channel measured"},
+        {"--gate", "MS", "", "gate the response from --pre before its peak to MS after it (rising: half a Hann window over the pre's first half; falling: half a Hann window over the gate's last quarter); OUT.frd from 1000/MS Hz up"},
+        {"--pre", "MS", "2", "the gate's rise before the peak, in ms (only with --gate)"},
+    },
+    "TYRAX_ADC            loop (default), model or jack: the back end\n"
+    "TYRAX_DUT            the device of TYRAX_ADC=model\n"
+    "TYRAX_CAL_A, TYRAX_CAL_B  calibration files of the inputs\n"
+    "TYRAX_JACK_NAME, TYRAX_JACK_OUT, TYRAX_JACK_IN_A, TYRAX_JACK_IN_B, TYRAX_VFS  the JACK back end\n"
+    "SOURCE_DATE_EPOCH    a fixed clock for the files' dates",
+    "0  every file written\n"
+    "1  no record from the back end, a channel without a measurement, or a file not written\n"
+    "2  a bad option (nothing written)",
+    "tyxsweep --from 100 --to 10000 --seconds=1 m   # m.frd, m.csv, m.ir.wav ... measured on the loop",
+};
+
 bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, std::string& why) {
   SweepOptions o;
   bool have_out = false;
@@ -54,23 +88,26 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
   };
   static const Num nums[] = {{"--from", &SweepOptions::from},   {"--to", &SweepOptions::to},
                              {"--seconds", &SweepOptions::seconds}, {"--level", &SweepOptions::level},
-                             {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail}};
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
-    }
+                             {"--rate", &SweepOptions::rate},   {"--tail", &SweepOptions::tail},
+                             {"--gate", &SweepOptions::gate},   {"--pre", &SweepOptions::pre}};
+  std::vector<cli::Arg> args;
+  switch (cli::parse(kSweepCli, argc, argv, args, why, true)) {
+    case cli::Parsed::help: o.help = true; opt = o; return true;
+    case cli::Parsed::version: o.version = true; opt = o; return true;
+    case cli::Parsed::error: return false;
+    case cli::Parsed::run: break;
+  }
+  for (const cli::Arg& arg : args) {
+    std::string a = arg.opt ? arg.name() : arg.value();
     bool is_num = false;
     for (const Num& n : nums)
       if (a == n.name) is_num = true;
-    bool takes = is_num || a == "--harmonics" || a == "--ref" || a == "--channel";
-    if (takes && i + 1 >= argc) {
+    if (arg.opt && arg.opt->value && arg.values.empty()) {
       why = a + ": wants a value";
       return false;
     }
+    const std::string v = arg.opt && arg.opt->value ? arg.value() : std::string();
     if (is_num) {
-      std::string v = argv[++i];
       double x;
       if (!number(v, x)) {
         why = a + ": not a number: " + v;
@@ -79,7 +116,6 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
       for (const Num& n : nums)
         if (a == n.name) o.*n.field = x;
     } else if (a == "--harmonics") {
-      std::string v = argv[++i];
       double x;
       if (!number(v, x) || x != std::floor(x) || x < kLeastHarmonics || x > kMostHarmonics) {
         why = "--harmonics: wants a whole number from 2 to 9, not " + v;
@@ -87,22 +123,17 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
       }
       o.harmonics = static_cast<int>(x);
     } else if (a == "--ref") {
-      std::string v = argv[++i];
       if (v != "b" && v != "B") {
         why = "--ref: wants b (channel B as the reference), not " + v;
         return false;
       }
       o.ref_b = true;
     } else if (a == "--channel") {
-      std::string v = argv[++i];
       if (v != "a" && v != "b" && v != "A" && v != "B") {
         why = "--channel: wants a or b, not " + v;
         return false;
       }
       o.channel = static_cast<char>(v[0] | 0x20);
-    } else if (a.size() > 1 && a[0] == '-') {
-      why = "unknown option " + a;
-      return false;
     } else if (!have_out) {
       if (a.empty()) {
         why = "OUT: an empty name";
@@ -188,7 +219,33 @@ bool settle_sweep_options(const SweepOptions& o, double native_rate, double full
   // is measured or refused.
   int k = o.harmonics.value_or(kDefaultHarmonics);
   if (!o.harmonics) k = sweep_fit_harmonics(from, to, seconds, tail, rate, k);
+  if (o.pre && !o.gate) {
+    why = "--pre: only with --gate";
+    return false;
+  }
+  const double pre = o.pre.value_or(kDefaultPre);
+  if (o.gate && !(*o.gate > 0)) {
+    why = "--gate: wants a duration above 0 ms, not " + num(*o.gate);
+    return false;
+  }
+  if (o.gate && !(pre >= 0)) {
+    why = "--pre: wants a duration of 0 ms or more, not " + num(pre);
+    return false;
+  }
   if (!sweep_plan(from, to, seconds, tail, rate, level, k, plan, why)) return false;
+  if (o.gate) {
+    if (*o.gate / 1000.0 >= plan.ntail / plan.rate) {
+      why = "--gate: " + num(*o.gate) + " ms is not shorter than the tail (" + num(1000.0 * plan.ntail / plan.rate) +
+            " ms; a longer --tail)";
+      return false;
+    }
+    if (pre / 1000.0 * plan.rate >= std::floor(plan.advance(2) / 2)) {
+      why = "--pre: " + num(pre) + " ms reaches into the second harmonic's response (a longer --seconds leaves more room)";
+      return false;
+    }
+    plan.gate = *o.gate / 1000.0;
+    plan.pre = pre / 1000.0;
+  }
   if (!o.harmonics && k != kDefaultHarmonics) plan.harmonics_cut_from = kDefaultHarmonics;
   return true;
 }

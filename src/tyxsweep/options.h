@@ -5,20 +5,22 @@
 #include <optional>
 #include <string>
 
+#include "common/cli.h"
 #include "tyxsweep/sweep.h"
 
 struct SweepOptions {
   std::optional<double> from, to, seconds, level, rate, tail;  // as given
+  std::optional<double> gate, pre;                             // ms, as given
   std::optional<int> harmonics;                                // K as given (default 5, cut to what fits)
   bool ref_b = false;                                          // --ref b
   char channel = 'a';                                          // --channel
   std::string out;                                             // OUT
   bool help = false;                                           // --help
+  bool version = false;                                        // --version
 };
 
-constexpr const char* kSweepUsage =
-    "usage: tyxsweep [--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
-    "                [--harmonics K] [--ref b] [--channel a|b] OUT\n";
+// The options: the parser, --help, the manual page and the tests read them.
+extern const cli::Program kSweepCli;
 
 // The words of the command line (argv[1..]) into opt; false with the reason.
 // Numbers are decimal only (digits, a point, an exponent): no hexadecimal,

@@ -172,7 +172,8 @@ std::string sweep_wav(const SweepPlan& p, const SweepResult& r) {
 
 std::string sweep_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info) {
   std::string s = comments(p, info, "fundamental H1; frequency (Hz), magnitude (dB), phase (degrees)");
-  for (const SweepRow& row : r.rows) s += row3(row.f, db(row.h1), sweep_deg(row.h1));
+  for (const SweepRow& row : r.rows)
+    if (!(p.gate > 0) || row.f >= sweep_gate_lowest(p) * (1 - 1e-12)) s += row3(row.f, db(row.h1), sweep_deg(row.h1));
   return s;
 }
 
@@ -216,6 +217,10 @@ std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepI
   s += info.out + ".ir.wav: " + std::to_string(r.ir.size()) + " samples, time 0 at sample " +
        std::to_string(r.ir_zero) + " (its cue point), " + fmt("%.3f", r.kept / p.rate) + " s kept after " +
        fmt("%.3f", 1000.0 * r.latency / p.rate) + " ms\n";
+  if (p.gate > 0)
+    s += "gate: " + fmt("%g", 1000.0 * p.gate) + " ms after the peak, opening " + fmt("%g", 1000.0 * p.pre) +
+         " ms before it: resolves from " + fmt("%.4g", sweep_gate_lowest(p)) + " Hz (" + info.out +
+         ".frd starts there)\n";
   s += "THD at 1 kHz: " +
        (r.thd_1k ? fmt("%.4g", *r.thd_1k) + " %"
         : p.harmonics < 2 ? std::string("none (no harmonic measured)")

@@ -22,7 +22,10 @@ struct SweepInfo {
 // its one cue point. Its chunks are written by one helper, so that another
 // can join them.
 std::string sweep_wav(const SweepPlan& p, const SweepResult& r);
-// OUT.frd: the fundamental, "Hz dB degrees" per grid frequency.
+// The lowest frequency a gate resolves, Hz: one period in the gate, 1/gate.
+inline double sweep_gate_lowest(const SweepPlan& p) { return 1.0 / p.gate; }
+// OUT.frd: the fundamental, "Hz dB degrees" per grid frequency (with a gate,
+// from the lowest frequency it resolves).
 std::string sweep_frd(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);
 // OUT.hk.frd: harmonic k (2..K) in dB relative to the fundamental at the same
 // excitation frequency, and its own phase (Hk at k f), for f up to f2/k.

@@ -205,10 +205,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   SweepOptions opt;
   std::string why;
   if (!parse_sweep_options(argc, argv, opt, why)) return refuse(why);
-  if (opt.help) {
-    std::fputs(kSweepUsage, stdout);
-    return 0;
-  }
+  if (opt.help) return cli::finish(kSweepCli, cli::Parsed::help, why);
+  if (opt.version) return cli::finish(kSweepCli, cli::Parsed::version, why);
 
   // The PC layer headless, with no keys: its SIGINT handler makes Ctrl-C a
   // break that any wait of a back end sees.

@@ -122,6 +122,11 @@ std::vector<float> sweep_harmonic_signal(const SweepPlan& p, int k) { return swe
 
 double SweepWindow::at(int j) const {
   if (j < lo || j > hi) return 0.0;
+  if (rise >= 0) {
+    if (j < lo + rise) return half_hann((j - lo + 0.5) / rise);
+    if (j > hi - fall) return half_hann((hi - j + 0.5) / fall);
+    return 1.0;
+  }
   // Flat over the inner half of each side, half a Hann over the outer half.
   if (j <= c) {
     double side = c - lo;

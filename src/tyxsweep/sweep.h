@@ -31,6 +31,8 @@ struct SweepPlan {
   int nrec = 0;                // the record: the power of two >= nsweep + ntail
   int harmonics = 5;           // K: H2 .. HK are measured (1: none)
   int harmonics_cut_from = 0;  // the default K when it was cut to what the band holds, else 0
+  double gate = 0;             // --gate: seconds of H1's response kept after its peak, 0 for no gate
+  double pre = 0;              // --pre: seconds before the peak the gate rises over
 
   // The k-th harmonic's advance in samples, L ln k rate.
   double advance(int k) const;
@@ -67,6 +69,9 @@ struct SweepWindow {
   int lo = 0, hi = 0;  // first and last sample, -nrec < lo <= hi < nrec
   double c = 0;        // the window's centre in samples (the latency, less L ln k rate for Hk)
   double origin = 0;   // the response's own time zero in samples (0, or -L ln k rate)
+  // A gate instead: half a Hann window rising over the rise samples from lo,
+  // flat, half a Hann falling over the last fall samples to hi (rise -1: none).
+  int rise = -1, fall = 0;
   double at(int j) const;
 };
 

@@ -78,6 +78,9 @@ TEST(DeviceModel, LinearItemsOnPaper) {
       {"peak=1000,1,6", 0.0, {1.0, 0.0}},
       {"gain=2;lp=1000,0.5", 1000.0, {0.0, -1.0}},  // items multiply
       {"lp=1000,0.5;delay=0.25", 1000.0, {-0.5, 0.0}},  // -0.5i times a quarter turn back, -i
+      {"echo=1,0.5", 500.0, {0.5, 0.0}},    // the copy half a period late: 1 - 0.5
+      {"echo=1,0.5", 250.0, {1.0, -0.5}},   // a quarter period late: 1 - 0.5i
+      {"echo=2,-0.25", 1000.0, {0.75, 0.0}},
   };
   for (const auto& c : cases) {
     expect_cplx(parsed(c.dut).h(c.f), c.want, 1e-12, std::string(c.dut) + " at " + std::to_string(c.f));
@@ -116,7 +119,7 @@ TEST(DeviceModel, RecordCarriesHInEveryBin) {
   const int n = 512, iclk = 25;
   const double df = 1.0e6 / (n * iclk);  // 78.125 Hz
   auto out = chirp(n);
-  for (const char* text : {"gain=0.5;lp=2000,0.707", "delay=0.37", "hp=300,0.5", "peak=1000,2,-6",
+  for (const char* text : {"gain=0.5;lp=2000,0.707", "delay=0.37", "hp=300,0.5", "peak=1000,2,-6", "lp=2000,0.707;echo=1.3,0.4",
                            "delay=0.1;gain=-2;lp=5000,3", "zload=6,0.5,40,3,0.5;rseries=10",
                            "zload=6,0,40,3,0.5;zlossy=0.02,0.7;zl2r2=0.5,8;rseries=10"}) {
     SCOPED_TRACE(text);
@@ -239,7 +242,7 @@ TEST(DeviceModel, RefusesBadDescriptions) {
     const char* dut;
     const char* message;
   } cases[] = {
-      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2)"},
+      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle)"},
       {"gain", "TYRAX_DUT: gain: wants gain=g"},
       {"gain=", "TYRAX_DUT: gain=: wants gain=g"},
       {"gain=abc", "TYRAX_DUT: gain=abc: abc is not a number"},
@@ -252,6 +255,8 @@ TEST(DeviceModel, RefusesBadDescriptions) {
       {"peak=1000,1", "TYRAX_DUT: peak=1000,1: wants peak=f0,Q,dB"},
       {"delay=inf", "TYRAX_DUT: delay=inf: inf is not a number"},
       {"noise=-1", "TYRAX_DUT: noise=-1: the noise must be 0 or more volts"},
+      {"echo=-1,0.5", "TYRAX_DUT: echo=-1,0.5: the delay must be 0 or more ms"},
+      {"echo=1", "TYRAX_DUT: echo=1: wants echo=ms,g"},
       {"seed=1.5", "TYRAX_DUT: seed=1.5: the seed must be a whole number >= 0"},
       {"zload=6,0.5,40,3", "TYRAX_DUT: zload=6,0.5,40,3: wants zload=Re,Le,fs,Qms,Qes"},
       {"zload=6,0.5,0,3,0.5", "TYRAX_DUT: zload=6,0.5,0,3,0.5: fs must be greater than 0"},

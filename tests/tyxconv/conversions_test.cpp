@@ -521,7 +521,7 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
     int status;
     const char* says;
   } cases[] = {
-      {"mono --frd out --bogus", 2, "unknown option --bogus"},
+      {"mono --frd out --bogus", 2, "--bogus: unknown option"},
       {"mono", 2, "no output chosen"},
       {"--frd out", 2, "no input file"},
       {"mono --frd out --wav out", 2, "one output at a time"},

@@ -118,7 +118,7 @@ TEST(SweepOptions, EachRefusalNamesItsOption) {
       {{}, 0, 10, "OUT: missing (the name the output files start with)"},
       {{"a", "b"}, 0, 10, "OUT: one name only, not a and b"},
       {{""}, 0, 10, "OUT: an empty name"},
-      {{"--bogus", "x"}, 0, 10, "unknown option --bogus"},
+      {{"--bogus", "x"}, 0, 10, "--bogus: unknown option (see tyxsweep --help)"},
       {{"x", "--from"}, 0, 10, "--from: wants a value"},
       {{"--from", "abc", "x"}, 0, 10, "--from: not a number: abc"},
       {{"--to", "2k", "x"}, 0, 10, "--to: not a number: 2k"},

@@ -507,7 +507,7 @@ TEST(TyxsweepRefusals, BadInputWritesNothing) {
       {{}, "--tail 21 old",
        "tyxsweep: --tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
       {{}, "--tail old", "tyxsweep: --tail: not a number: old"},
-      {{}, "--verbose old", "tyxsweep: unknown option --verbose"},
+      {{}, "--verbose old", "tyxsweep: --verbose: unknown option (see tyxsweep --help)"},
       {{}, "", "tyxsweep: OUT: missing (the name the output files start with)"},
       {{}, "old new", "tyxsweep: OUT: one name only, not old and new"},
       {{{"TYRAX_ADC", "card"}}, "old", "tyxsweep: TYRAX_ADC must be loop, model or jack, not card"},
@@ -617,7 +617,7 @@ TEST(TyxsweepRefusals, AFaultAtAnyFileLeavesTheEarlierSet) {
   for (const auto& [f, bytes] : before) EXPECT_TRUE(support::slurp(dir / f) != bytes) << f << " not written";
 }
 
-// The README's examples of tyxsweep, the loop's and the model's, run as
+// The README's examples of tyxsweep, the loop's and the model's (plain and gated), run as
 // printed from a checkout's top (build/ beside them) and leave every file
 // their OUT names; the JACK example is there as TYRAX_ADC=jack tyxsweep.
 TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
@@ -644,8 +644,9 @@ TEST(TyxsweepReadme, ExamplesRunAsPrintedAndLeaveTheirFiles) {
       block += line + "\n";
     }
   }
-  ASSERT_EQ(blocks.size(), 2u) << "a loop and a model example";
+  ASSERT_EQ(blocks.size(), 3u) << "a loop, a model and a gated model example";
   EXPECT_NE(blocks[1].find("TYRAX_ADC=model"), std::string::npos);
+  EXPECT_NE(blocks[2].find("--gate"), std::string::npos);
   for (const std::string& b : blocks) {
     SCOPED_TRACE(b);
     support::ScratchDir dir("tyxsweep_readme");
