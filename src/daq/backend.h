@@ -66,6 +66,36 @@ class AcqBackend {
   // The largest peak it plays, volts (the loop's and the model's 10 V).
   virtual double full_scale() { return 10.0; }
 
+  // The stream of the live analyser (tyxlive): one continuous play and
+  // record. stream_open readies it at rate Hz (false with stream_error()
+  // saying why: a rate the back end refuses, a device that fails); each
+  // stream() then plays out[0..n-1] (volts) right after the samples played
+  // before and gives the next n samples of each input in xa, xb (volts, xb
+  // may be null). Both inputs lie behind the output by the back end's
+  // latency, and always by the same samples as each other, so that what one
+  // channel answers the other answers at the same sample (after an xrun
+  // their delay to the output may have moved). st.xruns counts the losses
+  // since the open (one for each xrun the server reports, one for each run
+  // of blocks in which a ring between us and the server ran dry or over), and
+  // st.spoiled says that some of this block's input is not what the inputs
+  // heard (an xrun filled it): the caller drops what it computes from them.
+  // false ends the stream (the device failed or the server went away;
+  // stream_error() says which).
+  struct StreamState {
+    long xruns = 0;
+    bool spoiled = false;
+  };
+  virtual bool stream_open(double rate) {
+    (void)rate;
+    return false;
+  }
+  virtual bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) {
+    (void)out, (void)xa, (void)xb, (void)n, (void)st;
+    return false;
+  }
+  virtual void stream_close() {}
+  virtual std::string stream_error() { return "this back end cannot stream"; }
+
   AcqNotices notices;
   // The clock (us) the program's measurements will start at, known before the
   // start-up call: a warning about it (a sound card slower than its fmax)

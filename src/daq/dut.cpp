@@ -35,6 +35,7 @@ const Form kForms[] = {
     {"rseries", "R", 1},    {"zlossy", "K,n", 2},     {"zl2r2", "L2,R2", 2},
     {"room", "T[,seed] or T125,T250,T500,T1k,T2k,T4k[,seed]", 0},
     {"echo", "ms,g", 2},    {"piston", "RADIUS_MM", 1}, {"angle", "hDEGREES or vDEGREES", 1},
+    {"noiseab", "va,vb", 2},
 };
 
 // The speed of sound of the piston's wavenumber, m/s.
@@ -122,9 +123,9 @@ bool dut_holds(const Dut& d, const DutItems& items, std::string& err) {
   }
   // A load takes no more than the generator's voltage: Z's real part is never
   // negative, so |R + Z| >= |Z|.
-  if (most > 0.0 && most < kSampleLeast && d.noise == 0.0)
+  if (most > 0.0 && most < kSampleLeast && d.noise == 0.0 && d.noise_a == 0.0 && d.noise_b == 0.0)
     return fail(under, "the output for 10 V in is under 1.2e-38 V, the least a sample holds: the device would give 0");
-  most += kNoisePeak * d.noise;
+  most += kNoisePeak * (d.noise + std::max(d.noise_a, d.noise_b));
   if (!(most <= kSampleMost)) return fail(items.noise, over);
 
   // The response of the first i + 1 stages, so that the first item whose
@@ -238,7 +239,7 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     for (const Form& f : kForms)
       if (name == f.name) form = &f;
     if (!form)
-      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle)");
+      return fail("unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle, noiseab)");
     std::string usage = std::string("wants ") + form->name + "=" + form->args;
     if (eq == std::string::npos) return fail(usage);
 
@@ -295,7 +296,11 @@ bool parse_dut(const std::string& text, Dut& dut, std::string& err) {
     else if (name == "noise") {
       if (v[0] < 0) return fail("the noise must be 0 or more volts");
       d.noise = v[0];
-      noise_item = item;
+      noise_item = item;  // named before a noiseab: it is the larger part of most sums
+    } else if (name == "noiseab") {
+      if (v[0] < 0 || v[1] < 0) return fail("the noise must be 0 or more volts");
+      d.noise_a = v[0], d.noise_b = v[1];
+      if (noise_item.empty()) noise_item = item;
     } else if (name == "seed") {
       if (v[0] < 0 || v[0] != std::floor(v[0]) || v[0] > 9.0e15) return fail("the seed must be a whole number >= 0");
       d.seed = static_cast<std::uint64_t>(v[0]);

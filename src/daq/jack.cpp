@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,100 @@ class JackBackend : public AcqBackend {
     }
   }
   std::string once_error() override { return once_error_; }
+
+  // The live stream: the callback runs on with no end to its take, the
+  // program a cushion of samples ahead on the way out; both inputs come
+  // back together through their rings, so A against B holds whatever
+  // happens. An xrun (the server's notice) or a ring that ran dry or over
+  // spoils the block in which it is seen; after one, the inputs' delay to
+  // the output may have moved.
+  bool stream_open(double rate) override {
+    stream_error_.clear();
+    if (gone_.load()) return stream_refused("the JACK server is gone");
+    const double fs = jack_get_sample_rate(client_);
+    if (rate != fs) {
+      char b[96];
+      std::snprintf(b, sizeof b, "the JACK server runs at %g Hz, not %g Hz", fs, rate);
+      return stream_refused(b);
+    }
+    halt();
+    jack_ringbuffer_reset(rb_out_);
+    jack_ringbuffer_reset(rb_a_);
+    jack_ringbuffer_reset(rb_b_);
+    while (sem_trywait(&wake_) == 0) {
+    }
+    const std::size_t endless = std::numeric_limits<std::size_t>::max() / 2;
+    out_total_.store(endless);
+    in_total_.store(endless);
+    for (auto& m : mark_at_) m.store(kPending);
+    marks_.store(0);
+    stream_marks_ = 0;
+    stream_dry_ = false;
+    stream_seen_ = faults_.load();
+    stream_xruns_ = 0;
+    // The cushion: what the program may lag behind the server's cycles
+    // before the output runs dry.
+    const std::size_t cushion = std::max<std::size_t>(4 * jack_get_buffer_size(client_), 4096);
+    std::vector<float> zeros(cushion, 0.0f);
+    push(zeros, 0);
+    state_.store(kArmed);
+    streaming_ = true;
+    return true;
+  }
+
+  bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) override {
+    st.spoiled = false;
+    if (!streaming_) return stream_refused("the stream is not open");
+    const float to_fs = static_cast<float>(1.0 / vfs_);
+    stream_out_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) stream_out_[i] = out[i] * to_fs;
+    stream_a_.assign(static_cast<std::size_t>(n), 0.0f);
+    stream_b_.assign(static_cast<std::size_t>(n), 0.0f);
+    std::size_t written = push(stream_out_, 0), got = pull(stream_a_, stream_b_, 0);
+    const auto t0 = Steady::now();
+    while (written < stream_out_.size() || got < stream_a_.size()) {
+      timespec ts{};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      ts.tv_nsec += kSliceMs * 1000000L;
+      if (ts.tv_nsec >= 1000000000L) ts.tv_nsec -= 1000000000L, ++ts.tv_sec;
+      const bool woke = sem_timedwait(&wake_, &ts) == 0;
+      if (gone_.load()) return stream_gone();
+      if (!woke && std::chrono::duration<double>(Steady::now() - t0).count() >= kGoneSeconds) {
+        silent_ = true;
+        gone_.store(true);
+        return stream_gone();
+      }
+      written = push(stream_out_, written);
+      got = pull(stream_a_, stream_b_, got);
+    }
+    const float to_v = static_cast<float>(vfs_);
+    for (int i = 0; i < n; ++i) {
+      xa[i] = stream_a_[i] * to_v;
+      if (xb) xb[i] = stream_b_[i] * to_v;
+    }
+    // The xruns and the rings' faults seen since the last block.
+    const long marks = marks_.load();
+    const unsigned faults = faults_.load();
+    // A ring that runs dry stays dry for cycles on end: one xrun for each
+    // run of blocks that met it.
+    const bool dry = faults != stream_seen_;
+    if (marks != stream_marks_ || dry) {
+      st.spoiled = true;
+      stream_xruns_ += (marks - stream_marks_) + (dry && !stream_dry_ ? 1 : 0);
+      stream_marks_ = marks;
+      stream_seen_ = faults;
+    }
+    stream_dry_ = dry;
+    st.xruns = stream_xruns_;
+    return true;
+  }
+
+  void stream_close() override {
+    if (!streaming_) return;
+    halt();
+    streaming_ = false;
+  }
+  std::string stream_error() override { return stream_error_; }
   double native_rate() override { return jack_get_sample_rate(client_); }
   double full_scale() override { return vfs_; }
 
@@ -894,6 +989,22 @@ class JackBackend : public AcqBackend {
   double played_peak_ = 0;  // of the last good single take's stream, volts
   Steady::time_point pumped_{};  // the front end's last pump
   GraphLoop graph_loop_;  // the graph's own loop as last probed (period 0: not yet)
+  // The live stream's.
+  bool stream_refused(const std::string& why) {
+    stream_error_ = why;
+    return false;
+  }
+  bool stream_gone() {
+    halt();
+    streaming_ = false;
+    return stream_refused(silent_ ? "the JACK server was silent for 10 s" : "the JACK server is gone");
+  }
+  bool streaming_ = false;
+  std::string stream_error_;
+  std::vector<float> stream_out_, stream_a_, stream_b_;
+  long stream_marks_ = 0, stream_xruns_ = 0;
+  unsigned stream_seen_ = 0;
+  bool stream_dry_ = false;  // the last block met a ring's fault
 };
 
 // The program's JACK back end across servers: a client while its server
@@ -945,6 +1056,31 @@ class JackLink : public AcqBackend {
     if (ierr == kAcqGone) drop();
   }
   std::string once_error() override { return error_; }
+  bool stream_open(double rate) override {
+    if (!live()) {
+      stream_error_ = "no JACK server is running";
+      return false;
+    }
+    const bool ok = live_->stream_open(rate);
+    stream_error_ = live_->stream_error();
+    return ok;
+  }
+  bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) override {
+    if (!live_) {
+      stream_error_ = "no JACK server is running";
+      return false;
+    }
+    const bool ok = live_->stream(out, xa, xb, n, st);
+    if (!ok) {
+      stream_error_ = live_->stream_error();
+      if (live_->gone()) drop();
+    }
+    return ok;
+  }
+  void stream_close() override {
+    if (live_) live_->stream_close();
+  }
+  std::string stream_error() override { return stream_error_; }
   // The last server's, while there is none.
   double native_rate() override { return live() ? rate_ = live_->native_rate() : rate_; }
   double full_scale() override { return vfs_; }
@@ -991,6 +1127,7 @@ class JackLink : public AcqBackend {
   std::string error_;           // why the last single take failed
   long frames_ = 0;             // the server's frames the last single take lasted
   double peak_ = 0;             // the largest sample the last single take played, volts
+  std::string stream_error_;    // why the stream was refused or ended
 };
 
 std::unique_ptr<AcqBackend> backend;

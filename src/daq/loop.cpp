@@ -1,5 +1,6 @@
 // The simulated loop: no acquisition hardware, the output record comes back
 // as the recording of both inputs.
+#include <cmath>
 #include <string>
 
 #include "daq/backend.h"
@@ -46,6 +47,23 @@ class SimLoop : public AcqBackend {
       for (int i = 0; i < n; ++i) xb[i] = out[i];
   }
   std::string once_error() override { return error_; }
+
+  // The stream is the output on both inputs, sample for sample, at any rate.
+  bool stream_open(double rate) override {
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+      error_ = "the loop streams at a rate above 0 Hz";
+      return false;
+    }
+    return true;
+  }
+  bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) override {
+    st.spoiled = false;
+    for (int i = 0; i < n; ++i) xa[i] = out[i];
+    if (xb)
+      for (int i = 0; i < n; ++i) xb[i] = out[i];
+    return true;
+  }
+  std::string stream_error() override { return error_; }
 
  private:
   std::string error_;

@@ -7,6 +7,8 @@
 // precision so that the model adds no error the measurement could see.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <deque>
 #include <numbers>
 #include <random>
 
@@ -250,7 +252,186 @@ void DeviceModel::through_device(int navg, double df, float* xa, float* xb) {
       na /= m;
       nb /= m;
     }
+    if (dut_.noise_a > 0.0 || dut_.noise_b > 0.0) {
+      double ea = 0.0, eb = 0.0;
+      for (int r = 0; r < m; ++r) {
+        ea += dut_.noise_a * gauss();
+        eb += dut_.noise_b * gauss();
+      }
+      na += ea / m;
+      nb += eb / m;
+    }
     xa[i] = static_cast<float>(a_[i].real() + na);
     if (xb) xb[i] = static_cast<float>(b_[i].real() + nb);
   }
+}
+
+// ---- the stream -----------------------------------------------------------
+//
+// The linear items' response H(f), the delay's whole samples left out, is
+// sampled on a grid of L bins of rate/L Hz and transformed back: an FIR of L
+// taps, turned round by P = L/8 taps so that the response's small part before
+// 0 (a band-limited response is not causal) lies inside it. L is chosen from
+// the slowest pole of the items, so that its response has died away to
+// e^-40 within the taps: the FIR then answers H at every frequency, not only
+// on its grid. Channel B (the stimulus) is delayed by the same P, and the
+// delay's whole samples go into a delay line on A (on B for a negative
+// delay), so that A against B is H exactly. The block convolution adds a
+// latency of L samples to both.
+struct DeviceModel::Stream {
+  double rate = 0;
+  std::size_t L = 0;
+  std::vector<cplx> ha, hb;       // the FIRs' spectra on 2L bins; hb empty: B is the stimulus
+  std::vector<cplx> w2;           // twiddles of 2L
+  std::vector<double> prev, cur;  // the last block and the one being filled (after poly)
+  std::vector<double> prev_b;     // the last block, for a load's B
+  std::deque<double> ya, yb;      // the inputs ready to be handed out
+  std::vector<cplx> work;
+  long delay = 0;                 // whole samples, negative: B later
+};
+
+namespace {
+
+// The slowest decay (1/s) of a second-order section of w0 and Q.
+double slowest_decay(double w0, double q) {
+  const double d = 1.0 / (4.0 * q * q) - 1.0;
+  if (d <= 0.0) return w0 / (2.0 * q);
+  return w0 * (1.0 / (2.0 * q) - std::sqrt(d));
+}
+
+}  // namespace
+
+long DeviceModel::stream_latency() const {
+  return stream_ ? static_cast<long>(stream_->L + stream_->L / 8) : 0;
+}
+
+bool DeviceModel::stream_open(double rate) {
+  error_.clear();
+  stream_.reset();
+  if (!(rate > 0.0) || !std::isfinite(rate)) {
+    error_ = "the device model streams at a rate above 0 Hz";
+    return false;
+  }
+  if (!dut_.room.empty()) {
+    error_ = "the device model does not stream a room (room=): use it with tyxroom or tyrax";
+    return false;
+  }
+  auto s = std::make_shared<Stream>();
+  s->rate = rate;
+  // The delay's whole samples out of H; a fraction stays in it.
+  double total_ms = 0.0;
+  for (const Dut::Stage& st : dut_.linear)
+    if (st.kind == Dut::kDelay) total_ms += st.p1;
+  const double total = total_ms * rate / 1000.0;
+  const double whole = std::floor(total + 0.5);
+  const bool exact = std::fabs(total - whole) < 1e-9 * std::max(1.0, std::fabs(total));
+  s->delay = static_cast<long>(exact ? whole : std::floor(total));
+  const double rest_s = (total - static_cast<double>(s->delay)) / rate;
+
+  // The slowest decay of the items decides the taps.
+  double decay = rate;  // 1/s
+  for (const Dut::Stage& st : dut_.linear) {
+    const double w0 = 2.0 * std::numbers::pi * st.p1;
+    if (st.kind == Dut::kLowpass || st.kind == Dut::kHighpass) decay = std::min(decay, slowest_decay(w0, st.p2));
+    if (st.kind == Dut::kEcho && st.p2 != 0.0) {
+      // The copy's delay must lie inside the taps, with its own tail beyond.
+      decay = std::min(decay, 40.0 / (1.0e-3 * std::fabs(st.p1) + 1.0 / rate) / 2.0);
+    }
+    if (st.kind == Dut::kPeak) {
+      const double a = std::pow(10.0, st.p3 / 40.0);
+      decay = std::min({decay, slowest_decay(w0, st.p2 * a), slowest_decay(w0, st.p2 / a)});
+    }
+  }
+  if (dut_.load) {
+    const double w = 2.0 * std::numbers::pi * dut_.fs;
+    decay = std::min(decay, slowest_decay(w, std::max(dut_.qms, dut_.qes)));
+    if (dut_.le > 0) decay = std::min(decay, (dut_.re + dut_.rseries) / (dut_.le * 1e-3));
+  }
+  const double taps = 1.25 * 40.0 / decay * rate;
+  std::size_t L = 4096;
+  while (static_cast<double>(L) < taps && L < (std::size_t{1} << 20)) L <<= 1;
+  s->L = L;
+  const std::size_t P = L / 8, n2 = 2 * L;
+
+  // H on L bins (no whole delay), to the FIR turned round by P, into 2L bins.
+  std::vector<cplx> wl(L / 2);
+  for (std::size_t k = 0; k < L / 2; ++k) wl[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(L));
+  s->w2.resize(n2 / 2);
+  for (std::size_t k = 0; k < n2 / 2; ++k) s->w2[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n2));
+  Dut lin = dut_;
+  lin.linear.clear();
+  for (const Dut::Stage& st : dut_.linear)
+    if (st.kind != Dut::kDelay) lin.linear.push_back(st);
+  auto fir = [&](bool b) {
+    std::vector<cplx> h(L);
+    for (std::size_t k = 0; k <= L / 2; ++k) {
+      const double f = static_cast<double>(k) * rate / static_cast<double>(L);
+      cplx v = lin.h(f) * std::polar(1.0, -2.0 * std::numbers::pi * f * rest_s);
+      if (b) v *= dut_.divider(f);
+      h[k] = v;
+    }
+    model_hermitian(h);
+    model_dft(h, wl, true);
+    std::vector<cplx> t(n2, 0.0);
+    for (std::size_t j = 0; j < L; ++j) t[(j + P) % L] = h[j].real() / static_cast<double>(L);
+    model_dft(t, s->w2, false);
+    return t;
+  };
+  s->ha = fir(false);
+  if (dut_.load) s->hb = fir(true);
+  s->prev.assign(L, 0.0);
+  s->prev_b.assign(L, 0.0);
+  // The latency: one block on both, P more on a plain B, and the delay line.
+  const long dA = std::max(s->delay, 0L), dB = std::max(-s->delay, 0L);
+  s->ya.assign(L + static_cast<std::size_t>(dA), 0.0);
+  // A load's B is the device's output too, behind the same delay as A.
+  s->yb.assign(dut_.load ? L + static_cast<std::size_t>(dA) : L + P + static_cast<std::size_t>(dB), 0.0);
+  rng_.seed(dut_.seed);
+  spare_ok_ = false;
+  stream_ = std::move(s);
+  return true;
+}
+
+void DeviceModel::stream_close() { stream_.reset(); }
+
+bool DeviceModel::stream(const float* out, float* xa, float* xb, int n, StreamState& st) {
+  st.spoiled = false;
+  if (!stream_) {
+    error_ = "the device model's stream is not open";
+    return false;
+  }
+  Stream& s = *stream_;
+  const std::size_t L = s.L, n2 = 2 * L;
+  auto convolve = [&](std::vector<double>& prev, const std::vector<double>& cur, const std::vector<cplx>& h,
+                      std::deque<double>& to) {
+    s.work.resize(n2);
+    for (std::size_t j = 0; j < L; ++j) s.work[j] = prev[j], s.work[L + j] = cur[j];
+    model_dft(s.work, s.w2, false);
+    for (std::size_t k = 0; k < n2; ++k) s.work[k] *= h[k];
+    model_dft(s.work, s.w2, true);
+    for (std::size_t j = 0; j < L; ++j) to.push_back(s.work[L + j].real() / static_cast<double>(n2));
+    prev = cur;
+  };
+  for (int i = 0; i < n; ++i) {
+    const double x = out[i];
+    s.cur.push_back(x + dut_.a2 * x * x + dut_.a3 * x * x * x);
+    if (!dut_.load) s.yb.push_back(x);
+    if (s.cur.size() == L) {
+      if (dut_.load) convolve(s.prev_b, s.cur, s.hb, s.yb);
+      convolve(s.prev, s.cur, s.ha, s.ya);
+      s.cur.clear();
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    double na = 0.0, nb = 0.0;
+    if (dut_.noise > 0.0) na = dut_.noise * gauss(), nb = dut_.noise * gauss();
+    if (dut_.noise_a > 0.0) na += dut_.noise_a * gauss();
+    if (dut_.noise_b > 0.0) nb += dut_.noise_b * gauss();
+    xa[i] = static_cast<float>(s.ya.front() + na);
+    s.ya.pop_front();
+    const float b = static_cast<float>(s.yb.front() + nb);
+    s.yb.pop_front();
+    if (xb) xb[i] = b;
+  }
+  return true;
 }

@@ -13,6 +13,7 @@
 //   echo=ms,g              H = 1 + g e^(-i 2 pi f tau), tau = ms/1000: a reflection
 //   poly=a2,a3             y = x + a2 x^2 + a3 x^3 on the input volts, before the linear items
 //   noise=v                white Gaussian noise, v volts RMS, on every input sample
+//   noiseab=va,vb          more of it, va volts RMS on channel A and vb on B
 //   seed=n                 the noise generator's seed (default 1)
 //   zload=Re,Le,fs,Qms,Qes a loudspeaker-like load (ohms, mH, Hz) behind
 //   rseries=R              a series resistor (ohms, default 1000)
@@ -35,6 +36,7 @@
 // itself; with one, A is the generator voltage and B = A Z/(R + Z).
 #pragma once
 #include <complex>
+#include <memory>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -57,6 +59,7 @@ struct Dut {
   double zk = 0, zn = 0;       // zlossy: K (ohms s^n), n; K 0 when not given
   double l2 = 0, r2 = 0;       // zl2r2: mH, ohms; L2 0 when not given
   double noise = 0;            // volts RMS
+  double noise_a = 0, noise_b = 0;  // noiseab: volts RMS on A and on B, beside noise
   std::uint64_t seed = 1;
   std::vector<double> room;    // T (s) of room=: one, or one per octave 125 Hz .. 4 kHz
   std::uint64_t room_seed = 1;
@@ -96,8 +99,20 @@ class DeviceModel : public AcqBackend {
   void play_record_once(const float* out, int n, double rate, float* xa, float* xb,
                         std::int16_t& ierr) override;
   std::string once_error() override;
+  // The stream: the linear items (and a load) as one FIR per channel made
+  // from their exact response, applied block by block (overlap-save); poly
+  // and the noise sample by sample; a delay's whole samples as a delay line.
+  // Both inputs lie behind the output by stream_latency() samples. room=
+  // is not streamed.
+  bool stream_open(double rate) override;
+  bool stream(const float* out, float* xa, float* xb, int n, StreamState& st) override;
+  void stream_close() override;
+  std::string stream_error() override { return error_; }
+  long stream_latency() const;
 
  private:
+  struct Stream;
+  std::shared_ptr<Stream> stream_;
   double gauss();
   void through_device(int navg, double df, float* xa, float* xb);
   // The room's response on the grid of n bins of df Hz (bins 0 .. n/2),

@@ -3,6 +3,7 @@
 // harmonics, the load, the noise, and the descriptions it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -204,6 +205,68 @@ TEST(DeviceModel, NoiseLevelAndAveraging) {
   EXPECT_NE(play(other, silence, 25).a, one.a);
 }
 
+// noiseab: each channel's own level beside noise=, all independent.
+TEST(DeviceModel, NoiseOfEachChannelBesideTheCommonNoise) {
+  const int n = 8192;
+  std::vector<std::int16_t> silence(n, 0);
+  DeviceModel m(parsed("gain=0;noiseab=0.03,0.005;seed=2"));
+  Record one = play(m, silence, 25);
+  EXPECT_NEAR(rms(one.a), 0.03, 0.03 * 0.03);
+  EXPECT_NEAR(rms(one.b), 0.005, 0.005 * 0.03);
+  DeviceModel both(parsed("gain=0;noise=0.01;noiseab=0.02,0;seed=2"));
+  Record r = play(both, silence, 25);
+  EXPECT_NEAR(rms(r.a), std::sqrt(0.01 * 0.01 + 0.02 * 0.02), 0.0224 * 0.03);
+  EXPECT_NEAR(rms(r.b), 0.01, 0.01 * 0.03);
+  Dut d;
+  std::string err;
+  EXPECT_FALSE(parse_dut("noiseab=-1,0", d, err));
+  EXPECT_EQ(err, "TYRAX_DUT: noiseab=-1,0: the noise must be 0 or more volts");
+  EXPECT_FALSE(parse_dut("noiseab=1", d, err));
+  EXPECT_EQ(err, "TYRAX_DUT: noiseab=1: wants noiseab=va,vb");
+  EXPECT_FALSE(parse_dut("noiseab=1e37,0", d, err));
+  EXPECT_EQ(err.find("TYRAX_DUT: noiseab=1e37,0: the output for 10 V in goes beyond 1e30 V"), 0u) << err;
+}
+
+// The stream: the same device sample by sample, both channels behind the
+// output by one latency; poly on A alone, a gain exact; a negative delay
+// delays B; a room is refused.
+TEST(DeviceModel, StreamsItsItemsBlockByBlock) {
+  DeviceModel m(parsed("gain=0.5;poly=0.1,0"));
+  ASSERT_TRUE(m.stream_open(48000)) << m.stream_error();
+  const long lat = m.stream_latency();
+  EXPECT_EQ(lat, 4096 + 512);
+  std::vector<float> out(20000), a(out.size()), b(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(std::sin(0.001 * i * i / 100.0));
+  AcqBackend::StreamState st;
+  // In blocks of odd lengths: the blocks do not have to meet the FIR's.
+  for (std::size_t at = 0; at < out.size();) {
+    const int len = static_cast<int>(std::min<std::size_t>(777, out.size() - at));
+    ASSERT_TRUE(m.stream(out.data() + at, a.data() + at, b.data() + at, len, st));
+    EXPECT_FALSE(st.spoiled);
+    at += static_cast<std::size_t>(len);
+  }
+  for (std::size_t j = 0; j < out.size(); ++j) {
+    const double x = j >= static_cast<std::size_t>(lat) ? out[j - lat] : 0.0;
+    ASSERT_NEAR(b[j], x, 1e-7) << j;
+    ASSERT_NEAR(a[j], 0.5 * (x + 0.1 * x * x), 1e-6) << j;
+  }
+  // delay=-1 ms: B 48 samples later than A.
+  DeviceModel early(parsed("delay=-1"));
+  ASSERT_TRUE(early.stream_open(48000));
+  std::vector<float> pulse(12000, 0.0f);
+  pulse[0] = 1.0f;
+  early.stream(pulse.data(), a.data(), b.data(), 12000, st);
+  auto peak = [](const std::vector<float>& x) {
+    return std::max_element(x.begin(), x.begin() + 12000, [](float p, float q) { return std::fabs(p) < std::fabs(q); }) - x.begin();
+  };
+  EXPECT_EQ(peak(b) - peak(a), 48);
+  EXPECT_NEAR(a[peak(a)], 1.0, 1e-9);
+  DeviceModel room(parsed("room=1"));
+  EXPECT_FALSE(room.stream_open(48000));
+  EXPECT_EQ(room.stream_error(), "the device model does not stream a room (room=): use it with tyxroom or tyrax");
+  EXPECT_FALSE(m.stream_open(0));
+}
+
 TEST(DeviceModel, RefusesARecordThatIsNoPowerOfTwo) {
   DeviceModel m(parsed("lp=1000,1"));
   std::vector<std::int16_t> out(48, 100);
@@ -242,7 +305,7 @@ TEST(DeviceModel, RefusesBadDescriptions) {
     const char* dut;
     const char* message;
   } cases[] = {
-      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle)"},
+      {"foo=1", "TYRAX_DUT: foo=1: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle, noiseab)"},
       {"gain", "TYRAX_DUT: gain: wants gain=g"},
       {"gain=", "TYRAX_DUT: gain=: wants gain=g"},
       {"gain=abc", "TYRAX_DUT: gain=abc: abc is not a number"},

@@ -61,7 +61,7 @@ TEST(DeviceModelRun, ConfigurationErrors) {
       {"jack", "", "TYRAX_ADC=jack: this build has no jack back end (the JACK or soxr library was not found; choices: loop, model)"},
 #endif
       {"model", "lp=2000", "TYRAX_DUT: lp=2000: wants lp=f0,Q"},
-      {"model", "gain=0.5;bogus=3", "TYRAX_DUT: bogus=3: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle)"},
+      {"model", "gain=0.5;bogus=3", "TYRAX_DUT: bogus=3: unknown item (gain, delay, lp, hp, peak, poly, noise, seed, zload, rseries, room, zlossy, zl2r2, echo, piston, angle, noiseab)"},
       {"model", "hp=100,-1", "TYRAX_DUT: hp=100,-1: Q must be greater than 0"},
       {"model", "gain=x", "TYRAX_DUT: gain=x: x is not a number"},
       {"model", "gain=1e38", "TYRAX_DUT: gain=1e38: the output for 10 V in goes beyond 1e30 V (a record's transform would overflow)"},

@@ -15,6 +15,7 @@
 #include "common/cli.h"
 #include "support.h"
 #include "tyxconv/cli.h"
+#include "tyxlive/options.h"
 #include "tyxroom/run.h"
 #include "tyxsweep/options.h"
 
@@ -44,7 +45,8 @@ struct Prog {
   const char* bin;
   const cli::Program* table;
 };
-const Prog kProgs[] = {{TYXCONV_BIN, &kConvCli}, {TYXSWEEP_BIN, &kSweepCli}, {TYXROOM_BIN, &kRoomCli}};
+const Prog kProgs[] = {{TYXCONV_BIN, &kConvCli}, {TYXSWEEP_BIN, &kSweepCli}, {TYXROOM_BIN, &kRoomCli},
+                       {TYXLIVE_BIN, &kLiveCli}};
 
 // The option names a text lists at the starts of its lines, by the pattern.
 std::set<std::string> listed(const std::string& text, const std::regex& line) {
