@@ -308,13 +308,13 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   for (int k = 2; k <= plan.harmonics; ++k)
     files.emplace_back(opt.out + ".h" + std::to_string(k) + ".frd", sweep_harmonic_frd(plan, res, info, k));
   files.emplace_back(opt.out + ".csv", sweep_csv(plan, res));
-  pc::Image img = sweep_png(plan, res, "tyxsweep " + opt.out);
-  std::string png, err;
-  if (!pc::png_bytes(img, png, &err)) {
+  std::string pic, err;
+  const std::string pic_name = opt.out + chart::extension(opt.plot);
+  if (!chart::render(sweep_chart(plan, res, "tyxsweep " + opt.out, opt.percent), opt.look, opt.plot, pic, err)) {
     progress.end();
-    return fail(opt.out + ".png: not written (" + err + ")");
+    return fail(pic_name + ": not written (" + err + ")");
   }
-  files.emplace_back(opt.out + ".png", std::move(png));
+  files.emplace_back(pic_name, std::move(pic));
   break_point("analysis");
 
   // Every file to its temporary first, and all put in place only when all
