@@ -1,6 +1,6 @@
 // FAST and FSST against the single-precision real transforms of FFTW
 // (planned with FFTW_MEASURE, and again with FFTW_PATIENT) on the same data,
-// n = 64 .. 16384. FFTW runs in both its forms: in place on n + 2 floats, as FAST and FSST do (their packed
+// n = 64 .. 2^20. FFTW runs in both its forms: in place on n + 2 floats, as FAST and FSST do (their packed
 // layout is FFTW's in-place half-complex array), and out of place into a
 // separate array of n + 2 floats, mostly its faster form. Every side starts
 // each iteration by copying the same input into its buffer. FFTW's inverse
@@ -13,21 +13,25 @@
 // our time over the better of all FFTW runs for the AVX2 and portable code
 // paths of FAST / FSST (forced) and for the pass formulation.
 //
-// The compute limit, in the summary's last lines: the transform needs a
+// The floor, in the summary's last lines: the transform needs a
 // fixed count of single-precision additions (and subtractions) and of
 // multiplications, the same on every code path (each value goes through the
 // same operations). Packed 8 to a 256-bit instruction (AVX2) or 16 to a
 // 512-bit one (AVX-512), they are the vector add/sub/mul instructions the
-// transform needs. The processor issues at most two vector additions and two
-// vector multiplications per cycle (separate units, at either width), so no
-// code path can take fewer than max(adds, muls) / 2 cycles; at the clock
-// measured here (a chain of dependent integer additions, one a cycle, timed
-// on the thread's CPU clock) that is the limit in ns, and FAST's time over it
-// says how far the kernels are from the arithmetic they cannot avoid.
-// Processors that run a 512-bit instruction as two 256-bit halves (the
-// AVX-512 of this machine's kind does) add no arithmetic rate with it: there
-// the AVX2 limit is the floor of both paths, and the AVX-512 one is not
-// reached by any code.
+// transform needs. How many of those the processor issues per cycle is
+// measured here at run time, at both widths, by throughput loops of fourteen
+// independent chains: additions alone, multiplications alone, and the two
+// mixed one to one (an addition may also run on a multiplier's pipe as a
+// fused multiply-add by 1.0, which rounds as the addition does). The floor
+// of a path is then the largest of adds / add rate, muls / mul rate and
+// (adds + muls) / mixed rate, in cycles; at the clock measured here (a chain
+// of dependent integer additions, one a cycle, timed on the thread's CPU
+// clock) that is the floor in ns, and FAST's time over it says how far the
+// kernels are from the arithmetic they cannot avoid. The rates printed are
+// the evidence for the floor on the processor the run is on.
+// FFTW's codelets: the SIMD set of its plans (the suffix of the codelet
+// names its plan printer shows) is printed with the summary, since a build
+// without AVX2 or AVX-512 codelets is a weaker anchor than its name says.
 // On a shared machine run it as
 //   bench_fft_bench --benchmark_repetitions=25 --benchmark_min_time=0.01
 //                   --benchmark_enable_random_interleaving=true
@@ -37,6 +41,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -143,12 +149,15 @@ void BM_Fftw(benchmark::State& st) {
   fftwf_destroy_plan(pl);
 }
 
-void lengths(benchmark::internal::Benchmark* b) {
-  for (int n = 64; n <= 16384; n *= 2) b->Arg(n);
+void lengths_to(benchmark::internal::Benchmark* b, int most) {
+  for (int n = 64; n <= most; n *= 2) b->Arg(n);
   b->MinWarmUpTime(0.02);  // the first benchmark of a run would otherwise start on a cold core
   // the fastest repetition is the least disturbed one on a shared machine
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
+void lengths(benchmark::internal::Benchmark* b) { lengths_to(b, 1 << 20); }
+// the pass formulation goes to 2^15
+void pass_lengths(benchmark::internal::Benchmark* b) { lengths_to(b, 16384); }
 
 BENCHMARK_TEMPLATE(BM_Ours, FAST, false)->Name("FAST")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Fftw, false, false)->Name("fftw_r2c")->Apply(lengths);
@@ -164,8 +173,8 @@ BENCHMARK_TEMPLATE(BM_Avx2, FAST, false)->Name("FAST_avx2")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Avx2, FSST, true)->Name("FSST_avx2")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Portable, FAST, false)->Name("FAST_portable")->Apply(lengths);
 BENCHMARK_TEMPLATE(BM_Portable, FSST, true)->Name("FSST_portable")->Apply(lengths);
-BENCHMARK_TEMPLATE(BM_Ours, fast_passes, false)->Name("fast_passes")->Apply(lengths);
-BENCHMARK_TEMPLATE(BM_Ours, fsst_passes, true)->Name("fsst_passes")->Apply(lengths);
+BENCHMARK_TEMPLATE(BM_Ours, fast_passes, false)->Name("fast_passes")->Apply(pass_lengths);
+BENCHMARK_TEMPLATE(BM_Ours, fsst_passes, true)->Name("fsst_passes")->Apply(pass_lengths);
 
 // The transform's single-precision additions (subtractions included) and
 // multiplications at n, counted per value as the kernels compute them (the
@@ -228,6 +237,96 @@ double measured_clock_hz() {
   return best;
 }
 
+// Vector instructions issued per cycle at one width (Zmm: 512 bits, else
+// 256): fourteen independent chains of vaddps (Add), vmulps (Mul), or seven
+// of each (Mixed), by 1.0 and onto 1.0 so the values stay finite and normal;
+// the fastest of a few tries on the thread's CPU clock, over the clock hz.
+enum class Mix { Add, Mul, Mixed };
+
+#if defined(__x86_64__)
+#define FB_OP(op, w, r) op " %%" w "15, %%" w #r ", %%" w #r "\n\t"
+#define FB_SEVEN(op, w, a, b, c, d, e, f, g) \
+  FB_OP(op, w, a) FB_OP(op, w, b) FB_OP(op, w, c) FB_OP(op, w, d) FB_OP(op, w, e) FB_OP(op, w, f) FB_OP(op, w, g)
+#define FB_CHAINS(opa, opb, w) FB_SEVEN(opa, w, 0, 1, 2, 3, 4, 5, 6) FB_SEVEN(opb, w, 7, 8, 9, 10, 11, 12, 13)
+#define FB_LOOP(opa, opb, w)                                                                                   \
+  for (long i = 0; i < iters; ++i)                                                                             \
+    asm volatile(FB_CHAINS(opa, opb, w) FB_CHAINS(opa, opb, w) FB_CHAINS(opa, opb, w) FB_CHAINS(opa, opb, w) :: \
+                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",  \
+                       "xmm11", "xmm12", "xmm13");
+#define FB_INIT(w)                                                                                          \
+  asm volatile("vbroadcastss %0, %%" w "15\n\t"                                                             \
+               "vmovaps %%" w "15, %%" w "0\n\tvmovaps %%" w "15, %%" w "1\n\tvmovaps %%" w "15, %%" w "2\n\t"  \
+               "vmovaps %%" w "15, %%" w "3\n\tvmovaps %%" w "15, %%" w "4\n\tvmovaps %%" w "15, %%" w "5\n\t"  \
+               "vmovaps %%" w "15, %%" w "6\n\tvmovaps %%" w "15, %%" w "7\n\tvmovaps %%" w "15, %%" w "8\n\t"  \
+               "vmovaps %%" w "15, %%" w "9\n\tvmovaps %%" w "15, %%" w "10\n\tvmovaps %%" w "15, %%" w "11\n\t" \
+               "vmovaps %%" w "15, %%" w "12\n\tvmovaps %%" w "15, %%" w "13\n\t"                              \
+               :                                                                                            \
+               : "m"(one)                                                                                   \
+               : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",       \
+                 "xmm11", "xmm12", "xmm13", "xmm15")
+#endif
+
+double issue_rate(bool zmm, Mix mix, double hz) {
+#if defined(__x86_64__)
+  if (zmm ? !fft_has_path(FftPath::avx512) : !fft_has_path(FftPath::avx2)) return 0.0;
+  auto cpu_now = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + 1e-9 * ts.tv_nsec;
+  };
+  const float one = 1.0f;
+  const long iters = 2000000;
+  double best = 0.0;
+  for (int t = 0; t < 5; ++t) {
+    double t0 = cpu_now();
+    if (zmm) {
+      FB_INIT("zmm");
+      if (mix == Mix::Add) FB_LOOP("vaddps", "vaddps", "zmm")
+      else if (mix == Mix::Mul) FB_LOOP("vmulps", "vmulps", "zmm")
+      else FB_LOOP("vaddps", "vmulps", "zmm")
+    } else {
+      FB_INIT("ymm");
+      if (mix == Mix::Add) FB_LOOP("vaddps", "vaddps", "ymm")
+      else if (mix == Mix::Mul) FB_LOOP("vmulps", "vmulps", "ymm")
+      else FB_LOOP("vaddps", "vmulps", "ymm")
+    }
+    double t1 = cpu_now();
+    best = std::max(best, 56.0 * iters / ((t1 - t0) * hz));
+  }
+  asm volatile("vzeroupper");
+  return best;
+#else
+  (void)zmm, (void)mix, (void)hz;
+  return 0.0;
+#endif
+}
+
+// The SIMD sets of the codelets FFTW's plans use at n (MEASURE, in place,
+// forward): the suffixes of the codelet names in its printed plan, such as
+// "avx" or "sse2"; "none" when it found only scalar ones.
+std::string fftw_codelets(int n) {
+  std::vector<float> b(n + 2);
+  fftwf_plan pl = fftwf_plan_dft_r2c_1d(n, b.data(), reinterpret_cast<fftwf_complex*>(b.data()), FFTW_MEASURE);
+  char* text = fftwf_sprint_plan(pl);
+  std::string s = text ? text : "";
+  std::free(text);
+  fftwf_destroy_plan(pl);
+  std::vector<std::string> sets;
+  for (const char* set : {"sse2", "avx2", "avx512", "avx-128-fma", "avx", "kcvi", "neon", "vsx", "altivec"}) {
+    std::string key = std::string("_") + set, found;
+    for (std::size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + 1)) {
+      char next = at + key.size() < s.size() ? s[at + key.size()] : ' ';
+      if (std::isalnum(static_cast<unsigned char>(next)) || next == '-' || next == '_') continue;
+      found = set;
+      break;
+    }
+    if (!found.empty()) sets.push_back(found);
+  }
+  std::string out;
+  for (const std::string& x : sets) out += (out.empty() ? "" : ", ") + x;
+  return out.empty() ? "none" : out;
+}
+
 // Keeps the console report and remembers each benchmark's time per n.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -247,7 +346,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // FFTW_MEASURE and with FFTW_PATIENT (ns), ours over each; then over the
   // best of those four FFTW runs, the AVX2 path's, the portable path's and
   // the passes' times (0 where a benchmark was left out). Then the compute
-  // limits at 16384.
+  // floors at 16384.
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%6s %8s %8s %8s %5s %5s %8s %8s %8s %5s %5s %6s %6s %6s %6s %6s %6s\n", "", "FAST", "r2c M",
@@ -271,19 +370,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (t["FAST"].count(16384) == 0) return;
     const double hz = measured_clock_hz();
     std::printf("\nclock %.3f GHz (measured)\n", hz * 1e-9);
-    for (bool inverse : {false, true}) {
-      OpCount c = transform_ops(16384, inverse);
-      const char* name = inverse ? "FSST" : "FAST";
-      for (int lanes : {8, 16}) {
-        double cycles = std::max(c.adds, c.muls) / lanes / 2.0;
-        double ns = cycles / hz * 1e9;
-        const char* path = lanes == 8 ? "avx2" : "avx512";
-        std::printf("%s compute limit at 16384, %s: %.0f adds + %.0f muls = %.0f + %.0f instructions, "
-                    "%.0f cycles = %.1f ns; %s %.1f ns = %.2fx, %s on the %s path %.1f ns = %.2fx\n",
-                    lanes == 8 ? "AVX2" : "AVX-512", name, c.adds, c.muls, c.adds / lanes, c.muls / lanes, cycles,
-                    ns, name, time(name, 16384), time(name, 16384) / ns, name, path,
-                    time(std::string(name) + (lanes == 8 ? "_avx2" : ""), 16384),
-                    time(std::string(name) + (lanes == 8 ? "_avx2" : ""), 16384) / ns);
+    std::printf("FFTW codelets at 16384: %s\n", fftw_codelets(16384).c_str());
+    for (bool zmm : {false, true}) {
+      const double ra = issue_rate(zmm, Mix::Add, hz), rm = issue_rate(zmm, Mix::Mul, hz),
+                   rx = issue_rate(zmm, Mix::Mixed, hz);
+      const int lanes = zmm ? 16 : 8;
+      const char* width = zmm ? "zmm" : "ymm";
+      if (ra <= 0.0) {
+        std::printf("%s: not on this processor\n", width);
+        continue;
+      }
+      std::printf("%s per cycle (measured): %.2f adds, %.2f muls, %.2f adds and muls mixed 1:1\n", width, ra, rm,
+                  rx);
+      for (bool inverse : {false, true}) {
+        OpCount c = transform_ops(16384, inverse);
+        const char* name = inverse ? "FSST" : "FAST";
+        const double a = c.adds / lanes, m = c.muls / lanes;
+        const double cycles = std::max({a / ra, m / rm, (a + m) / rx});
+        const double ns = cycles / hz * 1e9;
+        const std::string path = std::string(name) + (zmm ? "" : "_avx2");
+        std::printf("%s floor at 16384: %.0f adds + %.0f muls = %.0f + %.0f %s instructions, %.0f cycles = %.1f ns; "
+                    "%s %.1f ns = %.0f cycles = %.2fx the floor\n",
+                    name, c.adds, c.muls, a, m, width, cycles, ns, path.c_str(), time(path, 16384),
+                    time(path, 16384) * 1e-9 * hz, time(path, 16384) / ns);
       }
     }
   }

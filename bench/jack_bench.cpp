@@ -6,10 +6,10 @@
 // over that signal time: an xrun (the machine busy) costs a retake and shows
 // in `worst` only, so the bound is held against the best of the runs.
 // `best_rec` is the best time over the time of navg + 1 records: the loop in
-// the graph has no device in it and settles for the resampler's reach only
-// (at the server's rate not at all), so it can come below 1; what is left is
-// the round trip, the wait for the first cycle, the resampler's reach at
-// the end and the back end's own work.
+// the graph has no device in it and does not settle (resampled, the way
+// back's filter runs in and out on the played stream), so it can come below
+// 1; what is left is the round trip, the wait for the first cycle and the
+// back end's own work.
 // A single take (tyxsweep's), of 2^12 to 2^20 samples at the server's rate
 // and resampled: `wall` its best time over the signal's, `over_ms` what it
 // took beyond the signal, `frames_over` the same on the server's frame

@@ -89,7 +89,7 @@ class Page {
     paxes.flo = nsgnl.df;
     globals.inoise = 1;
     ok = scratch_open(kUnitChirp);
-    if (ok) make_chirp();
+    if (ok) make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
     SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
     TYXAX();
   }
@@ -103,15 +103,15 @@ class Page {
   static void pass(Curve curve) {
     colors.icurve = 1;
     frstim();
-    std::int16_t ierr = 1;
-    GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(), nsgnl.nfft, ierr,
-           nsgnl.iadflag);
-    frscal();
+    const Sampling s = sampling_now();
+    Records r = records_now();
+    acquire(s, r.idac.data(), r, static_cast<int>(s.mode));
+    frscal(s, r);
     for (int ich = nsgnl.ich1; ich <= nsgnl.ich2; ++ich) {
       GCLR();
       curve(ich == 1 ? sigbuf.xa.data() : sigbuf.xb.data(), nsgnl.nfft, nsgnl.dt);
     }
-    frdiv(true);
+    frdiv(s, r, true);
     UNWAIT_PLS();
   }
   bool ok = false;

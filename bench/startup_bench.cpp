@@ -204,13 +204,14 @@ void BM_FreqRsp16384(benchmark::State& state) {
   paxes.flo = nsgnl.df;
   globals.inoise = 1;
   if (!scratch_open(kUnitChirp)) state.SkipWithError("no scratch file");
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   SETCLR(colors.icolmap(17), 0, colors.icolmap(18));
   TYXAX();
   for (auto _ : state) {
     colors.icurve = 1;
     frstim();
-    frpass(true);
+    Records r = records_now();
+    frpass(sampling_now(), r, true);
     UNWAIT_PLS();
   }
   scratch_close_all();

@@ -1,6 +1,7 @@
 // tyxconv's picture of one to eight inputs of any bytes, each read as the
 // program reads a file (a data file, else an FRD or, named .zma, a ZMA
-// text), smoothed or not, drawn and encoded as a PNG in memory.
+// text), smoothed or not, drawn as a chart and written as SVG (no number in
+// it that is not finite) and as PNG in memory.
 //
 // Input: the files separated by the line "--next--"; a file that starts with
 // "z:" is named as a ZMA.
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/video.h"
+#include "chart/chart.h"
 #include "tyxconv/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,23 +41,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     names.push_back(name);
   }
   if (ins.empty()) return 0;
-  pc::Image img;
+  chart::Chart pic;
   if (ins.size() == 1 && ins[0].data) {
     std::vector<const ConvChannel*> chans;
     for (const ConvChannel& ch : ins[0].c.ch) chans.push_back(&ch);
-    img = conv_png(ins[0].c, chans);
+    pic = conv_chart(ins[0].c, chans);
   } else if (ins.size() == 1) {
-    img = conv_png_text(ins[0].t);
+    pic = conv_chart_text(ins[0].t);
   } else {
     std::vector<ConvCurve> curves;
     for (std::size_t i = 0; i < ins.size(); ++i)
       curves.push_back(ins[i].data ? ConvCurve{&ins[i].c, &ins[i].c.ch.front(), names[i]}
                                    : ConvCurve{nullptr, nullptr, names[i], &ins[i].t});
-    img = conv_png_overlay(curves);
+    pic = conv_chart_overlay(curves);
   }
-  std::string png, err;
-  if (img.width != kPngWidth || img.height != kPngHeight || !pc::png_bytes(img, png, &err) || png.size() < 100)
-    std::abort();
+  std::string svg, png, err;
+  if (!chart::render(pic, chart::Look{}, chart::Form::svg, svg, err)) std::abort();
+  // Every element's attributes (not the texts, which a file's label chooses) hold finite numbers.
+  for (std::size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    if (tag.find("nan") != std::string::npos || tag.find("inf") != std::string::npos) std::abort();
+  }
+  if (!chart::render(pic, chart::Look{}, chart::Form::png, png, err) || png.size() < 100) std::abort();
   // The text forms of a text response, as --frd and --csv make them.
   for (const ConvInput& in : ins)
     if (!in.data) {

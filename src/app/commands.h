@@ -14,6 +14,7 @@ Command dblin();   // Db/lin: dB or volts on the magnitude axis; then Replot
 void replot();  // Replot the data on the frame
 void label();   // Label: the plot label
 void dosshl();  // dOs: the command interpreter
+void TYXSC();   // sEt_color: the screen colours and the curve colour map
 
 // The first offers of the answers Limits remembers in answers ("n").
 void answers_init();

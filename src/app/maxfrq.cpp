@@ -49,7 +49,7 @@ void fftlen() {
   drop_data(nsgnl.admode() == AdMode::ChannelA);
   tyxdt();  // a new bin spacing; dt and fmax stay as they are
   paxes.flo = nsgnl.df;
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   UNWAIT_PLS();
   TYXAX();
 }

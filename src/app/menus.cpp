@@ -147,7 +147,7 @@ void set_channels() {
 }
 Command adc_apply(const MenuRow* row) {
   if (row && row->value != kNoValue) nsgnl.iadflag = static_cast<std::int16_t>(row->value);
-  if (nsgnl.nfft == globals.nfftmax && nsgnl.admode() != AdMode::ChannelA) {
+  if (!length_allowed(nsgnl.nfft, nsgnl.admode(), globals.nfftmax)) {
     TYXANYKEY(" Sorry. The maximum FFT length can only be used with a/d mode: A mono. ");
     nsgnl.set_admode(AdMode::ChannelA);
   }
@@ -172,10 +172,12 @@ const MenuRow fft_rows[] = {
     {kMiscLine, "disK_i/o", 'k', C::none, kDiskIo},
 };
 void set_fft_length(int n) {
-  if (n == 8192 && globals.nfftmax == 8192 && nsgnl.admode() != AdMode::ChannelA)
-    TYXANYKEY(" Sorry. This FFT length can only be used when the a/d mode is A mono. ");
-  else if (n == 16384 && nsgnl.admode() != AdMode::ChannelA)
+  // The longest length on offer is channel A's only; when that is 8192 the
+  // refusal has words of its own.
+  if (!length_allowed(n, nsgnl.admode()))
     TYXANYKEY(" Sorry. This FFT length can only be used with a/d mode: A mono. ");
+  else if (n == 8192 && !length_allowed(n, nsgnl.admode(), globals.nfftmax))
+    TYXANYKEY(" Sorry. This FFT length can only be used when the a/d mode is A mono. ");
   else
     nsgnl.nfft = static_cast<std::int16_t>(n);
 }

@@ -6,6 +6,8 @@
 #include "state/state.h"
 #include "ui/macfile.h"
 #include "ui/mbar.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 void reset_program_state() {

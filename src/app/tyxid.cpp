@@ -31,7 +31,7 @@ void setup_entry() {
   paxes.ftone = 1000.0f;
   if (nsgnl.admode() == AdMode::ChannelB) nsgnl.ich1 = 2;
   if (has_b(nsgnl.admode())) nsgnl.ich2 = 2;
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   INITT(0);
   SETCLR(colors.icolmap(kColorFore), 0, colors.icolmap(kColorBack));
   tyxlines();
@@ -43,8 +43,10 @@ void setup_entry() {
 // pass (given up, or the sound server gone) ends it; when no pass completed,
 // the data on hand of before the command are put back.
 void measure(bool lfr, const KeptData& kept) {
+  const Sampling s = sampling_now();
+  Records r = records_now();
   for (bool done = false;; done = true) {
-    if (!frpass(lfr)) {
+    if (!frpass(s, r, lfr)) {
       UNWAIT_PLS();
       if (!done) kept.restore();
       return;
@@ -119,7 +121,7 @@ const Route routes[] = {
     {Command::impedance, [] { return after_impedance(TYXEZ()); }},
     {Command::freq_rsp,
      [] {
-       KeptData kept;
+       KeptData kept(sampling_now(), records_now());
        frstim();
        measure(true, kept);
        return Command::none;
@@ -132,7 +134,7 @@ const Route routes[] = {
     {Command::group_delay, call<TYXGD>},
     {Command::i_modulation,
      [] {
-       KeptData kept;
+       KeptData kept(sampling_now(), records_now());
        if (imodul()) measure(false, kept);
        return Command::none;
      }},
@@ -144,7 +146,7 @@ const Route routes[] = {
     {Command::time_resp, [] { return TYXTI(Command::time_resp); }},
     {Command::tone,
      [] {
-       KeptData kept;
+       KeptData kept(sampling_now(), records_now());
        if (tone()) measure(false, kept);
        return Command::none;
      }},

@@ -88,9 +88,10 @@ void TYXINIT() {
 
   std::fill_n(sigbuf.idac2.data(), nsgnl.nfft, std::int16_t{0});
   nsgnl.iclk = 25;
-  std::int16_t ierr = 1;
-  GETDAT(1, nsgnl.iclk, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), nsgnl.nfft, ierr, 0);
-  if (ierr >= kAcqFailed) throw ProgramEnd{"getdat error", 1};
+  Sampling start = sampling_now();
+  start.navg = 1;
+  if (acquire(start, sigbuf.idac2.data(), records_now(), 0) == Acquired::failed)
+    throw ProgramEnd{"getdat error", 1};
 
   INITT(0);
   int ibaud = 0, idev = 0, icsize = 0, ixmax = 0;

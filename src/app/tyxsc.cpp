@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/commands.h"
 #include "common/fmt.h"
 #include "gterm/gterm.h"
 #include "plot/colors.h"

@@ -510,6 +510,14 @@ class JackBackend : public AcqBackend {
     if (feeds_itself(src_a_) || feeds_itself(src_b_)) graph_loop_ = probe_graph_loop(name_);
   }
 
+  // Whether an input has one connection and no more (what feeds it alone).
+  bool fed_alone(jack_port_t* in) const {
+    const char** c = jack_port_get_all_connections(client_, in);
+    const bool one = c && c[0] && !c[1];
+    if (c) jack_free(c);
+    return one;
+  }
+
   // Whether an input is fed from our own output: a loop inside the graph.
   bool feeds_itself(const std::string& src) {
     jack_port_t* s = src.empty() ? nullptr : jack_port_by_name(client_, src.c_str());
@@ -577,20 +585,30 @@ class JackBackend : public AcqBackend {
     // of settling too.
     const long reach = same ? 0 : resample_reach(fp, fs, fs);
     const long long lead = same ? 0 : stream_lead(iclk, std::llround(fs), resample_reach(fp, fs, fp));
-    const long margin = same ? 0 : lead > 0 ? reach : 2 * reach;
+    const bool in_graph = lag_measured(src_a_, period) && lag_measured(src_b_, period);
+    // Where each input is fed from our out alone, its arrival measured, what
+    // comes back is what was played, sample for sample: the way back's
+    // filter is then run in and out on the played stream itself (known
+    // before it is played, its run-in computed with the lead), and neither
+    // reach is waited for. A device, or anything else mixed into an input,
+    // gives samples that are not known beforehand: those are recorded.
+    const bool primed = !same && in_graph && lead > 0 && fed_alone(in_a_) && fed_alone(in_b_);
+    const long margin = same || primed ? 0 : lead > 0 ? reach : 2 * reach;
     // Settling, in server samples. A device: the round trip, a server
     // period more for what the server may leave out of a reported one, and
     // the resampler's margin; then a record for its own memory (up to a
     // record long). Where every input is our own out through the graph (the
     // arrival the probe measured, nothing between), the records are aligned
     // exactly and nothing in the loop has a memory: the resampler's margin.
-    const bool in_graph = lag_measured(src_a_, period) && lag_measured(src_b_, period);
     const double settle = static_cast<double>(in_graph ? margin : period + lag_max + margin);
     const std::size_t first = settle_start(n, ratio, settle, in_graph ? 0 : 1);  // program samples
     // What one xrun spoils, in server samples: a few cycles before it (its
     // notice comes late) and the settling after it (a device's record for
     // its memory included).
-    const double before = 4.0 * period + margin, after = 4.0 * period + first / ratio;
+    // Primed, the records settle for no reach, but the way back's filter
+    // still reads a reach either side of each: kept clear of an xrun too.
+    const double guard = primed ? reach : 0.0;
+    const double before = 4.0 * period + margin + guard, after = 4.0 * period + first / ratio + guard;
     const int per_xrun = static_cast<int>(std::ceil((before + after) * ratio / n)) + 1;
     const int limit = navg + kRetakes * per_xrun;  // periods the stream holds after `first`
 
@@ -603,9 +621,11 @@ class JackBackend : public AcqBackend {
     const std::size_t pre = static_cast<std::size_t>(lead), shift = n - (pre + first) % n;
     std::vector<float> play(pre + np);
     for (std::size_t i = 0; i < play.size(); ++i) play[i] = static_cast<float>(out[(i + shift) % n] * cnt);
+    const std::size_t skip = same ? 0 : static_cast<std::size_t>(std::llround(pre / ratio));  // a whole number
+    std::vector<float> run_in;  // primed: the played stream's `skip` server samples before t = 0
     if (!same) {
-      const std::size_t skip = static_cast<std::size_t>(std::llround(pre / ratio));  // a whole number
       play = resample(play, fp, fs, skip + static_cast<std::size_t>(std::llround(np / ratio)));
+      if (primed && !play.empty()) run_in.assign(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(skip));
       if (!play.empty()) play.erase(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(skip));
     }
     if (play.empty()) return Take::gone;
@@ -657,7 +677,7 @@ class JackBackend : public AcqBackend {
       if (static_cast<int>(spoiled.size()) > kRetakes) break;
       starts = good_periods(first, navg, n, limit, spoiled);
       if (static_cast<int>(starts.size()) < navg) break;
-      need = static_cast<std::size_t>(std::ceil((starts.back() + n + tail) / ratio)) + lag_max;
+      need = static_cast<std::size_t>(std::ceil((starts.back() + n + (primed ? 0 : tail)) / ratio)) + lag_max;
       if (got >= std::min(need, nin)) break;
     }
     halt();
@@ -666,11 +686,19 @@ class JackBackend : public AcqBackend {
 
     // Back to the program's clock, the lag cut off first so that sample 0 is
     // the first sample played.
+    // Primed, the played run-in goes before and the played stream after the
+    // record (the way back's reach, and a server sample for the rounding):
+    // sample 0 played is then sample `pre` of the result.
     auto channel = [&](std::vector<float>& rec, long lagc, float* dst) {
       std::size_t len = std::min(rec.size() - lagc, need - lag_max);
-      std::vector<float> s(rec.begin() + lagc, rec.begin() + lagc + len);
-      if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(len * ratio)));
-      sync_average_at(s.data(), starts, n, vfs_, dst);
+      std::vector<float> s(run_in);
+      s.insert(s.end(), rec.begin() + lagc, rec.begin() + lagc + len);
+      if (primed) {
+        const std::size_t end = std::min(play.size(), len + static_cast<std::size_t>(reach) + 2);
+        if (end > len) s.insert(s.end(), play.begin() + static_cast<std::ptrdiff_t>(len), play.begin() + end);
+      }
+      if (!same) s = resample(s, fs, fp, static_cast<std::size_t>(std::floor(s.size() * ratio)));
+      sync_average_at(s.data() + (primed ? pre : 0), starts, n, vfs_, dst);
     };
     if (has_a(mode)) channel(rec_a, lag_a, xa);
     if (xb && records_b(mode)) channel(rec_b, lag_b, xb);
@@ -1036,6 +1064,7 @@ class JackLink : public AcqBackend {
     }
     live_->notices = notices;
     live_->play_record(navg, iclk, out, xa, xb, n, ierr, iadflag);
+    if (ierr == 0) record_frames_ = live_->take_frames();
     if (ierr == kAcqGone) drop();
   }
 
@@ -1086,6 +1115,7 @@ class JackLink : public AcqBackend {
   double full_scale() override { return vfs_; }
 
   long take_frames() const { return frames_; }
+  long record_frames() const { return record_frames_; }
   double played_peak() const { return peak_; }
   bool unconnected(char ch) { return live() && live_->unconnected(ch); }
 
@@ -1126,6 +1156,7 @@ class JackLink : public AcqBackend {
   double rate_ = 0, vfs_ = 10;  // the client's, kept for when there is none
   std::string error_;           // why the last single take failed
   long frames_ = 0;             // the server's frames the last single take lasted
+  long record_frames_ = 0;      // and the last good record's last take
   double peak_ = 0;             // the largest sample the last single take played, volts
   std::string stream_error_;    // why the stream was refused or ended
 };
@@ -1144,6 +1175,11 @@ std::unique_ptr<AcqBackend> make_jack_backend() { return std::make_unique<JackLi
 long once_take_frames(AcqBackend& be) {
   auto* link = dynamic_cast<JackLink*>(&be);
   return link ? link->take_frames() : -1;
+}
+
+long record_take_frames(AcqBackend& be) {
+  auto* link = dynamic_cast<JackLink*>(&be);
+  return link ? link->record_frames() : -1;
 }
 
 double once_played_peak(AcqBackend& be) {

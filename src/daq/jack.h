@@ -19,6 +19,9 @@ std::unique_ptr<AcqBackend> make_jack_backend();
 // take (play_record_once) of a JACK back end to its end: its first cycle
 // to its last. -1 for any other back end.
 long once_take_frames(AcqBackend& be);
+// The same for the last good record (play_record): the frames of its last
+// take, first cycle to last. -1 for any other back end.
+long record_take_frames(AcqBackend& be);
 // The largest sample of the stream the last good single take gave the
 // server, volts: after the resampler, which may overshoot the signal's own
 // peak. -1 for any other back end.

@@ -6,6 +6,7 @@
 #include "common/le_bytes.h"
 #include "common/lines.h"
 #include "pc/read_file.h"
+#include "state/sampling.h"
 
 namespace {
 
@@ -164,10 +165,7 @@ bool header_good(const DataHeader& h, int nfftmax) {
     if (h.nfft == n) pow2 = true;
   if (!pow2) return false;
   if (!(h.volt >= 0.0f && h.volt <= 10.0f)) return false;
-  // The longest record is one of channel A only: two such arrays do not fit
-  // beside each other, and the other modes' measurements at that length
-  // would run over each other's buffers.
-  if (h.nfft > 8192 && h.admode() != AdMode::ChannelA) return false;
+  if (!length_allowed(h.nfft, h.admode())) return false;
   // The sample period gives dt, fmax and df: it must be above zero, and no
   // measurement is made at a period max_frQ does not set.
   if (h.iclk <= 0) return false;

@@ -25,7 +25,7 @@ constexpr const char* kFile = "tyxdef.sav";
 
 bool power_of_two_length(int n, AdMode mode) {
   for (int m = 64; m <= 16384; m *= 2)
-    if (n == m) return m < 16384 || mode == AdMode::ChannelA;
+    if (n == m) return length_allowed(n, mode);
   return false;
 }
 

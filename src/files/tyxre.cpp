@@ -36,7 +36,7 @@ void install(const DataFile& df) {
     paxes.fhi = nsgnl.fmax;
     paxes.flo = nsgnl.df;
     drop_data();
-    make_chirp();
+    make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
     UNWAIT_PLS();
   }
   const int n = h.nfft + 2;

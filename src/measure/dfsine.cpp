@@ -4,10 +4,11 @@
 
 #include "common/program_end.h"
 #include "measure/stimulus.h"
+#include "state/sampling.h"
 
 void DFSINE(std::int16_t* out, int n, int kb, float amp) {
   // Beyond full scale a sample would not fit the output word.
-  if (!(std::fabs(amp) <= 32767.0f)) throw ProgramEnd{"dfsine overflow error", 1};
+  if (!(std::fabs(amp) <= kFullCounts)) throw ProgramEnd{"dfsine overflow error", 1};
   const double twopi = 8.0 * std::atan(1.0);
   double th = twopi * (kb - 1) / n;
   double wr = std::cos(th), wi = std::sin(th);

@@ -39,25 +39,27 @@ void rotate(Vec<float> x, int k, float theta) {
   x[2 * k + 1] = re * s + im * c;
 }
 
-Vec<float> channel(int ich) { return ich == 1 ? sigbuf.xa : sigbuf.xb; }
+Vec<float> channel(const Records& r, int ich) { return ich == 1 ? r.xa : r.xb; }
 
 }  // namespace
 
 void frstim() {
   WAIT_PLS();
-  if (globals.inoise == 1) chirp_record();
-  else if (globals.inoise == 2) impulse_record();
+  const Sampling s = sampling_now();
+  Records r = records_now();
+  if (globals.inoise == 1) chirp_record(s, r, sigbuf.xchirp, nsgnl.cpeak);
+  else if (globals.inoise == 2) impulse_record(s, r);
 }
 
-void frscal() {
-  int n = nsgnl.nfft;
-  const AdMode mode = nsgnl.admode();
-  float fscal = nsgnl.fscal;
-  Vec<float> xa = sigbuf.xa, xb = sigbuf.xb, xs = sigbuf.xs;
+void frscal(const Sampling& s, Records& r) {
+  int n = s.nfft;
+  const AdMode mode = s.mode;
+  float fscal = r.fscal;
+  Vec<float> xa = r.xa, xb = r.xb, xs = r.xs;
   for (int i = 1; i <= n; ++i) {
     if (has_a(mode)) xa(i) = xa(i) * fscal;
     if (records_b(mode)) xb(i) = xb(i) * fscal;
-    xs(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * fscal / 32767.0f;
+    xs(i) = volts_of(static_cast<float>(r.idac(i)), fscal);
   }
   if (has_a(mode)) FAST(xa.data(), n);
   if (records_b(mode)) FAST(xb.data(), n);
@@ -72,62 +74,78 @@ void frscal() {
   }
 }
 
-void frplot() {
-  for (int ich = nsgnl.ich1; ich <= nsgnl.ich2; ++ich) {
+void frplot(const Sampling& s, const Records& r) {
+  for (int ich = s.ich1; ich <= s.ich2; ++ich) {
     GCLR();
-    PLTFAST(channel(ich).data(), nsgnl.nfft, nsgnl.dt);
+    PLTFAST(channel(r, ich).data(), s.nfft, s.grid.dt);
   }
 }
 
-void frdiv(bool lfr) {
-  int n = nsgnl.nfft;
-  const AdMode mode = nsgnl.admode();
-  if (!is_ratio(mode)) FAST(sigbuf.xs.data(), n);
-  if (nsgnl.volt == 0.0f || !lfr) return;
+void frdiv(const Sampling& s, Records& r, bool lfr) {
+  int n = s.nfft;
+  const AdMode mode = s.mode;
+  if (!is_ratio(mode)) FAST(r.xs.data(), n);
+  if (s.volt == 0.0f || !lfr) return;
   const float twopi = 8.0f * std::atan(1.0f);
-  float volt = nsgnl.volt, tcor = nsgnl.tcor;
-  Vec<float> xs = sigbuf.xs;
+  float volt = s.volt, tcor = s.tcor;
+  Vec<float> xs = r.xs;
   for (int k = 1; k <= n / 2; ++k) {
-    float fk = static_cast<float>(k) * nsgnl.df;
+    float fk = static_cast<float>(k) * s.grid.df;
     float theta = twopi * fk * tcor * 0.001f;
     for (int ich = 1; ich <= 2; ++ich) {
       bool take = mode == AdMode::Stereo || (mode == AdMode::ChannelA && ich == 1) ||
                   (mode == AdMode::ChannelB && ich == 2);
       if (!take) continue;
-      Vec<float> x = channel(ich);
+      Vec<float> x = channel(r, ich);
       float re, im;
       cdiv(volt * x[2 * k], volt * x[2 * k + 1], xs[2 * k] + kEps, xs[2 * k + 1], re, im);
       x[2 * k] = re;
       x[2 * k + 1] = im;
       if (tcor != 0.0f) rotate(x, k, theta);
     }
-    if (is_ratio(mode) && tcor != 0.0f) rotate(sigbuf.xa, k, theta);
+    if (is_ratio(mode) && tcor != 0.0f) rotate(r.xa, k, theta);
   }
-  for (int ich = nsgnl.ich1; ich <= nsgnl.ich2; ++ich) {
-    channel(ich)[0] = 0.0f;
-    channel(ich)[1] = 0.0f;
+  for (int ich = s.ich1; ich <= s.ich2; ++ich) {
+    channel(r, ich)[0] = 0.0f;
+    channel(r, ich)[1] = 0.0f;
   }
 }
 
-bool frpass(bool lfr) {
-  std::int16_t ierr = 1;
-  GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
-         nsgnl.nfft, ierr, nsgnl.iadflag);
-  if (measurement_lost(ierr)) return false;
-  if (ierr >= kAcqFailed) throw ProgramEnd{"getdat error", 1};
-  frscal();
-  frplot();
-  frdiv(lfr);
+bool frpass(const Sampling& s, Records& r, bool lfr) {
+  switch (acquire(s, r.idac.data(), r, static_cast<int>(s.mode))) {
+    case Acquired::ok: break;
+    case Acquired::kept: return false;
+    case Acquired::failed: throw ProgramEnd{"getdat error", 1};
+  }
+  frscal(s, r);
+  frplot(s, r);
+  frdiv(s, r, lfr);
   return true;
 }
 
-KeptData::KeptData()
-    : store_(std::begin(sigbuf.store), std::end(sigbuf.store)),
-      idac_(std::begin(sigbuf.idac_store), std::end(sigbuf.idac_store)),
-      fscal_(nsgnl.fscal) {}
+namespace {
+
+template <class T>
+std::vector<T> copy_of(Vec<T> v, long n) {
+  return std::vector<T>(v.data(), v.data() + n);
+}
+
+}  // namespace
+
+KeptData::KeptData(const Sampling& s, const Records& r)
+    : where_(r),
+      xa_(copy_of(r.xa, s.nfft + 2)),
+      xb_(copy_of(r.xb, s.nfft + 2)),
+      xs_(copy_of(r.xs, s.nfft + 2)),
+      idac_(copy_of(r.idac, s.nfft)),
+      fscal_(r.fscal) {}
 
 void KeptData::restore() const {
-  std::copy(store_.begin(), store_.end(), std::begin(sigbuf.store));
-  std::copy(idac_.begin(), idac_.end(), std::begin(sigbuf.idac_store));
-  nsgnl.fscal = fscal_;
+  // With the longest record xa runs on through xb's storage: both copies
+  // were taken at once, so either order puts back the same values.
+  std::copy(xa_.begin(), xa_.end(), where_.xa.data());
+  std::copy(xb_.begin(), xb_.end(), where_.xb.data());
+  std::copy(xs_.begin(), xs_.end(), where_.xs.data());
+  std::copy(idac_.begin(), idac_.end(), where_.idac.data());
+  where_.fscal = fscal_;
 }

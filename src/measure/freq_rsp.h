@@ -9,31 +9,35 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/sampling.h"
+
 // The Freq_rsp output record for the noise type (chirp or impulse) in idac,
 // and its spectrum scale in fscal.
 void frstim();
-// One measurement pass on the record in idac: acquisition, spectra, the
-// plot of channels ich1..ich2 in the next curve colours, and (lfr) the
-// division by the stimulus with the delay correction. False when the
-// measurement was lost (given up, or the sound server gone): nothing drawn,
-// the records as they were.
-bool frpass(bool lfr);
+// One measurement pass on the output record r.idac with the settings s:
+// acquisition, spectra, the plot of channels ich1..ich2 in the next curve
+// colours, and (lfr) the division by the stimulus with the delay
+// correction. False when the measurement was lost (given up, or the sound
+// server gone): nothing drawn, the records as they were.
+bool frpass(const Sampling& s, Records& r, bool lfr);
 
-// The data on hand (xa, xb, xs, the output record idac and fscal), taken
-// before a measurement command makes its output record, and put back when
-// none of its passes completes: a lost measurement leaves them as they were.
+// The records on hand (xa, xb, xs, the output record idac and fscal, as
+// far as a measurement of s's length reaches), taken before a measurement
+// command makes its output record, and put back when none of its passes
+// completes: a lost measurement leaves them as they were.
 class KeptData {
  public:
-  KeptData();
+  KeptData(const Sampling& s, const Records& r);
   void restore() const;
 
  private:
-  std::vector<float> store_;
+  Records where_;
+  std::vector<float> xa_, xb_, xs_;
   std::vector<std::int16_t> idac_;
   float fscal_;
 };
 
 // The steps of a pass around the plot.
-void frscal();         // records scaled by fscal, stimulus in volts, transforms, ratio modes
-void frplot();         // each channel ich1..ich2 in the next curve colour
-void frdiv(bool lfr);  // stimulus spectrum, division, delay correction, DC cleared
+void frscal(const Sampling& s, Records& r);  // records scaled by fscal, stimulus in volts, transforms, ratio modes
+void frplot(const Sampling& s, const Records& r);  // each channel ich1..ich2 in the next curve colour
+void frdiv(const Sampling& s, Records& r, bool lfr);  // stimulus spectrum, division, delay correction, DC cleared

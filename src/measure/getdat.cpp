@@ -4,6 +4,7 @@
 
 #include "daq/backend.h"
 #include "measure/stimulus.h"
+#include "state/sampling.h"
 #include "ui/ui.h"
 
 namespace {
@@ -29,7 +30,7 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
   // With the longest record channel A's samples run on into xb's storage:
   // channel B has none of its own then, and no back end may write it.
   std::less_equal<const float*> le;
-  if (n >= 16384 || (le(xa, xb) && !le(xa + n, xb))) xb = nullptr;
+  if (n >= kLongestRecord || (le(xa, xb) && !le(xa + n, xb))) xb = nullptr;
   AcqBackend& be = acq_backend();
   if (std::string w = be.measure_notice(iclk); !w.empty()) TYXANYKEY(w);
   be.notices.busy = [](const std::string& why) { busy_notice(why); };
@@ -38,3 +39,14 @@ void GETDAT(int navg, int iclk, std::int16_t* out, float* xa, float* xb, int n,
 }
 
 bool measurement_lost(std::int16_t ierr) { return ierr == kAcqAbandoned || ierr == kAcqGone; }
+
+Acquired acquire(const Sampling& s, std::int16_t* out, const Records& r, int mode, Pass pass) {
+  // A later pass of a series is asked for with status 2; the back end
+  // answers 2 when the series ends.
+  std::int16_t ierr = pass == Pass::later ? 2 : 1;
+  GETDAT(s.navg, s.iclk, out, r.xa.data(), r.xb.data(), s.nfft, ierr, mode);
+  if (measurement_lost(ierr)) return Acquired::kept;
+  if (pass != Pass::single && ierr == 2) return Acquired::kept;
+  if (ierr >= kAcqFailed) return Acquired::failed;
+  return Acquired::ok;
+}

@@ -4,26 +4,24 @@
 
 #include "measure/scratch.h"
 #include "measure/stimulus.h"
-#include "state/state.h"
+#include "state/sampling.h"
 
-void make_chirp() {
-  int n = nsgnl.nfft;
-  DFSWEEP(sigbuf.xchirp.data(), n, 32767.0f, nsgnl.cpeak);
+void make_chirp(int n, Vec<float> xchirp, float& cpeak) {
+  DFSWEEP(xchirp.data(), n, kFullCounts, cpeak);
   scratch_rewind(kUnitChirp);
-  scratch_write(kUnitChirp, sigbuf.xchirp.data(), n);
+  scratch_write(kUnitChirp, xchirp.data(), n);
 }
 
-void chirp_record() {
-  int n = nsgnl.nfft;
+void chirp_record(const Sampling& s, Records& r, Vec<float> xchirp, float cpeak) {
+  int n = s.nfft;
   scratch_rewind(kUnitChirp);
-  scratch_read(kUnitChirp, sigbuf.xchirp.data(), n);
-  for (int i = 1; i <= n; ++i)
-    sigbuf.idac(i) = static_cast<std::int16_t>(std::trunc(sigbuf.xchirp(i) * nsgnl.volt / 10.0f));
-  nsgnl.fscal = nsgnl.cpeak;
+  scratch_read(kUnitChirp, xchirp.data(), n);
+  for (int i = 1; i <= n; ++i) r.idac(i) = static_cast<std::int16_t>(std::trunc(xchirp(i) * s.volt / kFullVolts));
+  r.fscal = cpeak;
 }
 
-void impulse_record() {
-  std::fill_n(sigbuf.idac.data(), nsgnl.nfft, std::int16_t{0});
-  sigbuf.idac(1) = static_cast<std::int16_t>(std::trunc(nsgnl.volt * 32767.0f / 10.0f));
-  nsgnl.fscal = 1.0f;
+void impulse_record(const Sampling& s, Records& r) {
+  std::fill_n(r.idac.data(), s.nfft, std::int16_t{0});
+  r.idac(1) = static_cast<std::int16_t>(std::trunc(counts_of(s.volt)));
+  r.fscal = 1.0f;
 }

@@ -3,7 +3,7 @@
 // TYXTMP decides once, at program start, where the scratch files go: the
 // directory named by TMP (cut to 16 characters, a "/" appended unless it
 // ends in "\", ":" or "/") when a scratch file can be made there, otherwise
-// the current directory. The choice is left in scrdir (src/app/state.h).
+// the current directory. The choice is left in scrdir (state/state.h).
 //
 // A scratch file keeps no name: it is created exclusively (an
 // existing file or link of that name is never followed or overwritten; a

@@ -49,32 +49,37 @@ bool askfreq(std::string_view prompt, float& f, const Grid& g) {
   return true;
 }
 
-// f moved onto its bin; the 1-based bin returned.
-int snap(float& f, const Grid& g) {
-  int kb = tonebin(f, nsgnl.nfft / 2 + 1, g.fmax);
-  f = static_cast<float>(kb - 1) * g.df;
+// f moved onto its bin of s's grid; the 1-based bin returned.
+int snap(float& f, const Sampling& s) {
+  int kb = tonebin(f, s.nfft / 2 + 1, s.grid.fmax);
+  f = static_cast<float>(kb - 1) * s.grid.df;
   return kb;
 }
 
 }  // namespace
 
 bool tone() {
-  const Grid g = tyxdt();  // the sampling values both commands start from
-  if (!askfreq(" Enter tone frequency in Hz ", paxes.ftone, g)) return false;
+  tyxdt();  // the sampling values both commands start from
+  const Sampling s = sampling_now();
+  Records r = records_now();
+  if (!askfreq(" Enter tone frequency in Hz ", paxes.ftone, s.grid)) return false;
   WAIT_PLS();
-  int kb = snap(paxes.ftone, g);
-  DFSINE(sigbuf.idac.data(), nsgnl.nfft, kb, nsgnl.volt * 32767.0f / 10.0f);
+  int kb = snap(paxes.ftone, s);
+  DFSINE(r.idac.data(), s.nfft, kb, counts_of(s.volt));
   // The scale of the tone spectra is set only once a tone is played: a
   // cancelled entry leaves the data on hand valid with their own scale.
-  nsgnl.fscal = 2.0f / static_cast<float>(nsgnl.nfft);
+  r.fscal = 2.0f / static_cast<float>(s.nfft);
   return true;
 }
 
 bool imodul() {
-  const Grid g = tyxdt();  // the sampling values both commands start from
+  tyxdt();  // the sampling values both commands start from
+  const Sampling s = sampling_now();
+  Records r = records_now();
+  const Grid& g = s.grid;
   Answers& t = answers;
-  if (t.a1 == 0.0f) t.a1 = nsgnl.volt;
-  if (t.a2 == 0.0f) t.a2 = nsgnl.volt;
+  if (t.a1 == 0.0f) t.a1 = s.volt;
+  if (t.a2 == 0.0f) t.a2 = s.volt;
   if (t.f1 == 0.0f) t.f1 = paxes.ftone;
   if (t.f2 == 0.0f) t.f2 = t.f1 + g.df;
 
@@ -90,19 +95,19 @@ bool imodul() {
 
   WAIT_PLS();
   t.a2 = std::min(t.a2, std::fabs(t.a1 - 10.0f));
-  int kb1 = snap(t.f1, g), kb2 = snap(t.f2, g);
+  int kb1 = snap(t.f1, s), kb2 = snap(t.f2, s);
   TYXHEAD();
 
-  int n = nsgnl.nfft;
-  Vec<std::int16_t> idac = sigbuf.idac;
-  Vec<float> xs = sigbuf.xs;
-  DFSINE(idac.data(), n, kb1, t.a1 * 32767.0f / 10.0f);
+  int n = s.nfft;
+  Vec<std::int16_t> idac = r.idac;
+  Vec<float> xs = r.xs;
+  DFSINE(idac.data(), n, kb1, counts_of(t.a1));
   for (int i = 1; i <= n; ++i) xs(i) = static_cast<float>(idac(i));
-  DFSINE(idac.data(), n, kb2, t.a2 * 32767.0f / 10.0f);
+  DFSINE(idac.data(), n, kb2, counts_of(t.a2));
   // Each record is truncated toward zero, so with a1 + a2 <= 10 V the sum
   // stays within the output word; the clamp only keeps rounding from wrapping.
   for (int i = 1; i <= n; ++i)
-    idac(i) = static_cast<std::int16_t>(std::clamp(std::trunc(static_cast<float>(idac(i)) + xs(i)), -32767.0f, 32767.0f));
-  nsgnl.fscal = 2.0f / static_cast<float>(n);
+    idac(i) = static_cast<std::int16_t>(std::clamp(std::trunc(static_cast<float>(idac(i)) + xs(i)), -kFullCounts, kFullCounts));
+  r.fscal = 2.0f / static_cast<float>(n);
   return true;
 }

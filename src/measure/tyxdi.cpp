@@ -104,18 +104,19 @@ void esc_check() {
   if (pc::read_whole_key() == pc::kKeyEsc) throw Quit{};
 }
 
-Vec<float> channel() { return nsgnl.admode() == AdMode::ChannelB ? sigbuf.xb : sigbuf.xa; }
+Vec<float> channel(const Sampling& s, const Records& rec) { return s.mode == AdMode::ChannelB ? rec.xb : rec.xa; }
 
-// One tone of amplitude amp counts on bin kb, played, recorded and transformed.
-void measure_tone(int kb, float amp) {
-  int n = nsgnl.nfft;
-  DFSINE(sigbuf.idac2.data(), n, kb, amp);
-  std::int16_t ierr = 1;
-  GETDAT(nsgnl.navg, nsgnl.iclk, sigbuf.idac2.data(), sigbuf.xa.data(), sigbuf.xb.data(), n, ierr,
-         nsgnl.iadflag);
-  if (measurement_lost(ierr)) throw Quit{};  // as Esc: the command ends where it stands
-  if (ierr >= kAcqFailed) throw ProgramEnd{"getdat err", 1};
-  FAST(channel().data(), n);
+// One tone of amplitude amp counts on bin kb, played from out (a record of
+// its own, the data's output record stays), recorded and transformed.
+void measure_tone(const Sampling& s, Records& rec, Vec<std::int16_t> out, int kb, float amp) {
+  int n = s.nfft;
+  DFSINE(out.data(), n, kb, amp);
+  switch (acquire(s, out.data(), rec, static_cast<int>(s.mode))) {
+    case Acquired::ok: break;
+    case Acquired::kept: throw Quit{};  // as Esc: the command ends where it stands
+    case Acquired::failed: throw ProgramEnd{"getdat err", 1};
+  }
+  FAST(channel(s, rec).data(), n);
 }
 
 int nearest(float v) { return static_cast<int>(std::round(v)); }
@@ -164,9 +165,9 @@ void heading(bool status) {
   HEAD("distortion");  // the view's name, date and time, top right
 }
 
-void freq_sweep(Curves& cv) {
-  int n = nsgnl.nfft, top = n / 2 - 1;
-  float df = nsgnl.df, flo = paxes.flo, fhi = paxes.fhi, volt = nsgnl.volt;
+void freq_sweep(const Sampling& s, Records& rec, Vec<std::int16_t> out, Curves& cv) {
+  int n = s.nfft, top = n / 2 - 1;
+  float df = s.grid.df, flo = paxes.flo, fhi = paxes.fhi, volt = s.volt;
   // The sweep starts on the first bin above DC: a tone at DC has no
   // harmonics, and a log axis cannot start at 0 Hz.
   int kb = std::clamp(nearest(flo / df) + 1, 2, top + 1);
@@ -188,8 +189,8 @@ void freq_sweep(Curves& cv) {
     kb = std::clamp(nearest(f / df) + 1, 2, top + 1);
     f = static_cast<float>(kb - 1) * df;
     if (f > fhi) break;
-    measure_tone(kb, volt * 32767.0f / 10.0f);
-    Harmonics hm = harmonics(channel().data(), n, kb);
+    measure_tone(s, rec, out, kb, counts_of(volt));
+    Harmonics hm = harmonics(channel(s, rec).data(), n, kb);
     float thdn = 2.0f / static_cast<float>(n) * std::sqrt(hm.ssq + 1.0e-30f);
     cv.point(0, f, hm.a1, clampy(hm.a1));
     cv.point(1, f, thdn, clampy(thdn));
@@ -208,10 +209,10 @@ void freq_sweep(Curves& cv) {
 }
 
 // The percent axes of the level sweep, upper-left quarter.
-void level_axes(Curves& cv) {
+void level_axes(const Sampling& s, Curves& cv) {
   GWINDO(2, 2, 1, 1);
   SETCOLOR(colors.icolmap(kColorFore));
-  float vmin = std::max(paxes.yl, 0.001f), vmax = std::fabs(nsgnl.volt);
+  float vmin = std::max(paxes.yl, 0.001f), vmax = std::fabs(s.volt);
   DWINDO(vmin, axis_end(vmin, vmax, 2.0f), 0.001f, 100.0f);
   LOGTRN(3);
   GRIDL(-1, -1, globals.igrd, "Volts in", "% Dist");
@@ -238,9 +239,9 @@ void gain_plot(const float* vin, const float* gain, int nl) {
   }
 }
 
-void level_sweep(Curves& cv) {
-  int n = nsgnl.nfft, top = n / 2 - 1;
-  float df = nsgnl.df, volt = nsgnl.volt;
+void level_sweep(const Sampling& s, Records& rec, Vec<std::int16_t> out, Curves& cv) {
+  int n = s.nfft, top = n / 2 - 1;
+  float df = s.grid.df, volt = s.volt;
   // An entry beyond the bins that carry harmonics is taken to the nearest
   // of them before it is counted in bins.
   paxes.ftone = std::clamp(paxes.ftone, df, static_cast<float>(top) * df);
@@ -258,7 +259,7 @@ void level_sweep(Curves& cv) {
     MOVABS(ix0 + 2 * chw, iy1 + chh + chh / 4);
     RPLTXT("Frequency:" + fmt_I(nearest(paxes.ftone), 5) + " Hz");
   }
-  level_axes(cv);
+  level_axes(s, cv);
   float vin[15], gain[15];
   int nl = 0;
   float vmin = std::max(paxes.yl, 0.001f);
@@ -267,8 +268,8 @@ void level_sweep(Curves& cv) {
     float g = lvlgain(L);
     float v = std::fabs(volt) * g;
     if (v < vmin) break;
-    measure_tone(kb, g * 32767.0f * volt / 10.0f);
-    Harmonics hm = harmonics(channel().data(), n, kb);
+    measure_tone(s, rec, out, kb, counts_of(g, volt));
+    Harmonics hm = harmonics(channel(s, rec).data(), n, kb);
     float a1 = std::max(hm.a1, 1.0e-35f);
     vin[nl] = v;
     gain[nl] = a1 / v;
@@ -287,16 +288,16 @@ void level_sweep(Curves& cv) {
 }
 
 // The whole command from the status header on; false when Esc ended it.
-bool run_once() {
+bool run_once(const Sampling& s, Records& rec, Vec<std::int16_t> out) {
   NEWPAG();
   colors.icurve = 1;
   legend(false);
   heading(true);
   WAIT_PLS();
   Curves cv;
-  freq_sweep(cv);
+  freq_sweep(s, rec, out, cv);
   Curves lv;
-  level_axes(lv);
+  level_axes(s, lv);
   UNWAIT_PLS();
   if (flags.lbell) BELL();
   for (;;) {
@@ -308,7 +309,7 @@ bool run_once() {
       paxes.ftone = f0;  // the tone frequency keeps the last real one
       break;
     }
-    level_sweep(lv);
+    level_sweep(s, rec, out, lv);
   }
   return true;
 }
@@ -324,8 +325,12 @@ void TYXDI() {
   tyxdt();
   pltst.iplot = kPlotDistortion;
   for (;;) {
+    // Taken anew for each picture: the a/d mode may have been set in the
+    // menus before a Replot.
+    const Sampling s = sampling_now();
+    Records rec = records_now();
     try {
-      run_once();
+      run_once(s, rec, sigbuf.idac2);
     } catch (const Quit&) {
       UNWAIT_PLS();
       leave();

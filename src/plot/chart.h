@@ -1,7 +1,7 @@
-// The pieces of the exporters' pictures (tyxconv, tyxsweep): boxes on a
-// logarithmic frequency axis drawn with the graphics terminal in screen
-// units, on the off-screen frame. The interactive program's views do not use
-// them.
+// The pieces of tyxspin's pictures: boxes on a logarithmic frequency axis
+// drawn with the graphics terminal in screen units, on the off-screen frame.
+// The interactive program's views do not use them; the other programs beside
+// it draw through src/chart.
 #pragma once
 #include <cmath>
 #include <string>

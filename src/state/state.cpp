@@ -52,3 +52,19 @@ Grid tyxdt() {
   install_grid(g);
   return g;
 }
+
+Sampling sampling_now() {
+  Sampling s;
+  s.nfft = nsgnl.nfft;
+  s.iclk = nsgnl.iclk;
+  s.mode = nsgnl.admode();
+  s.navg = nsgnl.navg;
+  s.volt = nsgnl.volt;
+  s.tcor = nsgnl.tcor;
+  s.ich1 = nsgnl.ich1;
+  s.ich2 = nsgnl.ich2;
+  s.grid = Grid{nsgnl.dt, nsgnl.fmax, nsgnl.df};
+  return s;
+}
+
+Records records_now() { return Records{sigbuf.xa, sigbuf.xb, sigbuf.xs, sigbuf.idac, nsgnl.fscal}; }

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "state/command.h"
 #include "state/menu.h"
+#include "state/sampling.h"
 
 // The axis kinds of paxes.lgt, as LOGTRN takes them: log x adds 1, log y 2.
 enum AxisScale : std::int16_t { kScaleLinear = 0, kScaleLogX = 1, kScaleLogY = 2, kScaleLogXY = 3 };
@@ -180,6 +181,11 @@ extern Answers answers;
 Grid tyxdt();
 // Puts grid g into nsgnl's dt, fmax and df.
 void install_grid(const Grid& g);
+
+// The sampling settings and the records of the state blocks (nsgnl, sigbuf),
+// taken by an entry routine and handed on as parameters.
+Sampling sampling_now();
+Records records_now();
 
 // The data in the buffers are no longer valid: fscal = 0 (no data) and xa,
 // and xb unless keep_b, cleared for nfft values. The FFT length change keeps

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/datafile.h"
-#include "pc/video.h"
+#include "chart/chart.h"
 
 struct ConvChannel {
   char name = 'A';        // 'A' or 'B': the input it was measured on
@@ -71,14 +71,11 @@ std::string conv_zma(const Conversion& c, double r);
 // taken as zero.
 std::string conv_wav(const Conversion& c, const std::vector<const ConvChannel*>& chans);
 std::string conv_csv(const Conversion& c, const std::vector<const ConvChannel*>& chans);
-// Magnitude (dB) and phase against log frequency, drawn by the graphics
-// terminal into an off-screen frame of kPngWidth x kPngHeight.
-constexpr int kPngWidth = 1200, kPngHeight = 800;
-pc::Image conv_png(const Conversion& c, const std::vector<const ConvChannel*>& chans);
+// Magnitude (dB) above phase against log frequency, a curve a channel.
+chart::Chart conv_chart(const Conversion& c, const std::vector<const ConvChannel*>& chans);
 // Several measurements on one picture: one curve per entry on common axes
-// (the frequency range and the dB window of them all), each in its own
-// colour (kOverlayColours, in order), and a legend of the labels in a band
-// under the phase box (y from kLegendTop to the bottom).
+// (the frequency range and the dB window of them all, or ohms when every
+// one is a ZMA), each in its own colour, the labels in the legend.
 struct ConvText;
 struct ConvCurve {
   const Conversion* c;    // a data file's channel ...
@@ -87,9 +84,7 @@ struct ConvCurve {
   const ConvText* t = nullptr;  // ... or, with c and ch null, a text response
 };
 constexpr int kOverlayMax = 8;
-constexpr int kOverlayColours[kOverlayMax] = {14, 11, 12, 10, 13, 9, 6, 7};
-constexpr int kLegendTop = 734;
-pc::Image conv_png_overlay(const std::vector<ConvCurve>& curves);
+chart::Chart conv_chart_overlay(const std::vector<ConvCurve>& curves);
 
 // A response read from a text file as other programs write it: FRD lines of
 // `Hz dB degrees`, ZMA lines of `Hz ohms degrees` (the degrees may be left
@@ -121,9 +116,9 @@ void conv_smooth_text(ConvText& t, int n_oct);
 // The text forms of a text response: FRD (of an FRD only), CSV.
 std::string conv_frd_text(const ConvText& t);
 std::string conv_csv_text(const ConvText& t);
-// The picture of one text response: its magnitude (ZMA: as dB re 1 ohm)
-// above its phase, the file name as the title.
-pc::Image conv_png_text(const ConvText& t);
+// The picture of one text response: its magnitude (ZMA: in ohms) above its
+// phase, the file name as the title.
+chart::Chart conv_chart_text(const ConvText& t);
 
 // One input of the command line: a data file (told by its second byte, 0 or
 // 1 in either form of it, never in a text file) or else a text response

@@ -14,7 +14,6 @@
 #include "files/datafile.h"
 #include "pc/read_file.h"
 #include "pc/replace_file.h"
-#include "pc/video.h"
 #include "tyxconv/cli.h"
 #include "tyxconv/convert.h"
 #include "tyxconv/tsfit.h"
@@ -53,11 +52,19 @@ int save(const std::string& out, const std::string& bytes) {
   return fail(out + ": not written (" + reason + ")");
 }
 
-// A picture encoded in memory, then saved as every file is.
-int save_png(const std::string& out, const pc::Image& img) {
+// The picture's file and how it looks.
+struct Picture {
+  std::string out;
+  chart::Form form = chart::Form::png;
+  chart::Look look;
+  std::string first_look;  // the first of --theme, --size, --title, --range given
+};
+
+// A picture drawn in memory, then saved as every file is.
+int save_picture(const Picture& p, const chart::Chart& c) {
   std::string bytes, err;
-  if (!pc::png_bytes(img, bytes, &err)) return fail(out + ": not written (" + err + ")");
-  return save(out, bytes);
+  if (!chart::render(c, p.look, p.form, bytes, err)) return fail(p.out + ": not written (" + err + ")");
+  return save(p.out, bytes);
 }
 
 std::string mode_text(const DataFile& df) {
@@ -148,7 +155,7 @@ bool ts_check(const TsArgs& t, std::string& why) {
 
 // --ts: the fit of c (and of the second measurement), printed; the warnings
 // of a fit that does not follow its curve on standard error.
-int run_ts(const Conversion& c, const std::string& file, double r, bool json, const TsArgs& ts) {
+int run_ts(const Conversion& c, const std::string& file, double r, bool json, const TsArgs& ts, const Picture& pic) {
   if (c.df.h.admode() != AdMode::Stereo)
     return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
   std::string why;
@@ -170,6 +177,8 @@ int run_ts(const Conversion& c, const std::string& file, double r, bool json, co
     if (!conv_ts_mech(*t, *mech, why)) return fail(ts.file2 + ": " + why);
   }
   const TsMech* m = mech ? &*mech : nullptr;
+  if (!pic.out.empty())
+    if (int st = save_picture(pic, conv_chart_ts(c, r, *t))) return st;
   std::string text = json ? conv_ts_json(c, r, *t, m) : conv_ts_text(c, r, *t, m);
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return fail("standard output: not written");
   std::string warn = conv_ts_warnings(*t, m);
@@ -187,6 +196,7 @@ int run(int argc, char** argv) {
   bool have_r = false, json = false;
   int smooth = 0;
   TsArgs ts;
+  Picture pic;
   std::string why;
   std::vector<cli::Arg> args;
   const cli::Parsed how = cli::parse(kConvCli, argc, argv, args, why, true);
@@ -202,13 +212,25 @@ int run(int argc, char** argv) {
       v = arg.values.front();
       return true;
     };
-    if (a == "--frd" || a == "--zma" || a == "--wav" || a == "--csv" || a == "--png") {
-      if (!form.empty()) return usage("one output at a time");
+    if (a == "--frd" || a == "--zma" || a == "--wav" || a == "--csv") {
+      if (!form.empty() || !pic.out.empty()) return usage("one output at a time");
       form = a.substr(2);
       if (!value(out) || out.empty()) return usage(a + " wants a file name");
+    } else if (a == "--png" || a == "--plot") {
+      // A picture, alone or beside the parameters of --ts.
+      if ((!form.empty() && form != "ts") || !pic.out.empty()) return usage("one output at a time");
+      if (!value(pic.out) || pic.out.empty()) return usage(a + " wants a file name");
+      if (a == "--plot" && !chart::form_of_name(pic.out, pic.form))
+        return usage("--plot wants a file name ending in .png, .svg or .pdf");
+      if (form.empty()) form = "png";
+      out = pic.out;
     } else if (a == "--ts") {
-      if (!form.empty()) return usage("one output at a time");
+      if (!form.empty() && !(form == "png" && !pic.out.empty())) return usage("one output at a time");
       form = "ts";
+    } else if (int took = chart::look_value(a, arg.values.empty() ? nullptr : &arg.values.front(), pic.look, why);
+               took != 0) {
+      if (took < 0) return usage(why);
+      if (pic.first_look.empty()) pic.first_look = a;
     } else if (a == "--json") {
       json = true;
     } else if (a == "--smooth") {
@@ -233,6 +255,7 @@ int run(int argc, char** argv) {
   if (files.size() > static_cast<std::size_t>(kOverlayMax))
     return usage("at most " + std::to_string(kOverlayMax) + " input files on one picture");
   if (json && form != "ts") return usage("--json goes with --ts");
+  if (!pic.first_look.empty() && pic.out.empty()) return usage(pic.first_look + " goes with a picture (--plot, --png)");
   if (form == "ts" && !ts_check(ts, why)) return usage(why);
   if (!ts.first.empty() && form != "ts") return usage(ts.first + " goes with --ts");
   if (smooth && form != "frd" && form != "csv" && form != "png") return usage("--smooth goes with --frd, --csv and --png");
@@ -268,14 +291,14 @@ int run(int argc, char** argv) {
 
   if (!ins.front().data && ins.size() == 1) {
     const ConvText& t = ins.front().t;
-    if (form == "png") return save_png(out, conv_png_text(t));
+    if (form == "png") return save_picture(pic, conv_chart_text(t));
     return save(out, form == "frd" ? conv_frd_text(t) : conv_csv_text(t));
   }
 
   if (form == "ts") {
     if (c.df.h.admode() != AdMode::Stereo)
       return fail(file + ": loudspeaker parameters need a stereo file; this one is " + mode_text(c.df));
-    return run_ts(c, file, r, json, ts);
+    return run_ts(c, file, r, json, ts, pic);
   }
 
   if (form == "png" && ins.size() > 1) {
@@ -292,7 +315,7 @@ int run(int argc, char** argv) {
       std::string label = conv_label(ins[i].c.df.title);
       curves.push_back({&ins[i].c, ch, label.empty() ? conv_label(files[i]) : label});
     }
-    return save_png(out, conv_png_overlay(curves));
+    return save_picture(pic, conv_chart_overlay(curves));
   }
 
   std::vector<const ConvChannel*> chans;
@@ -304,7 +327,7 @@ int run(int argc, char** argv) {
     for (const ConvChannel& ch : c.ch) chans.push_back(&ch);
   }
 
-  if (form == "png") return save_png(out, conv_png(c, chans));
+  if (form == "png") return save_picture(pic, conv_chart(c, chans));
   std::string text;
   if (form == "frd") text = conv_frd(c, *chans.front());
   else if (form == "zma") {

@@ -89,3 +89,7 @@ std::string conv_ts_json(const Conversion& c, double r, const TsFit& t, const Ts
 // The warning lines for standard error: one for each fit whose rms error
 // is above kTsWarnRms; empty when both follow their curves.
 std::string conv_ts_warnings(const TsFit& t, const TsMech* m = nullptr);
+
+// The measured impedance in ohms with its phase, and the fit's model drawn
+// over it (dashed), on the measurement's frequency span.
+chart::Chart conv_chart_ts(const Conversion& c, double r, const TsFit& fit);

@@ -17,7 +17,6 @@
 #include "pc/replace_file.h"
 #include "pc/session.h"
 #include "pc/system.h"
-#include "pc/video.h"
 #include "tyxroom/outputs.h"
 #include "tyxroom/picture.h"
 #include "tyxroom/room.h"
@@ -25,7 +24,8 @@
 
 const cli::Program kRoomCli{
     "tyxroom",
-    {"[--bands 1|3] [--from HZ] [--to HZ] [--channel N] [--filters OUT] [--reverse] IR.wav [OUT]"},
+    {"[--bands 1|3] [--from HZ] [--to HZ] [--channel N] [--filters OUT] [--reverse] IR.wav [OUT]",
+     "[--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI] IR.wav OUT"},
     "Room-acoustic figures of an impulse response: EDT, T20, T30 (Schroeder's backward integral, the\n"
     "noise truncated and compensated after Lundeby et al.), C50, C80, D50 and Ts, per band and broadband,\n"
     "from the response's onset (its first sample 20 dB below the peak), on octave or third-octave\n"
@@ -40,6 +40,11 @@ const cli::Program kRoomCli{
         {"--channel", "N", "1", "the channel analysed, from 1"},
         {"--filters", "OUT", "", "also write each band filter's magnitude and phase as OUT.<band>.frd"},
         {"--reverse", nullptr, "", "filter the time-reversed response (less filter ringing in short decays)"},
+        {"--plot", "png|svg|pdf", "png", "the picture's form: OUT.room.png, OUT.room.svg or OUT.room.pdf"},
+        {"--theme", "light|dark", "light", "the picture's colours"},
+        {"--size", "WxH", "1200x800", "the picture's size in pixels (PDF: points)"},
+        {"--title", "TEXT", "tyxroom IR.wav", "the picture's title"},
+        {"--range", "LO:HI", "-80:5", "the picture's decay axis in dB"},
     },
     "",
     "0  done\n"
@@ -58,6 +63,9 @@ int refuse(const std::string& why) {
 struct Options {
   RoomOptions room;
   std::string input, out, filters;
+  chart::Look look;
+  chart::Form form = chart::Form::png;
+  std::string first_look;  // the first picture option given
 };
 
 bool number(const std::string& opt, const char* text, double& v, std::string& why) {
@@ -84,7 +92,11 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
     const std::string a = arg.name();
     const char* v = arg.opt->value ? arg.value().c_str() : nullptr;
     double x = 0;
-    if (a == "--reverse") o.room.reverse = true;
+    if (int took = chart::look_value(a, arg.values.empty() ? nullptr : &arg.values.front(), o.look, why, &o.form);
+        took != 0) {
+      if (took < 0) return false;
+      if (o.first_look.empty()) o.first_look = a;
+    } else if (a == "--reverse") o.room.reverse = true;
     else if (a == "--bands") {
       if (std::string(v) != "1" && std::string(v) != "3") {
         why = "--bands: wants 1 (octaves) or 3 (third octaves), not " + std::string(v);
@@ -123,6 +135,10 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
   }
   o.input = plain[0];
   if (plain.size() == 2) o.out = plain[1];
+  if (o.out.empty() && !o.first_look.empty()) {
+    why = o.first_look + ": goes with OUT (the picture is OUT.room.png)";
+    return false;
+  }
   if (o.room.from > o.room.to) {
     why = "--from: above --to";
     return false;
@@ -169,14 +185,13 @@ int run(int argc, const char* const* argv) {
   if (!o.out.empty()) {
     files.emplace_back(o.out + ".room.csv", room_csv(res));
     files.emplace_back(o.out + ".room.json", room_json(res, o.input));
-    pc::pc_start_with(pc::SessionConfig{});
-    pc::Image img = room_png(res, "tyxroom " + o.input);
-    std::string png, err;
-    if (!pc::png_bytes(img, png, &err)) {
-      std::fprintf(stderr, "tyxroom: %s.room.png: not written (%s)\n", o.out.c_str(), err.c_str());
+    std::string pic, err;
+    const std::string name = o.out + ".room" + chart::extension(o.form);
+    if (!chart::render(room_chart(res, "tyxroom " + o.input), o.look, o.form, pic, err)) {
+      std::fprintf(stderr, "tyxroom: %s: not written (%s)\n", name.c_str(), err.c_str());
       return 1;
     }
-    files.emplace_back(o.out + ".room.png", std::move(png));
+    files.emplace_back(name, std::move(pic));
   }
   if (!o.filters.empty())
     for (const BandFilter& f : res.filters)

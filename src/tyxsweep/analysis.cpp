@@ -5,6 +5,7 @@
 #include <utility>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <numbers>
 
@@ -62,6 +63,41 @@ double noise_variance(const std::vector<float>& y, const SweepPlan& p, int laten
 // own j-th harmonic through the analysis, for k = j and its neighbours.
 using Refs = std::vector<std::vector<std::vector<double>>>;
 
+// The windows' responses the rows read, computed together: each window's
+// samples at all the frequencies asked of it in one window_responses call
+// (asked for first, then run), looked up by the samples' vector and the
+// frequency. One not asked for is computed on its own.
+class Responses {
+ public:
+  explicit Responses(double rate) : rate_(rate) {}
+  void want(const std::vector<double>& v, const SweepWindow& w, double f) {
+    Entry& e = at_[&v];
+    e.w = &w;
+    if (e.index.emplace(f, e.fs.size()).second) e.fs.push_back(f);
+  }
+  void run() {
+    for (auto& [v, e] : at_) e.out = window_responses(*v, *e.w, rate_, e.fs);
+  }
+  std::complex<double> operator()(const std::vector<double>& v, const SweepWindow& w, double f) const {
+    auto e = at_.find(&v);
+    if (e != at_.end() && e->second.w == &w) {
+      auto i = e->second.index.find(f);
+      if (i != e->second.index.end() && i->second < e->second.out.size()) return e->second.out[i->second];
+    }
+    return window_response(v, w, rate_, f);
+  }
+
+ private:
+  struct Entry {
+    const SweepWindow* w = nullptr;
+    std::vector<double> fs;
+    std::map<double, std::size_t> index;
+    std::vector<std::complex<double>> out;
+  };
+  double rate_;
+  std::map<const std::vector<double>*, Entry> at_;
+};
+
 // Solves a x = b in place for n <= 3 unknowns (partial pivoting); false when
 // a is singular.
 bool solve(std::complex<double> a[3][3], std::complex<double> b[3], int n) {
@@ -94,7 +130,7 @@ bool solve(std::complex<double> a[3][3], std::complex<double> b[3], int n) {
 // share is negligible, for the rows above).
 std::complex<double> harmonic_at(const SweepPlan& p, const std::vector<SweepWindow>& win,
                                  const std::vector<std::vector<double>>& wr, const std::vector<SweepWindow>& rwin,
-                                 const Refs& refs, int k, double f, bool& near) {
+                                 const Refs& refs, int k, double f, bool& near, const Responses& resp) {
   const double fk = k * f;
   int set[3], n = 0;
   for (int j = k - 1; j <= k + 1; ++j)
@@ -103,8 +139,8 @@ std::complex<double> harmonic_at(const SweepPlan& p, const std::vector<SweepWind
   int own = 0;
   for (int r = 0; r < n; ++r) {
     if (set[r] == k) own = r;
-    b[r] = window_response(wr[set[r] - 1], win[set[r] - 1], p.rate, fk);
-    for (int c = 0; c < n; ++c) a[r][c] = window_response(refs[set[c]][set[r]], rwin[set[r] - 1], p.rate, fk);
+    b[r] = resp(wr[set[r] - 1], win[set[r] - 1], fk);
+    for (int c = 0; c < n; ++c) a[r][c] = resp(refs[set[c]][set[r]], rwin[set[r] - 1], fk);
   }
   if (!(std::abs(a[own][own]) > kLeastReference)) return b[own];
   // A neighbour whose own reference is nothing at F has no harmonic there.
@@ -130,14 +166,15 @@ std::complex<double> harmonic_at(const SweepPlan& p, const std::vector<SweepWind
 
 // A row at f; near[k] as harmonic_at keeps it.
 SweepRow row_at(const SweepPlan& p, const std::vector<SweepWindow>& win, const std::vector<std::vector<double>>& wr,
-                const std::vector<SweepWindow>& rwin, const Refs& refs, double f, std::vector<bool>& near) {
+                const std::vector<SweepWindow>& rwin, const Refs& refs, double f, std::vector<bool>& near,
+                const Responses& resp) {
   SweepRow row;
   row.f = f;
-  row.h1 = window_response(wr[0], win[0], p.rate, f);
+  row.h1 = resp(wr[0], win[0], f);
   for (int k = 2; k <= p.harmonics; ++k) {
     if (k * f <= p.f2 * (1 + 1e-12)) {
       bool n = near[k];
-      row.hk.emplace_back(harmonic_at(p, win, wr, rwin, refs, k, f, n));
+      row.hk.emplace_back(harmonic_at(p, win, wr, rwin, refs, k, f, n, resp));
       near[k] = n;
     } else {
       row.hk.emplace_back(std::nullopt);
@@ -310,9 +347,10 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
   const std::vector<SweepWindow> rwin = sweep_windows(p);
   Refs refs(static_cast<std::size_t>(p.harmonics) + 2, std::vector<std::vector<double>>(p.harmonics + 2));
   if (p.harmonics >= 2) {
-    const std::vector<float> x = sweep_signal(p);
+    const std::vector<std::vector<float>> xs = sweep_harmonic_signals(p, p.harmonics);
+    const std::vector<float>& x = xs[0];
     for (int j = 2; j <= p.harmonics; ++j) {
-      std::vector<float> sj = sweep_harmonic_signal(p, j);
+      const std::vector<float>& sj = xs[j - 1];
       Deconvolved dj = deconvolve(sj.data(), x.data(), p.nrec, band, mean_square(sj) * kFloatRounding * kFloatRounding);
       for (int k = std::max(2, j - 1); k <= std::min(p.harmonics, j + 1); ++k)
         refs[j][k] = window_samples(dj.above, rwin[k - 1]);
@@ -336,11 +374,30 @@ SweepResult sweep_analyse(const SweepPlan& p, const std::vector<float>& y, const
 
   // From the bottom up, the neighbours counted until their share is found
   // negligible.
+  // The responses are asked for first: every one a row may read (with all
+  // neighbours counted), then computed window by window.
+  const std::vector<double> grid = sweep_grid(p.f1, p.f2);
+  const bool thd = 1000.0 >= p.f1 && 2000.0 <= p.f2 && p.harmonics >= 2;
+  Responses resp(p.rate);
+  std::vector<double> fs = grid;
+  if (thd) fs.push_back(1000.0);
+  for (double f : fs) {
+    resp.want(wr[0], res.win[0], f);
+    for (int k = 2; k <= p.harmonics && k * f <= p.f2 * (1 + 1e-12); ++k) {
+      const double fk = k * f;
+      for (int j = std::max(2, k - 1); j <= std::min(p.harmonics, k + 1); ++j) {
+        resp.want(wr[j - 1], res.win[j - 1], fk);
+        for (int c = std::max(2, k - 1); c <= std::min(p.harmonics, k + 1); ++c)
+          resp.want(refs[c][j], rwin[j - 1], fk);
+      }
+    }
+  }
+  resp.run();
   std::vector<bool> near(static_cast<std::size_t>(p.harmonics) + 1, true);
-  for (double f : sweep_grid(p.f1, p.f2)) res.rows.push_back(row_at(p, res.win, wr, rwin, refs, f, near));
-  if (1000.0 >= p.f1 && 2000.0 <= p.f2 && p.harmonics >= 2) {
+  for (double f : grid) res.rows.push_back(row_at(p, res.win, wr, rwin, refs, f, near, resp));
+  if (thd) {
     std::vector<bool> all(near.size(), true);
-    res.thd_1k = row_thd(row_at(p, res.win, wr, rwin, refs, 1000.0, all));
+    res.thd_1k = row_thd(row_at(p, res.win, wr, rwin, refs, 1000.0, all, resp));
   }
   return res;
 }

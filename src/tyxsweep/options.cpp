@@ -50,11 +50,13 @@ bool number(const std::string& s, double& v) {
 const cli::Program kSweepCli{
     "tyxsweep",
     {"[--from HZ] [--to HZ] [--seconds S] [--level VOLTS] [--rate HZ] [--tail S]\n"
-     "                [--harmonics K] [--ref b] [--channel a|b] [--gate MS [--pre MS]] OUT"},
+     "                [--harmonics K] [--ref b] [--channel a|b] [--gate MS [--pre MS]] OUT",
+     "[--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT] [--range LO:HI] [--percent] OUT"},
     "Measures with one exponential sine sweep: the frequency response and the harmonic distortion\n"
     "H2 .. HK against frequency, on the back end tyrax would use (no key is asked for). Numbers are\n"
     "decimal (20, .5, 2e3): hexadecimal, inf and nan are refused.",
-    "OUT            the name the output files start with: OUT.frd, OUT.csv, OUT.hK.frd, OUT.ir.wav, OUT.png",
+    "OUT            the name the output files start with: OUT.frd, OUT.csv, OUT.hK.frd, OUT.ir.wav, OUT.png\n"
+    "               (OUT.svg or OUT.pdf with --plot)",
     {
         {"--from", "HZ", "20", "the sweep's lowest frequency, in Hz"},
         {"--to", "HZ", "20000, at most 0.45 of the rate", "the sweep's highest frequency, in Hz"},
@@ -67,6 +69,12 @@ const cli::Program kSweepCli{
         {"--channel", "a|b", "a", "the channel measured"},
         {"--gate", "MS", "", "gate the response from --pre before its peak to MS after it (rising: half a Hann window over the pre's first half; falling: half a Hann window over the gate's last quarter); OUT.frd from 1000/MS Hz up"},
         {"--pre", "MS", "2", "the gate's rise before the peak, in ms (only with --gate)"},
+        {"--plot", "png|svg|pdf", "png", "the picture's form: OUT.png, OUT.svg or OUT.pdf"},
+        {"--theme", "light|dark", "light", "the picture's colours"},
+        {"--size", "WxH", "1200x800", "the picture's size in pixels (PDF: points)"},
+        {"--title", "TEXT", "tyxsweep OUT", "the picture's title"},
+        {"--range", "LO:HI", "whole tens around H1", "the picture's level axis of H1 in dB"},
+        {"--percent", nullptr, "", "the picture's harmonics and THD in percent of H1, not dB relative to it"},
     },
     "TYRAX_ADC            loop (default), model or jack: the back end\n"
     "TYRAX_DUT            the device of TYRAX_ADC=model\n"
@@ -107,6 +115,15 @@ bool parse_sweep_options(int argc, const char* const* argv, SweepOptions& opt, s
       return false;
     }
     const std::string v = arg.opt && arg.opt->value ? arg.value() : std::string();
+    // The picture's: its form and looks.
+    if (int took = arg.opt ? chart::look_value(a, &v, o.look, why, &o.plot) : 0; took != 0) {
+      if (took < 0) return false;
+      continue;
+    }
+    if (a == "--percent" && arg.opt) {
+      o.percent = true;
+      continue;
+    }
     if (is_num) {
       double x;
       if (!number(v, x)) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "chart/chart.h"
 #include "common/cli.h"
 #include "tyxsweep/sweep.h"
 
@@ -17,6 +18,9 @@ struct SweepOptions {
   std::string out;                                             // OUT
   bool help = false;                                           // --help
   bool version = false;                                        // --version
+  chart::Form plot = chart::Form::png;                         // --plot: OUT.png, OUT.svg or OUT.pdf
+  chart::Look look;                                            // --theme, --size, --title, --range
+  bool percent = false;                                        // --percent: the picture's harmonics in %
 };
 
 // The options: the parser, --help, the manual page and the tests read them.

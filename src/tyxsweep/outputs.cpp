@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -94,6 +95,39 @@ std::string png_text(const std::string& key, const std::string& text) {
 // INFO strings are.
 std::string wav_comment(const std::string& text) { return riff_chunk("LIST", "INFO" + riff_chunk("ICMT", text + '\0')); }
 
+// A PDF with a comment line put after its header (its first two lines): the
+// offsets of its cross-reference table and of startxref moved by the line's
+// length, so that a reader finds every object where it was. The bytes as
+// they were when the table is not of the plain form a PDF writer gives.
+std::string pdf_with_comment(std::string b, const std::string& line) {
+  std::size_t head = b.find('\n');
+  if (head != std::string::npos) head = b.find('\n', head + 1);
+  const std::size_t xref = b.rfind("\nxref\n"), start = b.rfind("\nstartxref\n");
+  if (head == std::string::npos || xref == std::string::npos || start == std::string::npos || xref < head || start < xref)
+    return b;
+  ++head;
+  const long add = static_cast<long>(line.size());
+  // Subsections "first count" of 20-byte entries "oooooooooo ggggg n \n" up to the trailer.
+  std::size_t at = xref + 6;
+  while (at < start && b.compare(at, 7, "trailer") != 0) {
+    const std::size_t eol = b.find('\n', at);
+    long first = 0, count = 0;
+    if (eol == std::string::npos || std::sscanf(b.c_str() + at, "%ld %ld", &first, &count) != 2 || count < 0) return b;
+    at = eol + 1;
+    for (long i = 0; i < count; ++i, at += 20) {
+      if (at + 20 > start || b[at + 17] == 'f') continue;
+      if (b[at + 17] != 'n') return b;
+      char off[11];
+      std::snprintf(off, sizeof off, "%010ld", std::atol(b.substr(at, 10).c_str()) + add);
+      b.replace(at, 10, off);
+    }
+  }
+  const std::size_t num = start + 11, num_end = b.find('\n', num);
+  if (num_end == std::string::npos) return b;
+  b.replace(num, num_end - num, std::to_string(std::atol(b.substr(num, num_end - num).c_str()) + add));
+  return b.insert(head, line);
+}
+
 bool ends_with(const std::string& s, const char* end) {
   const std::string e = end;
   return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
@@ -134,6 +168,12 @@ std::string sweep_mark_run(const std::string& name, std::string bytes, const std
     bytes.insert(8 + 25, png_text("run", run));                     // after IHDR
     return bytes;
   }
+  if (ends_with(name, ".svg")) {
+    const std::size_t eol = bytes.find('\n');
+    const std::size_t at = eol == std::string::npos ? 0 : eol + 1;  // after the XML declaration
+    return bytes.insert(at, "<!-- run: " + run + " -->\n") + "<!-- end of run: " + run + " -->\n";
+  }
+  if (ends_with(name, ".pdf")) return pdf_with_comment(bytes, "%run: " + run + "\n") + "%end of run: " + run + "\n";
   return bytes;
 }
 

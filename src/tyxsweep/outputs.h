@@ -38,14 +38,16 @@ std::string sweep_csv(const SweepPlan& p, const SweepResult& r);
 // The summary lines of standard output.
 std::string sweep_summary(const SweepPlan& p, const SweepResult& r, const SweepInfo& info);
 
-// The file name of the set (by its ending: .frd, .csv, .wav, .png) with
+// The file name of the set (by its ending: .frd, .csv, .wav, .png, .svg, .pdf) with
 // its bytes marked by the run's id at their start and at their end, so that
 // a reader can tell a set whose members come from different runs, and a
 // member torn by a kill during a rewrite in place (its two marks differ or
 // one is missing): FRD "* run: ID" first and "* end of run: ID" last; CSV
 // "# run: ID" after the header row and "# end of run: ID" last; WAV an INFO
 // comment "run: ID" first and "end of run: ID" last (LIST chunks); PNG a tEXt "run" after the
-// header and a tEXt "end of run" before the end.
+// header and a tEXt "end of run" before the end; SVG a comment "run: ID" after the XML
+// declaration and "end of run: ID" after the root; PDF a comment line "%run: ID" after the
+// header (the cross-reference offsets moved by it) and "%end of run: ID" after %%EOF.
 std::string sweep_mark_run(const std::string& name, std::string bytes, const std::string& run);
 
 // Phase in degrees in (-180, 180], as the FRD forms print it.

@@ -1,99 +1,90 @@
-// The picture of a sweep's measurement (see picture.h): magnitude above
-// phase on logarithmic frequency axes, in screen units on an off-screen frame.
+// The picture of a sweep's measurement (see picture.h). The harmonics are
+// drawn as the files give them, relative to the fundamental at the same
+// excitation frequency; a level far under the window is cut at the frame.
 #include "tyxsweep/picture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
-
-#include "gterm/gterm.h"
-#include "plot/chart.h"
 
 namespace {
 
-// Screen units of the two plot boxes and their common x extent.
-constexpr int kX0 = 1500, kX1 = 15900;
-constexpr int kMagY0 = 6300, kMagY1 = 15200;
-constexpr int kPhY0 = 1700, kPhY1 = 4900;
-constexpr double kSpanDb = 120;  // the magnitude box's height
-
-using chart::Axis;
-using chart::char_width;
-using chart::kText;
-using chart::text;
-using chart::text_centred;
-
-double db(std::complex<double> h) { return 20.0 * std::log10(std::abs(h)); }
+double db(double v) { return 20.0 * std::log10(v); }
 
 }  // namespace
 
-int sweep_curve_colour(int k) {
-  static const int colours[] = {14, 11, 10, 12, 13, 9, 15, 7, 6};  // H1 yellow, H2 light cyan, ...
-  return colours[(k - 1) % 9];
-}
+chart::Chart sweep_chart(const SweepPlan& p, const SweepResult& r, const std::string& title, bool percent) {
+  chart::Chart c;
+  c.title = title;
+  chart::Box fund, harm, ph;
+  for (chart::Box* b : {&fund, &harm, &ph}) b->xlo = p.f1, b->xhi = p.f2;
+  fund.level = true;
+  fund.ytitle = "fundamental H1 (dB)";
+  fund.share = 1.1;
+  harm.level = !percent;
+  harm.ytitle = percent ? "harmonics and THD (% of H1)" : "harmonics and THD (dB re H1)";
+  harm.share = 1.3;
+  ph.ytitle = "phase of H1 (degrees)";
+  ph.ylo = -180, ph.yhi = 180, ph.ystep = 90;
+  ph.share = 0.6;
 
-pc::Image sweep_png(const SweepPlan& p, const SweepResult& r, const std::string& title) {
-  reset_gterm_state();
-  gterm_open_frame(kSweepPngWidth, kSweepPngHeight);
-  Axis fx{std::log10(p.f1), std::log10(p.f2), kX0, kX1};
-
-  // Whole tens above the fundamental, kSpanDb down: the harmonics below that
-  // run along the bottom.
-  double most = -1e300;
-  for (const SweepRow& row : r.rows)
-    if (std::abs(row.h1) > 0) most = std::max(most, db(row.h1));
-  if (most < -1e299) most = 0;
-  double top = std::ceil((most + 1) / 10) * 10;
-  Axis my{top - kSpanDb, top, kMagY0, kMagY1};
-  Axis py{-180, 180, kPhY0, kPhY1};
-
-  text_centred(8192, 16383 - 350, title, kText);
-  chart::log_frequency_box(fx, kMagY0, kMagY1, "magnitude (dB) at the excitation frequency");
-  chart::y_grid(my, kX0, kX1, 20, "%.0f");
-  chart::log_frequency_box(fx, kPhY0, kPhY1, "phase of H1 (degrees)");
-  chart::y_grid(py, kX0, kX1, 90, "%.0f");
-  text_centred((kX0 + kX1) / 2, kPhY0 - 560, "frequency (Hz)", kText);
-
-  int lx = kX1;
-  for (int k = p.harmonics; k >= 1; --k) {
-    std::string s = "H" + std::to_string(k);
-    lx -= static_cast<int>(s.size() + 2) * char_width();
-    text(lx, kMagY1 + 150, s, sweep_curve_colour(k));
-  }
-
-  // One curve at a time, so that every line starts where its own curve left the beam.
-  for (int k = 1; k <= p.harmonics; ++k) {
-    SETCLR(sweep_curve_colour(k), 0, 0);
-    bool down = false;
-    for (const SweepRow& row : r.rows) {
-      std::complex<double> h = row.h1;
-      if (k > 1) {
-        if (!row.hk[k - 2]) break;
-        h = *row.hk[k - 2];
-      }
-      if (!(std::abs(h) > 0)) {
-        down = false;
-        continue;
-      }
-      int ix = fx.at(std::log10(row.f));
-      int iy = my.at(std::clamp(db(h), my.lo, my.hi));
-      if (down) DRWABS(ix, iy);
-      else MOVABS(ix, iy);
-      down = true;
-    }
-  }
-  SETCLR(sweep_curve_colour(1), 0, 0);
-  bool down = false;
-  double last = 0;
+  chart::Curve h1, phase, thd;
+  h1.label = "H1";
+  phase.wraps = true;
+  thd.label = "THD";
+  thd.colour = p.harmonics;
+  thd.width = 2.2;
+  thd.dashed = true;  // H2 often lies under it
+  std::vector<chart::Curve> hk(std::max(0, p.harmonics - 1));
+  for (int k = 2; k <= p.harmonics; ++k) hk[k - 2].label = "H" + std::to_string(k), hk[k - 2].colour = k - 1;
+  double fmax = -1e300, fmin = 1e300, rmax = -1e300, pmax = 0;
+  auto rel = [&](double ratio) { return percent ? 100 * ratio : db(ratio); };
   for (const SweepRow& row : r.rows) {
-    double v = std::atan2(row.h1.imag(), row.h1.real()) * 180.0 / std::numbers::pi;
-    int ix = fx.at(std::log10(row.f)), iy = py.at(v);
-    // A jump across +-180 degrees is a wrap, not a line to draw.
-    if (down && std::fabs(v - last) < 180) DRWABS(ix, iy);
-    else MOVABS(ix, iy);
-    down = true;
-    last = v;
+    const double a1 = std::abs(row.h1);
+    const bool ok = a1 > 0;
+    h1.x.push_back(row.f);
+    h1.y.push_back(ok ? db(a1) : std::nan(""));
+    phase.x.push_back(row.f);
+    phase.y.push_back(ok ? std::arg(row.h1) * 180.0 / std::numbers::pi : std::nan(""));
+    if (ok) fmax = std::max(fmax, db(a1)), fmin = std::min(fmin, db(a1));
+    // THD only where every harmonic lies within the sweep.
+    double sum = 0;
+    bool all = ok;
+    for (int k = 2; k <= p.harmonics; ++k) {
+      const auto& h = row.hk[k - 2];
+      double v = std::nan("");
+      if (h && ok && std::abs(*h) > 0) {
+        v = rel(std::abs(*h) / a1);
+        rmax = std::max(rmax, v);
+        pmax = std::max(pmax, 100 * std::abs(*h) / a1);
+      }
+      if (h) sum += std::norm(*h);
+      else all = false;
+      hk[k - 2].x.push_back(row.f);
+      hk[k - 2].y.push_back(v);
+    }
+    thd.x.push_back(row.f);
+    thd.y.push_back(all && sum > 0 ? rel(std::sqrt(sum) / a1) : std::nan(""));
+    if (all && sum > 0) rmax = std::max(rmax, rel(std::sqrt(sum) / a1)), pmax = std::max(pmax, 100 * std::sqrt(sum) / a1);
   }
-  return pc::screen_image();
+  if (fmax < fmin) fmax = fmin = 0;
+  fund.yhi = std::ceil((fmax + 1) / 10) * 10;
+  fund.ylo = std::min(std::floor((fmin - 1) / 10) * 10, fund.yhi - 30);
+  fund.ylo = std::max(fund.ylo, fund.yhi - 100);
+  if (percent) {
+    harm.ylo = 0;
+    harm.yhi = pmax > 0 ? pmax * 1.15 : 1;
+  } else {
+    // Whole tens above the largest, 100 dB down: a harmonic under that is cut.
+    harm.yhi = rmax > -1e299 ? std::max(-40.0, std::ceil((rmax + 1) / 10) * 10) : 0;
+    harm.ylo = harm.yhi - 100;
+  }
+  fund.curves = {h1};
+  for (chart::Curve& k : hk) harm.curves.push_back(std::move(k));
+  if (p.harmonics >= 2) harm.curves.push_back(thd);
+  ph.curves = {phase};
+  c.boxes = {fund};
+  if (p.harmonics >= 2) c.boxes.push_back(harm);
+  c.boxes.push_back(ph);
+  return c;
 }

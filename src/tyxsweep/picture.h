@@ -1,15 +1,10 @@
-// The picture of a sweep's measurement: the fundamental and the harmonics in
-// dB against the excitation frequency above the fundamental's phase, drawn by
-// the graphics terminal on an off-screen frame.
+// The picture of a sweep's measurement: the fundamental in dB, the harmonics
+// and their THD relative to it (in dB or in percent) and the fundamental's
+// phase, against the excitation frequency.
 #pragma once
 #include <string>
 
-#include "pc/video.h"
+#include "chart/chart.h"
 #include "tyxsweep/analysis.h"
 
-constexpr int kSweepPngWidth = 1200, kSweepPngHeight = 800;
-
-// The colour (VGA palette index) of H1 (k = 1) and of each harmonic.
-int sweep_curve_colour(int k);
-
-pc::Image sweep_png(const SweepPlan& p, const SweepResult& r, const std::string& title);
+chart::Chart sweep_chart(const SweepPlan& p, const SweepResult& r, const std::string& title, bool percent = false);

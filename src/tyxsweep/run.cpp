@@ -122,7 +122,9 @@ std::string save_error(const std::string& name, pc::Saved st) {
 }
 
 // The run's id, carried by every file of the set: the time (UTC) to the
-// second, the process and six random letters, so that no two runs share one.
+// second, the process (seven digits, the most a pid has, so that every id
+// is as long and a set's sizes do not hang on it) and six random letters,
+// so that no two runs share one.
 std::string run_id() {
   char t[32] = "";
   std::time_t now = std::time(nullptr);
@@ -130,7 +132,9 @@ std::string run_id() {
   if (gmtime_r(&now, &tm)) std::strftime(t, sizeof t, "%Y%m%dT%H%M%SZ", &tm);
   std::random_device rd;
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string id = std::string(t) + "-" + std::to_string(::getpid()) + "-";
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%07ld", static_cast<long>(::getpid()));
+  std::string id = std::string(t) + "-" + pid + "-";
   for (int i = 0; i < 6; ++i) id += kChars[rd() % (sizeof kChars - 1)];
   return id;
 }
@@ -308,13 +312,13 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   for (int k = 2; k <= plan.harmonics; ++k)
     files.emplace_back(opt.out + ".h" + std::to_string(k) + ".frd", sweep_harmonic_frd(plan, res, info, k));
   files.emplace_back(opt.out + ".csv", sweep_csv(plan, res));
-  pc::Image img = sweep_png(plan, res, "tyxsweep " + opt.out);
-  std::string png, err;
-  if (!pc::png_bytes(img, png, &err)) {
+  std::string pic, err;
+  const std::string pic_name = opt.out + chart::extension(opt.plot);
+  if (!chart::render(sweep_chart(plan, res, "tyxsweep " + opt.out, opt.percent), opt.look, opt.plot, pic, err)) {
     progress.end();
-    return fail(opt.out + ".png: not written (" + err + ")");
+    return fail(pic_name + ": not written (" + err + ")");
   }
-  files.emplace_back(opt.out + ".png", std::move(png));
+  files.emplace_back(pic_name, std::move(pic));
   break_point("analysis");
 
   // Every file to its temporary first, and all put in place only when all

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -89,36 +90,52 @@ int sweep_fit_harmonics(double f1, double f2, double seconds, double tail, doubl
   return 1;
 }
 
-double sweep_fade(const SweepPlan& p, int j) {
+namespace {
+
+// The fade at time t, e = f1 L e^((t - P)/L) (the cycles from the sweep's
+// notional start, which the phase shares).
+double fade_at(const SweepPlan& p, double t, double e) {
   // The fade-in over the lead-in, in time; the fade-out over the last
-  // kFadeCycles cycles, f2 L - f1 L e^((t - P)/L) of them still to come.
-  const double t = j / p.rate;
-  const double left = p.f2 * p.l - p.f1 * p.l * std::exp((t - p.lead) / p.l);
+  // kFadeCycles cycles, f2 L - e of them still to come.
+  const double left = p.f2 * p.l - e;
   return half_hann(t / p.lead) * half_hann(left / kFadeCycles);
 }
 
-namespace {
-
-// A fade^k sin(k phi) over the sweep, zeros after it.
-std::vector<float> sweep_of(const SweepPlan& p, int k) {
-  std::vector<float> x(static_cast<std::size_t>(p.nrec), 0.0f);
+// A fade^k sin(k phi) over the sweep, zeros after it, for k = k0 .. k1, each
+// sample's time, exponential and fade computed once for all of them.
+std::vector<std::vector<float>> sweeps_of(const SweepPlan& p, int k0, int k1) {
+  std::vector<std::vector<float>> x(static_cast<std::size_t>(k1 - k0 + 1),
+                                    std::vector<float>(static_cast<std::size_t>(p.nrec), 0.0f));
   // phi/(2 pi) = f1 L e^((t - P)/L) - c, c the whole cycles before the
   // start: the phase stays a small number however many cycles go by.
   const double c = std::floor(p.f1 * p.l * std::exp(-p.lead / p.l));
   for (int j = 0; j < p.nsweep; ++j) {
-    double t = j / p.rate;
-    double cyc = k * (p.f1 * p.l * std::exp((t - p.lead) / p.l) - c);
-    double ph = 2.0 * std::numbers::pi * (cyc - std::floor(cyc));
-    x[j] = static_cast<float>(p.level * std::pow(sweep_fade(p, j), k) * std::sin(ph));
+    const double t = j / p.rate;
+    const double e = p.f1 * p.l * std::exp((t - p.lead) / p.l);
+    const double fade = fade_at(p, t, e);
+    for (int k = k0; k <= k1; ++k) {
+      const double cyc = k * (e - c);
+      const double ph = 2.0 * std::numbers::pi * (cyc - std::floor(cyc));
+      // pow of 1 (the whole sweep but its ends) is 1 exactly
+      const double fk = fade == 1.0 ? 1.0 : std::pow(fade, k);
+      x[k - k0][j] = static_cast<float>(p.level * fk * std::sin(ph));
+    }
   }
   return x;
 }
 
 }  // namespace
 
-std::vector<float> sweep_signal(const SweepPlan& p) { return sweep_of(p, 1); }
+double sweep_fade(const SweepPlan& p, int j) {
+  const double t = j / p.rate;
+  return fade_at(p, t, p.f1 * p.l * std::exp((t - p.lead) / p.l));
+}
 
-std::vector<float> sweep_harmonic_signal(const SweepPlan& p, int k) { return sweep_of(p, k); }
+std::vector<float> sweep_signal(const SweepPlan& p) { return std::move(sweeps_of(p, 1, 1)[0]); }
+
+std::vector<float> sweep_harmonic_signal(const SweepPlan& p, int k) { return std::move(sweeps_of(p, k, k)[0]); }
+
+std::vector<std::vector<float>> sweep_harmonic_signals(const SweepPlan& p, int k) { return sweeps_of(p, 1, k); }
 
 double SweepWindow::at(int j) const {
   if (j < lo || j > hi) return 0.0;
@@ -166,6 +183,74 @@ std::vector<double> window_samples(const std::vector<float>& r, const SweepWindo
   std::vector<double> v(static_cast<std::size_t>(w.hi - w.lo + 1));
   for (int j = w.lo; j <= w.hi; ++j) v[j - w.lo] = w.at(j) * r[((j % n) + n) % n];
   return v;
+}
+
+namespace {
+
+// Frequencies a pass of window_responses takes together: kLanes in each of
+// kVecs vectors, so that the recurrences of independent phasors fill the
+// pipes rather than wait on one another.
+constexpr int kLanes = 8, kVecs = 4, kPass = kLanes * kVecs;
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+
+// One pass: the sums of w[i] z_f(i) over the kPass frequencies of om (radians
+// a sample), the phasors z_f set afresh every 1024 samples at angle om (lo +
+// i - origin) and stepped by (cr, ci) between, as window_response does it.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void responses_pass(const double* w, std::size_t n, double lo,
+                                                                         double origin, const double* om,
+                                                                         const double* cr, const double* ci, double* re,
+                                                                         double* im) {
+  Lanes sr[kVecs] = {}, si[kVecs] = {}, stepr[kVecs], stepi[kVecs];
+  for (int v = 0; v < kVecs; ++v)
+    for (int l = 0; l < kLanes; ++l) {
+      stepr[v][l] = cr[v * kLanes + l];
+      stepi[v][l] = ci[v * kLanes + l];
+    }
+  for (std::size_t b = 0; b < n; b += 1024) {
+    Lanes zr[kVecs], zi[kVecs];
+    for (int v = 0; v < kVecs; ++v)
+      for (int l = 0; l < kLanes; ++l) {
+        const std::complex<double> z = std::polar(1.0, om[v * kLanes + l] * (lo + static_cast<double>(b) - origin));
+        zr[v][l] = z.real();
+        zi[v][l] = z.imag();
+      }
+    const std::size_t e = std::min(n, b + 1024);
+    for (std::size_t i = b; i < e; ++i) {
+      const double x = w[i];
+      for (int v = 0; v < kVecs; ++v) {
+        sr[v] += x * zr[v];
+        si[v] += x * zi[v];
+        const Lanes nr = zr[v] * stepr[v] - zi[v] * stepi[v];
+        zi[v] = zr[v] * stepi[v] + zi[v] * stepr[v];
+        zr[v] = nr;
+      }
+    }
+  }
+  for (int v = 0; v < kVecs; ++v)
+    for (int l = 0; l < kLanes; ++l) {
+      re[v * kLanes + l] = sr[v][l];
+      im[v * kLanes + l] = si[v][l];
+    }
+}
+
+}  // namespace
+
+std::vector<std::complex<double>> window_responses(const std::vector<double>& wr, const SweepWindow& w, double rate,
+                                                   const std::vector<double>& fs) {
+  std::vector<std::complex<double>> out(fs.size());
+  double om[kPass], cr[kPass], ci[kPass], re[kPass], im[kPass];
+  for (std::size_t f0 = 0; f0 < fs.size(); f0 += kPass) {
+    const std::size_t m = std::min<std::size_t>(kPass, fs.size() - f0);
+    for (std::size_t q = 0; q < static_cast<std::size_t>(kPass); ++q) {
+      om[q] = q < m ? -2.0 * std::numbers::pi * fs[f0 + q] / rate : 0.0;
+      const std::complex<double> step = std::polar(1.0, om[q]);
+      cr[q] = step.real();
+      ci[q] = step.imag();
+    }
+    responses_pass(wr.data(), wr.size(), static_cast<double>(w.lo), w.origin, om, cr, ci, re, im);
+    for (std::size_t q = 0; q < m; ++q) out[f0 + q] = {re[q], im[q]};
+  }
+  return out;
 }
 
 std::complex<double> window_response(const std::vector<double>& wr, const SweepWindow& w, double rate, double f) {

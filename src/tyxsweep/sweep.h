@@ -57,6 +57,9 @@ std::vector<float> sweep_signal(const SweepPlan& plan);
 // The sweep's own k-th harmonic as a memoryless device of unit gain would
 // give it: A fade^k sin(k phi), nrec samples (k = 1: the stimulus).
 std::vector<float> sweep_harmonic_signal(const SweepPlan& plan, int k);
+// The harmonics 1 .. k together (element j - 1 is harmonic j), the same
+// samples as sweep_harmonic_signal's, in one pass.
+std::vector<std::vector<float>> sweep_harmonic_signals(const SweepPlan& plan, int k);
 
 // The fade of the sweep at sample j (0..1).
 double sweep_fade(const SweepPlan& plan, int j);
@@ -85,3 +88,9 @@ std::vector<SweepWindow> sweep_windows(const SweepPlan& plan, int latency = 0, i
 std::vector<double> window_samples(const std::vector<float>& r, const SweepWindow& w);
 // The response they hold at f Hz: the sum of w(j) r[j] e^(-2 pi i f (j - c)/rate).
 std::complex<double> window_response(const std::vector<double>& wr, const SweepWindow& w, double rate, double f);
+// The same at every frequency of fs at once: the sums run across the
+// frequencies, which the processor's vectors take several at a time (the
+// same steps for each as window_response's, so the same values to the last
+// few bits).
+std::vector<std::complex<double>> window_responses(const std::vector<double>& wr, const SweepWindow& w, double rate,
+                                                   const std::vector<double>& fs);

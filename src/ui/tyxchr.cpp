@@ -111,6 +111,102 @@ void mbar_ensure() {
   if (!mbar_ready) mbar_init();
 }
 
+namespace {
+
+// The two lines of menu m on the bar.
+void show_menu(int m) {
+  MOVABS(mbar.ixmb, mbar.iymb1);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb1);
+  PRINTMENU(menutab[m - 1][0].view());
+  MOVABS(mbar.ixmb, mbar.iymb2);
+  RPLTXT(mbar.blank.c_str());
+  MOVABS(mbar.ixmb, mbar.iymb2);
+  PRINTMENU(menutab[m - 1][1].view());
+}
+
+// The keys the reader takes itself rather than the menu: the extended keys,
+// the mouse buttons and the macro controls. True when kc was one of them.
+bool reader_key(int kc, bool played) {
+  if (kc == 0 && !played) {
+    // An extended key: its scan code follows. Without the special keys it
+    // is dropped, so that the scan code is never taken for a letter.
+    int scan = pc::read_key();
+    if (!flags.lkeys) return true;
+    if (scan == pc::kScanUp || scan == pc::kScanLeft || scan == pc::kScanRight || scan == pc::kScanDown) {
+      cursor_readout();
+      pc::flush_keys();
+    } else if (scan >= pc::kScanF1 && scan <= pc::kScanF10 && macst.lfkeys) {
+      function_key(scan - pc::kScanF1 + 1);
+    }
+    return true;
+  }
+  if (flags.lkeys && kc <= 3) {
+    if (kc == 1 || kc == 2) {
+      cursor_readout();
+      pc::flush_keys();
+    }
+    return true;
+  }
+
+  if (kc == kCtrlO || kc == kCtrlR) {
+    macro_switch(kc);
+    return true;
+  }
+  if (kc == kCtrlW) {
+    if (macst.lmacrec) {
+      for (const std::string& l : mac_pause_record()) mac_write_line(l);
+      TYXANYKEY(" Pause added in macro file. ");
+    }
+    return true;
+  }
+  return false;
+}
+
+// What a key of menu m does: nothing (the next key is read), a command
+// taken at once (help, a row that acts at once), or a command chosen.
+enum class MenuKey { again, at_once, chosen };
+
+MenuKey menu_key(int m, char key, int kc) {
+  const MenuDef* def = menu_def(m);
+  const MenuRow* row = def ? menu_row(*def, key, globals.nfftmax) : nullptr;
+  // Help is taken at once: no bell, and it is neither recorded nor the
+  // key a menu left by.
+  if (row && row->cmd == Command::help) {
+    cmdst.cmdold = cmdst.cmd;
+    cmdst.cmd = Command::help;
+    return MenuKey::at_once;
+  }
+
+  if (def && macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
+    for (const std::string& l : mac_key_record(menu_line_name(*def, globals.nfftmax), key)) mac_write_line(l);
+  }
+
+  cmdst.cmdold = cmdst.cmd;
+  cmdst.imenuold = cmdst.imenu;
+  cmdst.cmd = Command::none;
+
+  if (row) {
+    view_exited = is_view_menu(m) && (key == 'x' || kc == pc::kKeyEsc);
+    cmdst.cmd = row->held ? cmdst.cmdold : row->cmd;
+    if (row->next) cmdst.imenu = static_cast<std::int16_t>(row->next);
+  }
+  if (def && def->apply) {
+    Command c = def->apply(row);
+    if (c != Command::none) cmdst.cmd = c;
+  }
+  if (row && row->at_once) return MenuKey::at_once;
+
+  if (cmdst.cmd == Command::none) {
+    if (kc == pc::kKeyEsc) cmdst.imenu = kMain;
+    else cmdst.cmd = cmdst.cmdold;
+    return MenuKey::again;
+  }
+  return MenuKey::chosen;
+}
+
+}  // namespace
+
 void TYXCHR() {
   view_exited = false;
   int ixold, iyold;
@@ -130,87 +226,19 @@ void TYXCHR() {
       cmdst.imenu = cmdst.imenuold;
     }
     int m = cmdst.imenu >= kMain && cmdst.imenu <= kMenus ? cmdst.imenu : int{kMain};
-    MOVABS(mbar.ixmb, mbar.iymb1);
-    RPLTXT(mbar.blank.c_str());
-    MOVABS(mbar.ixmb, mbar.iymb1);
-    PRINTMENU(menutab[m - 1][0].view());
-    MOVABS(mbar.ixmb, mbar.iymb2);
-    RPLTXT(mbar.blank.c_str());
-    MOVABS(mbar.ixmb, mbar.iymb2);
-    PRINTMENU(menutab[m - 1][1].view());
+    show_menu(m);
 
     char key = 0;
     bool played = key_from_macro(key);
     if (!played) M_GCHAR(key);
     if (key >= 'A' && key <= 'Z') key = static_cast<char>(key - 'A' + 'a');
     int kc = static_cast<unsigned char>(key);
+    if (reader_key(kc, played)) continue;
 
-    if (kc == 0 && !played) {
-      // An extended key: its scan code follows. Without the special keys it
-      // is dropped, so that the scan code is never taken for a letter.
-      int scan = pc::read_key();
-      if (!flags.lkeys) continue;
-      if (scan == pc::kScanUp || scan == pc::kScanLeft || scan == pc::kScanRight || scan == pc::kScanDown) {
-        cursor_readout();
-        pc::flush_keys();
-      } else if (scan >= pc::kScanF1 && scan <= pc::kScanF10 && macst.lfkeys) {
-        function_key(scan - pc::kScanF1 + 1);
-      }
-      continue;
-    }
-    if (flags.lkeys && kc <= 3) {
-      if (kc == 1 || kc == 2) {
-        cursor_readout();
-        pc::flush_keys();
-      }
-      continue;
-    }
-
-    if (kc == kCtrlO || kc == kCtrlR) {
-      macro_switch(kc);
-      continue;
-    }
-    if (kc == kCtrlW) {
-      if (macst.lmacrec) {
-        for (const std::string& l : mac_pause_record()) mac_write_line(l);
-        TYXANYKEY(" Pause added in macro file. ");
-      }
-      continue;
-    }
-
-    const MenuDef* def = menu_def(m);
-    const MenuRow* row = def ? menu_row(*def, key, globals.nfftmax) : nullptr;
-    // Help is taken at once: no bell, and it is neither recorded nor the
-    // key a menu left by.
-    if (row && row->cmd == Command::help) {
-      cmdst.cmdold = cmdst.cmd;
-      cmdst.cmd = Command::help;
-      return;
-    }
-
-    if (def && macst.lmacrec && key >= 'a' && key <= 'z' && key != 'h' && key != 'q') {
-      for (const std::string& l : mac_key_record(menu_line_name(*def, globals.nfftmax), key)) mac_write_line(l);
-    }
-
-    cmdst.cmdold = cmdst.cmd;
-    cmdst.imenuold = cmdst.imenu;
-    cmdst.cmd = Command::none;
-
-    if (row) {
-      view_exited = is_view_menu(m) && (key == 'x' || kc == pc::kKeyEsc);
-      cmdst.cmd = row->held ? cmdst.cmdold : row->cmd;
-      if (row->next) cmdst.imenu = static_cast<std::int16_t>(row->next);
-    }
-    if (def && def->apply) {
-      Command c = def->apply(row);
-      if (c != Command::none) cmdst.cmd = c;
-    }
-    if (row && row->at_once) return;
-
-    if (cmdst.cmd == Command::none) {
-      if (kc == pc::kKeyEsc) cmdst.imenu = kMain;
-      else cmdst.cmd = cmdst.cmdold;
-      continue;
+    switch (menu_key(m, key, kc)) {
+      case MenuKey::again: continue;
+      case MenuKey::at_once: return;
+      case MenuKey::chosen: break;
     }
     if (flags.lbell) BELL();
     MOVABS(ixold, iyold);

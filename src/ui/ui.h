@@ -67,4 +67,3 @@ void UNWAIT_PLS();
 // UNWAIT_PLS takes it all away).
 void busy_notice(std::string_view why);
 void GCLR();
-void TYXSC();

@@ -6,6 +6,8 @@
 #include "gterm/gterm.h"
 #include "pc/keyboard.h"
 #include "state/state.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 CrossPolicy cross_readout(int ixpix) { return {.marks = false, .keypad = true, .unit = ixpix}; }

@@ -2,14 +2,15 @@
 // limit pair of the lower panel.
 #include <string>
 
-#include "state/state.h"
 #include "ui/ask.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
-int askchan(std::string_view prompt) {
-  if (nsgnl.admode() == AdMode::ChannelA || nsgnl.admode() == AdMode::ChannelB) return nsgnl.iadflag;
-  if (nsgnl.admode() != AdMode::Stereo) return 1;  // the ratio modes keep the ratio in A
+int askchan(std::string_view prompt, AdMode mode) {
+  if (mode == AdMode::ChannelA || mode == AdMode::ChannelB) return static_cast<int>(mode);
+  if (mode != AdMode::Stereo) return 1;  // the ratio modes keep the ratio in A
   return *ask_channel(prompt, 'A', ChannelEscape::take_offer);  // never given up
 }
 

@@ -5,6 +5,8 @@
 #include <complex>
 
 #include "dsp/fft.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 void minphase(float* x, float* w, int n) {

@@ -9,7 +9,7 @@
 #include "plot/text.h"
 #include "ui/ui.h"
 
-void draw_panels(const PanelPage& page, const float* z) {
+void draw_panels(const PanelPage& page, const float* z, const Sampling& s) {
   HEAD(page.head);
   TYXHEAD();
   if (page.fore_after_head) SETCOLOR(colors.icolmap(kColorFore));
@@ -26,7 +26,7 @@ void draw_panels(const PanelPage& page, const float* z) {
       LOGTRN(p.ckey);
     }
     SETCOLOR(colors.icolmap(kColorPlot));
-    p.curve(z, nsgnl.nfft, nsgnl.dt);
+    p.curve(z, s.nfft, s.grid.dt);
     if (page.home_last && i + 1 == page.panels.size()) HOME();
     SETCOLOR(colors.icolmap(kColorFore));
   }

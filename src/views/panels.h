@@ -39,10 +39,10 @@ struct PanelPage {
   bool home_last = false;        // the beam home after the last curve, before the foreground colour
 };
 
-// Draws the page of spectrum z onto the page the caller has cleared: head
-// block, status header, then each panel. The terminal is left in the panel
-// drawn last.
-void draw_panels(const PanelPage& page, const float* z);
+// Draws the page of spectrum z (a record of s) onto the page the caller has
+// cleared: head block, status header, then each panel. The terminal is left
+// in the panel drawn last.
+void draw_panels(const PanelPage& page, const float* z, const Sampling& s);
 
 // The magnitude panel above the phase and group-delay curves, on the
 // frequency plot's limits: in dB (title ydb) when the plot is, the curve then

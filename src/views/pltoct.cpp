@@ -4,6 +4,8 @@
 
 #include "gterm/gterm.h"
 #include "plot/axes.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 void PLTOCT(const float* g, const float* f, float fmax) {

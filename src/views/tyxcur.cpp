@@ -13,6 +13,8 @@
 #include "ui/mbar.h"
 #include "ui/ui.h"
 #include "views/crosshair.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

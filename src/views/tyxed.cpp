@@ -19,6 +19,8 @@
 #include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/crosshair.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 Spfr spfr;

@@ -15,6 +15,8 @@
 #include "ui/ask.h"
 #include "ui/ui.h"
 #include "views/panels.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 void ezbins(const float* a, const float* b, float r, int n, float* z, float& zmin, float& zmax) {
@@ -102,8 +104,8 @@ PanelPage ez_page(float zlo, float zhi, int nx, bool linx) {
   return page;
 }
 
-void ez_draw(float zlo, float zhi, int nx, bool linx) {
-  draw_panels(ez_page(zlo, zhi, nx, linx), sigbuf.xchirp.data());
+void ez_draw(const Sampling& s, float zlo, float zhi, int nx, bool linx) {
+  draw_panels(ez_page(zlo, zhi, nx, linx), sigbuf.xchirp.data(), s);
 }
 
 }  // namespace
@@ -125,10 +127,12 @@ Command TYXEZ() {
     return Command::none;
   }
   nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
+  const Sampling smp = sampling_now();
+  const Records rec = records_now();
   pltst.iplot = kPlotImpedance;
 
   float zmin, zmax;
-  ezbins(sigbuf.xa.data(), sigbuf.xb.data(), r, nsgnl.nfft, sigbuf.xchirp.data(), zmin, zmax);
+  ezbins(rec.xa.data(), rec.xb.data(), r, smp.nfft, sigbuf.xchirp.data(), zmin, zmax);
   float zlo = paxes.yl, zhi = paxes.yh;
   ezwindow(zmin, zmax, zlo, zhi);
   // A bound that kept the frequency plot's limit may meet the other: a
@@ -137,7 +141,7 @@ Command TYXEZ() {
   int nx = 10;
   NEWPAG();
   LOGTRN(1);
-  ez_draw(zlo, zhi, nx, false);
+  ez_draw(smp, zlo, zhi, nx, false);
 
   // eXit leads back to the frequency axes. The menu has no Escape of its own:
   // Escape takes the bar to MAIN, and a command chosen from there ends the
@@ -154,11 +158,11 @@ Command TYXEZ() {
       mag.then = &phase;
       if (ask_limit_pair(mag) == LimitAnswer::none) return true;
       NEWPAG();
-      ez_draw(zlo, zhi, nx, false);
+      ez_draw(smp, zlo, zhi, nx, false);
     } else if (cmd == Command::linear_axis) {
       nx = eznx(paxes.flo, paxes.fhi);
       NEWPAG();
-      ez_draw(zlo, zhi, nx, true);
+      ez_draw(smp, zlo, zhi, nx, true);
     } else {
       next = cmd;
       return false;

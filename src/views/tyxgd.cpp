@@ -4,13 +4,15 @@
 #include "state/state.h"
 #include "ui/ui.h"
 #include "views/panels.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {
 
-void gd_draw(const float* x, int lmag, int ldl, int icurve) {
+void gd_draw(const Sampling& s, const float* x, int lmag, int ldl, int icurve) {
   NEWPAG();
-  draw_panels(panel_page(kDelayView, lmag, ldl, static_cast<std::int16_t>(icurve)), x);
+  draw_panels(panel_page(kDelayView, lmag, ldl, static_cast<std::int16_t>(icurve)), x, s);
 }
 
 }  // namespace
@@ -18,12 +20,14 @@ void gd_draw(const float* x, int lmag, int ldl, int icurve) {
 void TYXGD() {
   if (nsgnl.fscal == 0.0f) return;
   nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
+  const Sampling s = sampling_now();
+  const Records r = records_now();
   pltst.iplot = kPlotGroupDelay;
   int lmag = paxes.lgt, ldl = paxes.lgt % 2;
   const int icurve = colors.icurve;
-  const float* x = askchan(" which channel (a/b):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();
+  const float* x = askchan(" which channel (a/b):  ", s.mode) == 1 ? r.xa.data() : r.xb.data();
 
-  gd_draw(x, lmag, ldl, icurve);
+  gd_draw(s, x, lmag, ldl, icurve);
   run_submenu(kGroupDelay, [&](Command cmd) {
     if (cmd == Command::plot_limits) {
       limpair(" min. delay (ms) for Y-axis ", " max. delay (ms) for Y-axis ", paxes.dmin, paxes.dmax);
@@ -35,7 +39,7 @@ void TYXGD() {
       return false;
     }
     pltst.iplot = kPlotGroupDelay;
-    gd_draw(x, lmag, ldl, icurve);
+    gd_draw(s, x, lmag, ldl, icurve);
     return true;
   });
   TYXAX();

@@ -4,6 +4,8 @@
 
 #include "state/state.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 Bands octedges() {
@@ -54,19 +56,21 @@ void octlevels(const float* x, int n, float df, const Bands& f, int klo, int khi
 
 void TYXOCT() {
   tyxdt();
-  const float df = nsgnl.df;
+  const Sampling s = sampling_now();
+  const Records r = records_now();
+  const float df = s.grid.df;
   WAIT_PLS();
   Bands f = octedges();
   int klo, khi;
-  octrange(f, df, nsgnl.fmax, klo, khi);
+  octrange(f, df, s.grid.fmax, klo, khi);
   Bands g;
   std::array<int, 42> cnt;
   auto band = [&](const float* x) {
-    octlevels(x, nsgnl.nfft, df, f, klo, khi, g, cnt);
+    octlevels(x, s.nfft, df, f, klo, khi, g, cnt);
     GCLR();
-    PLTOCT(g.data(), f.data(), nsgnl.fmax);
+    PLTOCT(g.data(), f.data(), s.grid.fmax);
   };
-  if (has_b(nsgnl.admode())) band(sigbuf.xb.data());
-  if (has_a(nsgnl.admode())) band(sigbuf.xa.data());
+  if (has_b(s.mode)) band(r.xb.data());
+  if (has_a(s.mode)) band(r.xa.data());
   UNWAIT_PLS();
 }

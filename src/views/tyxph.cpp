@@ -7,13 +7,15 @@
 #include "state/state.h"
 #include "ui/ui.h"
 #include "views/panels.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {
 
-void ph_draw(const float* x, int lmag, int lph) {
+void ph_draw(const Sampling& s, const float* x, int lmag, int lph) {
   NEWPAG();
-  draw_panels(panel_page(kPhaseView, lmag, lph, colors.icurve), x);
+  draw_panels(panel_page(kPhaseView, lmag, lph, colors.icurve), x, s);
 }
 
 }  // namespace
@@ -21,11 +23,13 @@ void ph_draw(const float* x, int lmag, int lph) {
 void TYXPH() {
   if (nsgnl.fscal == 0.0f) return;
   nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
+  const Sampling s = sampling_now();
+  const Records r = records_now();
   pltst.iplot = kPlotPhase;
   int lmag = paxes.lgt, lph = paxes.lgt % 2;
-  float* x = askchan(" which channel (A/B):  ") == 1 ? sigbuf.xa.data() : sigbuf.xb.data();
+  float* x = askchan(" which channel (A/B):  ", s.mode) == 1 ? r.xa.data() : r.xb.data();
 
-  ph_draw(x, lmag, lph);
+  ph_draw(s, x, lmag, lph);
   run_submenu(kPhase, [&](Command cmd) {
     if (cmd == Command::plot_limits) {
       limpair(" min. phase/pi for Y-axis ", " max. phase/pi for Y-axis ", paxes.feemin, paxes.feemax);
@@ -36,10 +40,10 @@ void TYXPH() {
     } else if (cmd == Command::min_phase) {
       WAIT_PLS();
       float* w = sigbuf.xchirp.data();
-      minphase(x, w, nsgnl.nfft);
+      minphase(x, w, s.nfft);
       // Over the phase panel, whose terminal state is still the current one.
       SETCOLOR(colors.icolmap(kColorMenuKey));
-      PLTPAST(w, nsgnl.nfft, nsgnl.dt);
+      PLTPAST(w, s.nfft, s.grid.dt);
       SETCOLOR(colors.icolmap(kColorFore));
       UNWAIT_PLS();
       return true;
@@ -47,7 +51,7 @@ void TYXPH() {
       return false;
     }
     pltst.iplot = kPlotPhase;
-    ph_draw(x, lmag, lph);
+    ph_draw(s, x, lmag, lph);
     return true;
   });
   UNWAIT_PLS();

@@ -20,6 +20,8 @@
 #include "state/state.h"
 #include "ui/ask.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 Tview tview;
@@ -108,17 +110,15 @@ void envelope(float* x, int nfft, float* w) {
   for (int i = 0; i < nfft; ++i) x[i] = std::sqrt(w[i] * w[i] + x[i] * x[i] + 1.0e-30f);
 }
 
-void time_record(bool ltime) {
-  const int n = nsgnl.nfft;
-  tview.ltime = ltime;
+void time_record(const Sampling& s, Records& r, bool ltime) {
+  const int n = s.nfft;
   if (ltime) {
     // B mono shows channel B's response in channel A's place.
-    if (nsgnl.admode() == AdMode::ChannelB) std::memcpy(sigbuf.xa.data(), sigbuf.xb.data(), sizeof(float) * (n + 2));
-    FSST(sigbuf.xa.data(), n);
-    if (nsgnl.admode() == AdMode::Stereo) FSST(sigbuf.xb.data(), n);
+    if (s.mode == AdMode::ChannelB) std::memcpy(r.xa.data(), r.xb.data(), sizeof(float) * (n + 2));
+    FSST(r.xa.data(), n);
+    if (s.mode == AdMode::Stereo) FSST(r.xb.data(), n);
   } else {
-    for (int i = 1; i <= n; ++i)
-      sigbuf.xa(i) = static_cast<float>(sigbuf.idac(i)) * 10.0f * nsgnl.fscal / 32767.0f;
+    for (int i = 1; i <= n; ++i) r.xa(i) = volts_of(static_cast<float>(r.idac(i)), r.fscal);
   }
 }
 
@@ -217,11 +217,13 @@ void TYXTIPL() {
 
 Command TYXTI(Command cmd) {
   if (nsgnl.fscal == 0.0f) return Command::none;
-  const int n = nsgnl.nfft;
+  const Sampling smp = sampling_now();
+  Records rec = records_now();
+  const int n = smp.nfft;
   if (!scratch_open(kUnitXa) || !scratch_open(kUnitXb))
     throw ProgramEnd{"cannot create the scratch files of the time view", 1};
-  scratch_write(kUnitXa, sigbuf.xa.data(), n + 2);
-  scratch_write(kUnitXb, sigbuf.xb.data(), n + 2);
+  scratch_write(kUnitXa, rec.xa.data(), n + 2);
+  scratch_write(kUnitXb, rec.xb.data(), n + 2);
 
   tview.cmd = cmd;
   tview.lenv = false;
@@ -229,9 +231,9 @@ Command TYXTI(Command cmd) {
   tview.ldb = false;
   pltst.iplot = kPlotTime;
   WAIT_PLS();
-  if (cmd == Command::time_resp) time_record(true);
-  else if (cmd == Command::stimulus) time_record(false);
-  else throw ProgramEnd{"tyxti_1", 1};
+  if (cmd != Command::time_resp && cmd != Command::stimulus) throw ProgramEnd{"tyxti_1", 1};
+  tview.ltime = cmd == Command::time_resp;
+  time_record(smp, rec, tview.ltime);
   nsgnl.dt = grid_from_clock(nsgnl.iclk, nsgnl.nfft).dt;
   tview.tmin[0] = tview.tmin[1] = 0.0f;
   tview.tmax[0] = tview.tmax[1] = static_cast<float>(n - 1) * nsgnl.dt;

@@ -25,6 +25,8 @@
 #include "ui/ask.h"
 #include "ui/limcheck.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {
@@ -515,7 +517,7 @@ TEST_F(Questions, Channels) {
       case Chooser::panels:
         start(c.keys);
         nsgnl.iadflag = 3;
-        run([&] { channel = askchan(" which channel (A/B):  "); });
+        run([&] { channel = askchan(" which channel (A/B):  ", nsgnl.admode()); });
         words = excerpt(seen());
         break;
       case Chooser::time_view:
@@ -542,7 +544,7 @@ TEST_F(Questions, Channels) {
   for (auto [mode, channel] : {std::pair{1, 1}, {2, 2}, {4, 1}, {5, 1}}) {
     start("");
     nsgnl.iadflag = static_cast<std::int16_t>(mode);
-    EXPECT_EQ(askchan(" which channel (A/B):  "), channel) << mode;
+    EXPECT_EQ(askchan(" which channel (A/B):  ", nsgnl.admode()), channel) << mode;
     EXPECT_TRUE(seen().empty());
   }
 }
@@ -569,7 +571,7 @@ TEST_F(Questions, RecordedAndPlayedBack) {
       {"the panels' channel after a wrong letter and Escape", "c<Esc>", "#sc\r\n#e\r\n", "",
        [] {
          nsgnl.iadflag = 3;
-         paxes.feemin = static_cast<float>(askchan(" which channel (A/B):  "));
+         paxes.feemin = static_cast<float>(askchan(" which channel (A/B):  ", nsgnl.admode()));
        },
        [] { return std::vector<float>{paxes.feemin}; }},
   };

@@ -2,6 +2,7 @@
 // the colour dialog on the screen.
 #include <string>
 
+#include "app/commands.h"
 #include "app/menus.h"
 #include "app/screen_fixture.h"
 #include "pc/video.h"

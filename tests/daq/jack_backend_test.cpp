@@ -384,6 +384,74 @@ TEST_F(JackBackendTest, ResampledFirstRecordIsSettled) {
   }
 }
 
+// In the graph's own loop what comes back is what was played, so a
+// resampled record waits for no filter reach on the way back: its take
+// lasts the cycles a record needs at the server's rate (the record at the
+// server's clock and the loop's arrival of one period, rounded up to whole
+// periods; a cycle more where the program was slow to stop), not the
+// reach's 192 server samples either side more. Read on the server's frame
+// clock, not on a watch.
+TEST_F(JackBackendTest, ResampledRecordInTheGraphWaitsForNoReach) {
+  ASSERT_NO_FATAL_FAILURE(start(48000));
+  const long period = 256;
+  for (int n : {512, 1024}) {
+    SCOPED_TRACE(n);
+    std::vector<float> xa, xb;
+    ASSERT_EQ(measure(n, 1, xa, xb), 0);
+    const long cycles = static_cast<long>(std::ceil((n * 48000.0 / 50000.0 + period) / period));
+    EXPECT_LE(record_take_frames(*be_), (cycles + 1) * period);
+    EXPECT_GE(record_take_frames(*be_), cycles * period);
+  }
+}
+
+// A client that plays a constant on its out, mixed into our input A
+// beside our own out (the server sums what an input is fed).
+struct Constant {
+  explicit Constant(float v) : v(v) {
+    c = jack_client_open("dc", JackNoStartServer, nullptr);
+    if (!c) return;
+    out = jack_port_register(c, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(c, cb, this);
+    ok = jack_activate(c) == 0 && jack_connect(c, "dc:out", "tyrax:in_a") == 0;
+  }
+  ~Constant() {
+    if (c) jack_client_close(c);
+  }
+  static int cb(jack_nframes_t nf, void* p) {
+    auto* d = static_cast<Constant*>(p);
+    auto* y = static_cast<float*>(jack_port_get_buffer(d->out, nf));
+    for (jack_nframes_t i = 0; i < nf; ++i) y[i] = d->v;
+    return 0;
+  }
+  float v;
+  bool ok = false;
+  jack_client_t* c = nullptr;
+  jack_port_t* out = nullptr;
+};
+
+// An input fed from our out and from another client as well gives more
+// than was played, so the way back's reach is recorded for it, not taken
+// from the played stream: the single record is the settled one (what the
+// average of six reads) and holds the other client's constant, 0.05 of
+// full scale, 0.5 V.
+TEST_F(JackBackendTest, ResampledInputWithAnotherSourceIsRecordedWhole) {
+  ASSERT_NO_FATAL_FAILURE(start(48000));
+  Constant dc(0.05f);
+  ASSERT_TRUE(dc.ok);
+  const int n = 512;
+  std::vector<float> one, six, xb;
+  ASSERT_EQ(measure(n, 1, one, xb), 0);
+  ASSERT_EQ(measure(n, 6, six, xb), 0);
+  auto out = noise_counts(n, 11);
+  double worst = 0, mean = 0;
+  for (int i = 0; i < n; ++i) {
+    worst = std::max(worst, std::fabs(static_cast<double>(one[i]) - six[i]));
+    mean += (one[i] - out[i] * 10.0 / 32767.0) / n;
+  }
+  EXPECT_LT(worst, 2e-5);
+  EXPECT_NEAR(mean, 0.5, 1e-3);
+}
+
 // A device with a memory, as a client of the server: in -> an FIR of
 // `taps` decaying taps (gain about 1) -> out.
 struct Device {

@@ -29,6 +29,13 @@
 
 namespace {
 
+// One pass on the records and settings of the state blocks, as the
+// measurement commands make it.
+bool pass_now(bool lfr) {
+  Records r = records_now();
+  return frpass(sampling_now(), r, lfr);
+}
+
 using cplx = std::complex<double>;
 
 // The stimulus is counted at 10/32767 V per count, the input at 10/32768.
@@ -88,7 +95,7 @@ class MeasuredResponse : public ::testing::Test {
     nsgnl.nfft = static_cast<std::int16_t>(nfft);
     tyxdt();
     paxes.flo = nsgnl.df;
-    make_chirp();
+    make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
     TYXAX();
     nsgnl.iadflag = static_cast<std::int16_t>(iadflag);
     nsgnl.ich1 = iadflag == 2 ? 2 : 1;
@@ -96,7 +103,7 @@ class MeasuredResponse : public ::testing::Test {
     nsgnl.tcor = tcor;
     globals.inoise = static_cast<std::int16_t>(inoise);
     frstim();
-    frpass(true);
+    pass_now(true);
     UNWAIT_PLS();
   }
 

@@ -12,6 +12,8 @@
 #include "e2e/plot_pixels.h"
 #include "e2e/run_tyrax.h"
 #include "e2e/scripts.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/run_tyrax.h"
+#include "support.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ const char* const kRefusal = "Could not open file defined by \"ESI_PS=...\"";
 // The start-up notice, a measurement drawn (into the plot file if there is one), Quit.
 const char* const kKeys = " mf<Esc>q";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using support::slurp;
 
 // A run with ESI_PS = name and the prolog in the run's directory, plus the files given.
 Result run_with_plot(const std::string& name, e2e::Options opt = {}) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "e2e/run_tyrax.h"
+#include "support.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ int run_sh(const fs::path& dir, const std::string& text) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using support::slurp;
 
 TEST(ReadmeExamples, RunAsPrinted) {
   std::vector<std::string> blocks = sh_blocks(slurp(fs::path(TYRAX_SOURCE_DIR) / "README.md"));

@@ -14,6 +14,16 @@
 
 namespace {
 
+// The output records on the settings and records of the state blocks.
+void chirp_now() {
+  Records r = records_now();
+  chirp_record(sampling_now(), r, sigbuf.xchirp, nsgnl.cpeak);
+}
+void impulse_now() {
+  Records r = records_now();
+  impulse_record(sampling_now(), r);
+}
+
 // The loop gain of the simulated board: in at 10/32768 V per count, the
 // stimulus counted at 10/32767 V per count.
 constexpr double kLoop = 32767.0 / 32768.0;
@@ -30,7 +40,7 @@ class FreqRsp : public ::testing::Test {
     nsgnl.volt = 5.0f;
     nsgnl.navg = 1;
     ASSERT_TRUE(scratch_open(kUnitChirp));
-    make_chirp();
+    make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   }
   void TearDown() override { scratch_close_all(); }
 
@@ -40,16 +50,17 @@ class FreqRsp : public ::testing::Test {
     nsgnl.iadflag = static_cast<std::int16_t>(iadflag);
     nsgnl.ich1 = iadflag == 2 ? 2 : 1;
     nsgnl.ich2 = iadflag == 2 || iadflag == 3 ? 2 : 1;
-    if (inoise == 1) chirp_record();
-    else impulse_record();
+    if (inoise == 1) chirp_now();
+    else impulse_now();
     std::int16_t ierr = 1;
     // As GETDAT hands it over: the longest record has no channel B of its own.
     float* xb = nsgnl.nfft < 16384 ? sigbuf.xb.data() : nullptr;
     simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), xb, nsgnl.nfft,
                                  ierr, iadflag);
     ASSERT_EQ(ierr, 0);
-    frscal();
-    frdiv(true);
+    Records r = records_now();
+    frscal(sampling_now(), r);
+    frdiv(sampling_now(), r, true);
   }
 
   // Every bin but DC is m e^(i theta_k); DC is 0.
@@ -107,7 +118,7 @@ TEST_F(FreqRsp, RatioModesAreOneWithoutTheStimulus) {
 TEST_F(FreqRsp, LongestRecordOnChannelA) {
   nsgnl.nfft = 16384;
   tyxdt();
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   nsgnl.tcor = 0.5f;
   pass(1);
   expect_response(sigbuf.xa, 5.0 * kLoop, 0.5);
@@ -121,7 +132,8 @@ TEST_F(FreqRsp, EmptyBinDividesByTheGuard) {
     sigbuf.xa(i) = i == 1 ? 1.0f : 0.0f;  // a unit impulse: every bin 1
     sigbuf.xb(i) = 0.0f;
   }
-  frscal();
+  Records r = records_now();
+  frscal(sampling_now(), r);
   for (int k = 1; k <= nsgnl.nfft / 2; ++k) {
     ASSERT_TRUE(std::isfinite(sigbuf.xa[2 * k])) << k;
     ASSERT_NEAR(sigbuf.xa[2 * k], 1.0e30f, 1.0e25f) << k;
@@ -136,8 +148,9 @@ TEST_F(FreqRsp, ZeroLevelSkipsTheDivision) {
   std::int16_t ierr = 1;
   simulated_loop().play_record(1, nsgnl.iclk, sigbuf.idac.data(), sigbuf.xa.data(), sigbuf.xb.data(),
                                nsgnl.nfft, ierr, 1);
-  frscal();
-  frdiv(true);
+  Records r = records_now();
+  frscal(sampling_now(), r);
+  frdiv(sampling_now(), r, true);
   for (int k = 0; k <= nsgnl.nfft / 2; ++k)
     ASSERT_NEAR(std::abs(bin(sigbuf.xa, k)), 16383.0 * 10.0 / 32768.0, 1e-3) << k;
 }

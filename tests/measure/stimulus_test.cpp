@@ -11,6 +11,20 @@
 #include "measure_fixture.h"
 #include "pc/keyboard.h"
 
+namespace {
+
+// The output records on the settings and records of the state blocks.
+void chirp_now() {
+  Records r = records_now();
+  chirp_record(sampling_now(), r, sigbuf.xchirp, nsgnl.cpeak);
+}
+void impulse_now() {
+  Records r = records_now();
+  impulse_record(sampling_now(), r);
+}
+
+}  // namespace
+
 using Stimulus = MeasureTest;
 
 TEST_F(Stimulus, ChirpIsUnitMagnitudeQuadraticPhaseScaledToPeak) {
@@ -42,13 +56,13 @@ TEST_F(Stimulus, ChirpIsUnitMagnitudeQuadraticPhaseScaledToPeak) {
 TEST_F(Stimulus, ChirpAndImpulseOutputRecords) {
   ASSERT_TRUE(scratch_open(kUnitChirp));
   nsgnl.nfft = 4096;
-  make_chirp();
+  make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
   float cpeak = nsgnl.cpeak;
   std::vector<float> chirp(sigbuf.xchirp.data(), sigbuf.xchirp.data() + 4096);
   sigbuf.xchirp[5] = 99.0f;  // the record comes from the scratch file, not the buffer
 
   nsgnl.volt = 10.0f;
-  chirp_record();
+  chirp_now();
   EXPECT_EQ(nsgnl.fscal, cpeak);
   EXPECT_EQ(sigbuf.xchirp[5], chirp[5]);
   int big = 0;
@@ -56,13 +70,13 @@ TEST_F(Stimulus, ChirpAndImpulseOutputRecords) {
   EXPECT_EQ(big, 32767);
 
   nsgnl.volt = 2.5f;
-  chirp_record();
+  chirp_now();
   for (int i = 1; i <= 4096; ++i)
     ASSERT_EQ(sigbuf.idac(i), std::int16_t(std::trunc(chirp[i - 1] * 0.25))) << i;
 
   for (int i = 1; i <= 4096; ++i) sigbuf.idac(i) = 5;
   nsgnl.volt = 5.0f;
-  impulse_record();
+  impulse_now();
   EXPECT_EQ(sigbuf.idac(1), 16383);
   for (int i = 2; i <= 4096; ++i) ASSERT_EQ(sigbuf.idac(i), 0) << i;
   EXPECT_EQ(sigbuf.idac(4097), 0);  // beyond nfft: untouched, and zero from the reset
@@ -186,8 +200,8 @@ TEST_F(Stimulus, FullLevelChirpForEveryLengthThroughTheLoop) {
   nsgnl.volt = 10.0f;
   for (int n = 64; n <= 16384; n *= 2) {
     nsgnl.nfft = static_cast<std::int16_t>(n);
-    make_chirp();
-    chirp_record();
+    make_chirp(nsgnl.nfft, sigbuf.xchirp, nsgnl.cpeak);
+    chirp_now();
     int big = 0;
     for (int i = 1; i <= n; ++i) big = std::max(big, std::abs(int(sigbuf.idac(i))));
     EXPECT_EQ(big, 32767) << n;

@@ -17,6 +17,13 @@
 
 namespace {
 
+// One pass on the records and settings of the state blocks, as the
+// measurement commands make it.
+bool pass_now(bool lfr) {
+  Records r = records_now();
+  return frpass(sampling_now(), r, lfr);
+}
+
 constexpr double kLoop = 32767.0 / 32768.0;  // the loop: out at 10/32767 V, in at 10/32768 V per count
 
 double mag(Vec<float> x, int k) { return std::hypot(x[2 * k], x[2 * k + 1]); }
@@ -52,7 +59,7 @@ TEST_F(ToneFlow, RefusedThenSnappedAndRead) {
   begin("50<Enter> 1000<Enter>");
   nsgnl.volt = 5.0f;
   ASSERT_TRUE(tone());
-  frpass(false);
+  pass_now(false);
   EXPECT_TRUE(count_g(" ERROR: Tone frequency must be greater than  78.1     Hz.") == 1)
       << ::testing::PrintToString(gtexts());
   EXPECT_FLOAT_EQ(paxes.ftone, 1015.625f);
@@ -82,7 +89,7 @@ TEST_F(ToneFlow, ModelHarmonicsOfATone) {
   use_model("poly=0.01,0.001");
   nsgnl.volt = 4.0f;
   ASSERT_TRUE(tone());
-  frpass(false);
+  pass_now(false);
   const double A = 4.0 * 32767.0 / 32768.0, a2 = 0.01, a3 = 0.001;
   EXPECT_NEAR(mag(sigbuf.xa, 13), A + 0.75 * a3 * A * A * A, 2e-3);
   EXPECT_NEAR(mag(sigbuf.xa, 26), a2 * A * A / 2, 1e-3);
@@ -110,7 +117,7 @@ TEST_F(ToneFlow, TwoTones) {
   EXPECT_EQ(count_g("[  0.00    ]"), 1) << ::testing::PrintToString(gtexts());  // offered first
   EXPECT_EQ(answers.a1, 10.0f);
   EXPECT_EQ(answers.a2, 0.0f);
-  frpass(false);
+  pass_now(false);
   EXPECT_NEAR(mag(sigbuf.xa, 13), 10.0 * kLoop, 3e-3);
 
   // The values are remembered: the same frequency twice, 3 V and 2 V.
@@ -123,7 +130,7 @@ TEST_F(ToneFlow, TwoTones) {
   ASSERT_TRUE(imodul());
   EXPECT_FLOAT_EQ(answers.f1, 1015.625f);
   EXPECT_FLOAT_EQ(answers.f2, 1015.625f);
-  frpass(false);
+  pass_now(false);
   EXPECT_NEAR(mag(sigbuf.xa, 13), 5.0 * kLoop, 3e-3);
   EXPECT_TRUE(count_g(" ERROR: amplitude must be less than  10.0     volts.") == 0);
 }

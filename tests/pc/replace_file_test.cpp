@@ -23,14 +23,9 @@ using pc::Saved;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using support::slurp;
 
-void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+const auto put = support::write_file;
 
 mode_t mode_of(const fs::path& p) {
   struct stat st;

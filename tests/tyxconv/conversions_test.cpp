@@ -23,6 +23,7 @@
 #include "pc/video.h"
 #include "tyxconv/convert.h"
 #include "tyxconv/tsfit.h"
+#include "tyxconv/picture_reader.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ using cd = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
 using support::shell;
+using namespace pictures;
+
 
 struct Conv {
   int status = -1;
@@ -128,23 +131,42 @@ TEST(Tyxconv, FrdOfALowpassIsTheModelsResponse) {
     EXPECT_LT(worst_deg, 0.1);
   }
 
-  // The picture: the frame's size, the curve colour in both boxes, a title.
+  // The picture: the frame's size, the curve colour in both boxes (the
+  // magnitude box above y 445, the phase box below 505), a title.
   ASSERT_EQ(tyxconv(r.dir, "lp --png lp.png").status, 0);
   pc::Image img;
   ASSERT_TRUE(pc::read_png((r.dir / "lp.png").string(), img));
   EXPECT_EQ(img.width, 1200);
   EXPECT_EQ(img.height, 800);
-  auto count = [&](pc::Rgb c, int y0, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = 0; x < img.width; ++x) n += img.at(x, y) == c;
-    return n;
-  };
-  const pc::Rgb yellow = pc::kStdColors[14], cyan = pc::kStdColors[11];
-  EXPECT_GT(count(yellow, 60, 380), 900);   // magnitude, a curve across the box
-  EXPECT_GT(count(yellow, 400, 720), 900);  // phase
-  EXPECT_EQ(count(cyan, 0, 800), 0);        // one channel only
-  EXPECT_GT(lit(img, 400, 0, 800, 30), 40);  // the label as the title
+  EXPECT_GT(near_count(img, kFirst, 0, 445), 900);    // magnitude, a curve across the box
+  EXPECT_GT(near_count(img, kFirst, 505, 800), 900);  // phase
+  EXPECT_EQ(near_count(img, kSecond, 0, 800), 0);     // one channel only
+  EXPECT_GT(near_count(img, {26, 26, 26}, 0, 30), 40);  // the label as the title
+
+  // The other forms and the looks: --png writes PNG whatever the name; a
+  // dark SVG of another size with the level window asked for; a PDF whose
+  // text pdftotext finds, rendered by pdftoppm.
+  ASSERT_EQ(tyxconv(r.dir, "lp --png lp.svg").status, 0);
+  EXPECT_EQ(support::slurp(r.dir / "lp.svg").substr(1, 3), "PNG");
+  Conv d = tyxconv(r.dir, "lp --plot dark.svg --theme dark --size 800x500 --range -30:10 --title 'a lowpass'");
+  ASSERT_EQ(d.status, 0) << d.err;
+  const std::string svg_text = r.file("dark.svg");
+  EXPECT_NE(svg_text.find("width=\"800\" height=\"500\""), std::string::npos);
+  EXPECT_NE(svg_text.find("fill=\"#16181c\""), std::string::npos);  // the dark background
+  Svg svg = read_svg(r.dir / "dark.svg");
+  for (const char* t : {"a lowpass", "-30", "-20", "-10", "0 dB", "10", "frequency (Hz)", "magnitude (dB)"})
+    EXPECT_TRUE(svg.has_text(t, "#e8e8e8")) << t;
+  EXPECT_FALSE(svg.has_text("-40", "#e8e8e8"));
+  EXPECT_EQ(shell("rsvg-convert '" + (r.dir / "dark.svg").string() + "' -o '" + (r.dir / "dark.png").string() + "' 2>&1"), "");
+  ASSERT_TRUE(pc::read_png((r.dir / "dark.png").string(), img));
+  EXPECT_EQ(img.width, 800);
+  ASSERT_EQ(tyxconv(r.dir, "lp --plot lp.pdf --title 'a lowpass'").status, 0);
+  const std::string pdf = shell("pdftotext '" + (r.dir / "lp.pdf").string() + "' - 2>&1");
+  for (const char* t : {"a lowpass", "frequency (Hz)", "phase (degrees)", "20k"}) EXPECT_NE(pdf.find(t), std::string::npos) << t << pdf;
+  EXPECT_EQ(shell("pdftoppm -png -r 36 -singlefile '" + (r.dir / "lp.pdf").string() + "' '" + (r.dir / "pdf").string() + "' 2>&1"), "");
+  ASSERT_TRUE(pc::read_png((r.dir / "pdf.png").string(), img));
+  EXPECT_EQ(img.width, 600);
+  EXPECT_GT(near_count(img, kFirst, 0, img.height), 200);
   e2e::cleanup(r);
 }
 
@@ -191,13 +213,8 @@ TEST(Tyxconv, ZmaOfALoadIsTheModelsImpedance) {
   ASSERT_EQ(tyxconv(r.dir, "z --png z.png").status, 0);
   pc::Image img;
   ASSERT_TRUE(pc::read_png((r.dir / "z.png").string(), img));
-  int a = 0, b = 0;
-  for (const pc::Rgb& p : img.px) {
-    a += p == pc::kStdColors[14];
-    b += p == pc::kStdColors[11];
-  }
-  EXPECT_GT(a, 900);
-  EXPECT_GT(b, 900);
+  EXPECT_GT(near_count(img, kFirst, 0, 800), 900);
+  EXPECT_GT(near_count(img, kSecond, 0, 800), 900);
   e2e::cleanup(r);
 }
 
@@ -268,6 +285,24 @@ TEST(Tyxconv, LoudspeakerParametersOfTheModelsLoad) {
   EXPECT_EQ(l.rfind("fitted to 4095 bins from 6.1 to 24993.9 Hz; rms error ", 0), 0u) << l;
   std::getline(in, l);
   EXPECT_EQ(l.rfind("voice coil: a plain inductance Le (rms error with Le ", 0), 0u) << l;
+
+  // With a picture: the same parameters printed, the measured impedance in
+  // ohms and the fit over it, both peaking at Re + Res = 42 ohms at 40 Hz.
+  Conv p = tyxconv(r.dir, "z --ts --r 10 --plot fit.svg");
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out, c.out);
+  Svg svg = read_svg(r.dir / "fit.svg");
+  ASSERT_EQ(svg.frames.size(), 2u);
+  EXPECT_TRUE(svg.has_text("impedance (ohms)", "#1a1a1a"));
+  EXPECT_TRUE(svg.has_text("measured", "#1f77b4"));
+  EXPECT_TRUE(svg.has_text("fit", "#d62728"));
+  double top[2] = {1e9, 1e9};
+  for (const SvgCurve& k : svg.curves)
+    if (svg.box_of(k) == 0) top[k.colour == "#1f77b4" ? 0 : 1] = std::min(top[k.colour == "#1f77b4" ? 0 : 1], k.y0);
+  const Frame& f = svg.frames[0];
+  EXPECT_NEAR(top[0], top[1], 0.01 * (f.y1 - f.y0));
+  // The window: 0 to 1.1 times the peak, so the peak stands at 1/1.1 of the box.
+  EXPECT_NEAR((f.y1 - top[0]) / (f.y1 - f.y0), 1 / 1.1, 0.01);
 
   Conv j = tyxconv(r.dir, "z --ts --r 10 --json");
   ASSERT_EQ(j.status, 0) << j.err;
@@ -408,25 +443,6 @@ TEST(Tyxconv, SmoothedResponses) {
   e2e::cleanup(r);
 }
 
-// Where text of colour c spells s in the picture: the 8x8 cells of the font
-// exactly, lit where the glyph is, at some place in rows y0 ... y1; false
-// when it is nowhere.
-bool shows_text(const pc::Image& img, pc::Rgb c, const std::string& s, int y0, int y1) {
-  const int w = static_cast<int>(s.size()) * pc::kFontW;
-  for (int y = y0; y + pc::kFontH <= std::min(y1, img.height); ++y)
-    for (int x = 0; x + w <= img.width; ++x) {
-      bool same = true;
-      for (int i = 0; same && i < static_cast<int>(s.size()); ++i) {
-        const std::uint8_t* g = pc::glyph(static_cast<std::uint8_t>(s[i]));
-        for (int gy = 0; same && gy < pc::kFontH; ++gy)
-          for (int gx = 0; same && gx < pc::kFontW; ++gx)
-            same = ((g[gy] >> (7 - gx) & 1) != 0) == (img.at(x + i * pc::kFontW + gx, y + gy) == c);
-      }
-      if (same) return true;
-    }
-  return false;
-}
-
 // Three measurements on one picture: two lowpasses with labels at nfft 512
 // and a highpass without one at nfft 1024. Each curve in its own colour in
 // both boxes, on one frequency axis that starts at the longest record's
@@ -442,47 +458,33 @@ TEST(Tyxconv, SeveralFilesOnOnePicture) {
   ASSERT_EQ(r3.status, 0) << r3.dump();
   fs::copy_file(r2.dir / "lp2", r.dir / "lp2");
   fs::copy_file(r3.dir / "hp", r.dir / "hp");
-  Conv c = tyxconv(r.dir, "lp1 lp2 hp --png all.png");
+  Conv c = tyxconv(r.dir, "lp1 lp2 hp --plot all.svg");
   ASSERT_EQ(c.status, 0) << c.err;
-  pc::Image img;
-  ASSERT_TRUE(pc::read_png((r.dir / "all.png").string(), img));
-  ASSERT_EQ(img.width, kPngWidth);
-  ASSERT_EQ(img.height, kPngHeight);
-  const pc::Rgb white = pc::kStdColors[15];
-  e2e::Box mag = e2e::frame(img, white);  // both boxes share the columns
+  Svg svg = read_svg(r.dir / "all.svg");
+  ASSERT_EQ(svg.frames.size(), 2u);
+  const Frame& mag = svg.frames[0];
   ASSERT_GT(mag.x1 - mag.x0, 1000);
-  auto count = [&](pc::Rgb col, int x0, int x1, int y0, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += img.at(x, y) == col;
-    return n;
-  };
-  auto first_column = [&](pc::Rgb col, int y0, int y1) {
-    for (int x = 0; x < img.width; ++x)
-      if (count(col, x, x + 1, y0, y1) > 0) return x;
-    return -1;
-  };
   const struct {
     const char* label;
-    int colour;
+    const char* colour;
     bool long_record;
-  } files[] = {{"lowpass 1 kHz", kOverlayColours[0], false},
-               {"lowpass 2 kHz", kOverlayColours[1], false},
-               {"hp", kOverlayColours[2], true}};
-  const int ninth = static_cast<int>(std::lround((mag.x1 - mag.x0) * std::log10(2.0) / std::log10(512.0)));
+  } files[] = {{"lowpass 1 kHz", "#1f77b4", false}, {"lowpass 2 kHz", "#d62728", false}, {"hp", "#2ca02c", true}};
+  const double ninth = (mag.x1 - mag.x0) * std::log10(2.0) / std::log10(512.0);
   for (const auto& f : files) {
     SCOPED_TRACE(f.label);
-    const pc::Rgb col = pc::kStdColors[f.colour];
-    EXPECT_GT(count(col, 0, img.width, 60, 380), 900);   // magnitude
-    EXPECT_GT(count(col, 0, img.width, 400, 720), 900);  // phase
-    EXPECT_GT(count(col, 0, img.width, kLegendTop, img.height), 40);
-    EXPECT_TRUE(shows_text(img, col, f.label, kLegendTop, img.height));
-    EXPECT_NEAR(first_column(col, 400, 720), mag.x0 + (f.long_record ? 0 : ninth), 2);
+    int boxes = 0;
+    double first = 1e9;
+    for (const SvgCurve& k : svg.curves)
+      if (k.colour == f.colour) {
+        first = std::min(first, k.x0);
+        boxes += k.n > 100;
+      }
+    EXPECT_GE(boxes, 2);  // magnitude and phase
+    EXPECT_NEAR(first, mag.x0 + (f.long_record ? 0 : ninth), 1.5);
+    EXPECT_TRUE(svg.has_text(f.label, f.colour));  // the legend, in the curve's colour
   }
-  for (int other : {10, 13, 9, 6, 7}) EXPECT_EQ(count(pc::kStdColors[other], 0, img.width, 0, img.height), 0) << other;
-  EXPECT_TRUE(shows_text(img, white, "3 measurements", 0, 40));
-  // The legend stays in its band: nothing but it below the phase box's axis labels.
-  EXPECT_EQ(count(white, 0, img.width, kLegendTop, img.height), 0);
+  EXPECT_TRUE(svg.has_text("3 measurements", "#1a1a1a"));
+  EXPECT_TRUE(svg.has_text("0 dB", "#1a1a1a") || svg.has_text("-20", "#1a1a1a"));
   e2e::cleanup(r);
   e2e::cleanup(r2);
   e2e::cleanup(r3);
@@ -564,6 +566,22 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
       {"mono missing --png out", 1, "missing: cannot be read as a file"},
       {"mono short --png out", 1, "short: not a data file (wrong format)"},
       {"stereo mono --png ./mono", 1, "./mono: is the input file; not written"},
+      // The picture's options.
+      {"mono --plot out.jpg", 2, "--plot wants a file name ending in .png, .svg or .pdf"},
+      {"mono --plot out", 2, "--plot wants a file name ending in .png, .svg or .pdf"},
+      {"mono --plot out.svg --theme blue", 2, "--theme wants light or dark"},
+      {"mono --plot out.svg --size 100x100", 2, "--size wants WxH, from 320x200 to 8000x8000 pixels"},
+      {"mono --plot out.svg --size 1200", 2, "--size wants WxH, from 320x200 to 8000x8000 pixels"},
+      {"mono --plot out.svg --range 5:-5", 2, "--range wants LO:HI in dB, LO below HI"},
+      {"mono --plot out.svg --title", 2, "--title wants a text"},
+      {"mono --frd out --theme dark", 2, "--theme goes with a picture (--plot, --png)"},
+      {"mono --csv out --range -10:0", 2, "--range goes with a picture (--plot, --png)"},
+      {"mono --plot out.svg --png out.png", 2, "one output at a time"},
+      {"mono --plot out.svg --csv out", 2, "one output at a time"},
+      {"mono --csv out --plot out.svg", 2, "one output at a time"},
+      {"mono --plot nodir/out.pdf", 1, "nodir/out.pdf: not written"},
+      {"stereo --ts --r 10 --plot out.svg", 1, "stereo: too few bins with a value to fit (0)"},
+      {"mono --ts --r 10 --plot out.png", 1, "mono: loudspeaker parameters need a stereo file"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);
@@ -571,7 +589,7 @@ TEST(Tyxconv, RefusalsLeaveNoOutput) {
     EXPECT_EQ(c.status, k.status);
     EXPECT_NE(c.err.find(k.says), std::string::npos) << c.err;
     EXPECT_EQ(c.err.rfind("tyxconv: ", 0), 0u) << c.err;
-    EXPECT_FALSE(fs::exists(dir / "out"));
+    for (const char* name : {"out", "out.svg", "out.png", "out.pdf", "out.jpg"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
   }
   EXPECT_EQ(support::slurp(dir / "mono"), mono);
   put("old.frd", "keep");
@@ -636,7 +654,9 @@ TEST(Tyxconv, TruncatedAndMutatedFiles) {
       ASSERT_TRUE(std::isfinite(v)) << i;
     }
     if (taken <= 20) {
-      EXPECT_EQ(conv_png(c, all).width, 1200);
+      std::string svg, err;
+      ASSERT_TRUE(chart::render(conv_chart(c, all), chart::Look{}, chart::Form::svg, svg, err));
+      EXPECT_EQ(svg.find("nan"), std::string::npos);
     }
   }
   EXPECT_GT(taken, 100);

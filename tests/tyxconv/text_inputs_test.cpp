@@ -21,6 +21,7 @@
 #include "pc/video.h"
 #include "support.h"
 #include "tyxconv/convert.h"
+#include "tyxconv/picture_reader.h"
 
 namespace {
 
@@ -251,36 +252,13 @@ TEST(TextInputs, SmoothingAnFrdIsSmoothingItsDataFile) {
   }
 }
 
-// Where text of colour c spells s in rows y0 ... y1: the 8x8 cells of the
-// font exactly, lit where the glyph is.
-bool shows_text(const pc::Image& img, pc::Rgb c, const std::string& s, int y0, int y1) {
-  const int w = static_cast<int>(s.size()) * pc::kFontW;
-  for (int y = y0; y + pc::kFontH <= std::min(y1, img.height); ++y)
-    for (int x = 0; x + w <= img.width; ++x) {
-      bool same = true;
-      for (int i = 0; same && i < static_cast<int>(s.size()); ++i) {
-        const std::uint8_t* g = pc::glyph(static_cast<std::uint8_t>(s[i]));
-        for (int gy = 0; same && gy < pc::kFontH; ++gy)
-          for (int gx = 0; same && gx < pc::kFontW; ++gx)
-            same = ((g[gy] >> (7 - gx) & 1) != 0) == (img.at(x + i * pc::kFontW + gx, y + gy) == c);
-      }
-      if (same) return true;
-    }
-  return false;
-}
-
-int count(const pc::Image& img, pc::Rgb c, int y0, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < img.width; ++x) n += img.at(x, y) == c;
-  return n;
-}
-
 // Pictures: an FRD alone (its magnitude and phase), one without a phase
 // (nothing in the phase box), and overlays that mix the kinds: the FRD made
-// of a data file covers the data file's curve drawn before it, and a ZMA of
-// 10 ohms lies on an FRD at 20 dB (an impedance is drawn as dB re 1 ohm).
+// of a data file lies on the data file's curve, and a ZMA of 10 ohms lies on
+// an FRD at 20 dB (beside a response in dB an impedance is drawn as dB re
+// 1 ohm; alone, in ohms).
 TEST(TextInputs, PicturesOfTextAndDataFiles) {
+  using namespace pictures;
   support::ScratchDir dir("tyxconv");
   DataFile df;
   df.h = {4, 512, 1.0f, 1, 20, 0.0f};
@@ -297,44 +275,50 @@ TEST(TextInputs, PicturesOfTextAndDataFiles) {
   put(dir / "ten.zma", flat);
   put(dir / "twenty.frd", flat_db);
 
-  const pc::Rgb yellow = pc::kStdColors[14], cyan = pc::kStdColors[11];
-  pc::Image img;
-  ASSERT_EQ(tyxconv(dir.path(), "d.frd --png one.png").status, 0);
-  ASSERT_TRUE(pc::read_png((dir / "one.png").string(), img));
-  EXPECT_GT(count(img, yellow, 60, 380), 900);
-  EXPECT_GT(count(img, yellow, 400, 720), 900);
-  ASSERT_EQ(tyxconv(dir.path(), "twenty.frd --png nophase.png").status, 0);
-  ASSERT_TRUE(pc::read_png((dir / "nophase.png").string(), img));
-  EXPECT_GT(count(img, yellow, 60, 380), 900);
-  EXPECT_EQ(count(img, yellow, 400, 800), 0);
+  const std::string first = "#1f77b4", second = "#d62728", ink = "#1a1a1a";
+  ASSERT_EQ(tyxconv(dir.path(), "d.frd --plot one.svg").status, 0);
+  Svg svg = read_svg(dir / "one.svg");
+  ASSERT_EQ(svg.frames.size(), 2u);
+  EXPECT_GT(svg.points_in(first, 0), 250);  // 255 bins
+  EXPECT_GT(svg.points_in(first, 1), 250);
+  ASSERT_EQ(tyxconv(dir.path(), "twenty.frd --plot nophase.svg").status, 0);
+  svg = read_svg(dir / "nophase.svg");
+  EXPECT_GT(svg.points_in(first, 0), 90);
+  EXPECT_EQ(svg.points_in(first, 1), 0);
+  EXPECT_TRUE(svg.has_text("magnitude (dB)", ink));
 
-  // Text first, then data (the data file's channel chosen as ever).
-  for (const char* args : {"d d.frd --png o.png", "d.frd d --png p.png --channel a"}) {
+  // Text first, then data (the data file's channel chosen as ever): the two
+  // curves lie on each other.
+  for (const char* args : {"d d.frd --plot o.svg", "d.frd d --plot p.svg --channel a"}) {
     SCOPED_TRACE(args);
     Conv c = tyxconv(dir.path(), args);
     ASSERT_EQ(c.status, 0) << c.err;
+    svg = read_svg(dir / (args[0] == 'd' && args[1] == ' ' ? "o.svg" : "p.svg"));
+    std::vector<SvgCurve> mags;
+    for (const SvgCurve& k : svg.curves)
+      if (svg.box_of(k) == 0) mags.push_back(k);
+    ASSERT_EQ(mags.size(), 2u);
+    EXPECT_NE(mags[0].colour, mags[1].colour);
+    EXPECT_NEAR(mags[0].y0, mags[1].y0, 0.5);
+    EXPECT_NEAR(mags[0].y1, mags[1].y1, 0.5);
   }
-  ASSERT_TRUE(pc::read_png((dir / "o.png").string(), img));
-  const int over = count(img, cyan, 60, 380), under = count(img, yellow, 60, 380);
-  EXPECT_GT(over, 900);
-  EXPECT_LT(under, over / 20);
-  ASSERT_TRUE(pc::read_png((dir / "p.png").string(), img));
-  EXPECT_GT(count(img, cyan, 60, 380), 900);
 
-  ASSERT_EQ(tyxconv(dir.path(), "twenty.frd ten.zma --png z.png").status, 0);
-  ASSERT_TRUE(pc::read_png((dir / "z.png").string(), img));
-  EXPECT_GT(count(img, cyan, 60, 380), 900);
-  EXPECT_LT(count(img, yellow, 60, 380), 20);
-  EXPECT_GT(count(img, cyan, 400, 720), 900);  // the ZMA's phase; the FRD has none
-  const pc::Rgb white = pc::kStdColors[15];
-  EXPECT_TRUE(shows_text(img, white, "magnitude (dB; impedance: dB re 1 ohm)", 30, 70));
-  ASSERT_EQ(tyxconv(dir.path(), "ten.zma --png zz.png").status, 0);
-  ASSERT_TRUE(pc::read_png((dir / "zz.png").string(), img));
-  EXPECT_TRUE(shows_text(img, white, "impedance (dB re 1 ohm)", 30, 70));
-  EXPECT_TRUE(shows_text(img, white, "ten.zma", 0, 30));
-  ASSERT_EQ(tyxconv(dir.path(), "twenty.frd --png t.png").status, 0);
-  ASSERT_TRUE(pc::read_png((dir / "t.png").string(), img));
-  EXPECT_TRUE(shows_text(img, white, "magnitude (dB)", 30, 70));
+  ASSERT_EQ(tyxconv(dir.path(), "twenty.frd ten.zma --plot z.svg").status, 0);
+  svg = read_svg(dir / "z.svg");
+  std::vector<SvgCurve> mags;
+  for (const SvgCurve& k : svg.curves)
+    if (svg.box_of(k) == 0) mags.push_back(k);
+  ASSERT_EQ(mags.size(), 2u);
+  EXPECT_NEAR(mags[0].y0, mags[1].y0, 0.01);  // flat, at the same level
+  EXPECT_NEAR(mags[0].y1, mags[0].y0, 0.01);
+  EXPECT_GT(svg.points_in(second, 1), 90);  // the ZMA's phase; the FRD has none
+  EXPECT_EQ(svg.points_in(first, 1), 0);
+  EXPECT_TRUE(svg.has_text("magnitude (dB; impedance: dB re 1 ohm)", ink));
+  ASSERT_EQ(tyxconv(dir.path(), "ten.zma --plot zz.svg").status, 0);
+  svg = read_svg(dir / "zz.svg");
+  EXPECT_TRUE(svg.has_text("impedance (ohms)", ink));
+  EXPECT_TRUE(svg.has_text("10", ink));  // the 10 ohms' grid line (steps of 2)
+  EXPECT_TRUE(svg.has_text("ten.zma", ink));
 }
 
 // A few thousand FRD and ZMA files with random bytes changed, cut or

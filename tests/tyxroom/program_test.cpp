@@ -15,6 +15,7 @@
 
 #include "common/le_bytes.h"
 #include "support.h"
+#include "tyxconv/picture_reader.h"
 
 namespace {
 
@@ -193,6 +194,25 @@ TEST(Outputs, FilesAsOtherReadersSeeThem) {
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(get_u32(std::string(png.rbegin() + static_cast<long>(png.size()) - 20, png.rbegin() + static_cast<long>(png.size()) - 16), 0) != 0, true);
+  // The picture in the other forms and looks: an SVG in its place (no PNG),
+  // its decay box -60 ... 0 dB; a dark PDF with the title asked for.
+  fs::remove(dir / "o.room.png");
+  r = room(dir.path(), "--plot svg --range -60:0 --size 900x600 o.ir.wav o");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "o.room.png"));
+  pictures::Svg svg = pictures::read_svg(dir / "o.room.svg");
+  ASSERT_EQ(svg.frames.size(), 2u);
+  EXPECT_TRUE(svg.has_text("-60", "#1a1a1a"));
+  EXPECT_FALSE(svg.has_text("-70", "#1a1a1a"));
+  EXPECT_TRUE(svg.has_text("time after the onset (s)", "#1a1a1a"));
+  for (const char* label : {"31.5", "1k", "8k", "all", "EDT", "T20", "T30"}) EXPECT_TRUE(svg.has_text(label)) << label;
+  EXPECT_NE(support::slurp(dir / "o.room.svg").find("width=\"900\" height=\"600\""), std::string::npos);
+  r = room(dir.path(), "--plot pdf --theme dark --title 'a small room' o.ir.wav o");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = support::shell("pdftotext '" + (dir / "o.room.pdf").string() + "' - 2>&1");
+  EXPECT_NE(pdf.find("a small room"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("decay times (s)"), std::string::npos) << pdf;
+
   // Each band filter's file, the 1 kHz one read back at its edges.
   EXPECT_TRUE(fs::exists(dir / "flt.25.frd"));
   EXPECT_TRUE(fs::exists(dir / "flt.16000.frd"));
@@ -285,6 +305,11 @@ TEST(Refusals, OneLineNothingWritten) {
       {"--bands 2 stereo.wav o", "--bands: wants 1"},
       {"--from 2000 --to 1000 stereo.wav o", "--from: above --to"},
       {"--frobnicate stereo.wav o", "--frobnicate: unknown option"},
+      {"--plot jpg stereo.wav o", "--plot wants png, svg or pdf"},
+      {"--theme blue stereo.wav o", "--theme wants light or dark"},
+      {"stereo.wav o --size 10x10", "--size wants WxH"},
+      {"--range 0:-80 stereo.wav o", "--range wants LO:HI in dB, LO below HI"},
+      {"--theme dark stereo.wav", "--theme: goes with OUT"},
   };
   const auto before = support::names_in(dir.path());
   for (const Case& c : cases) {

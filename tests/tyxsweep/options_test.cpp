@@ -158,6 +158,13 @@ TEST(SweepOptions, EachRefusalNamesItsOption) {
        "--harmonics: harmonic 2 of 15000 Hz is not below --to (20000 Hz)"},
       {{"--tail", "21", "x"}, 0, 10,
        "--tail: a sweep of 2.20069 s and a tail of 21 s need 1113633 samples, more than 1048576"},
+      // the picture's
+      {{"--plot", "gif", "x"}, 0, 10, "--plot wants png, svg or pdf"},
+      {{"x", "--plot"}, 0, 10, "--plot: wants a value"},
+      {{"--theme", "grey", "x"}, 0, 10, "--theme wants light or dark"},
+      {{"--size", "100x100", "x"}, 0, 10, "--size wants WxH, from 320x200 to 8000x8000 pixels"},
+      {{"--range", "-10", "x"}, 0, 10, "--range wants LO:HI in dB, LO below HI"},
+      {{"--title"}, 0, 10, "--title: wants a value"},
   };
   for (const Case& c : cases) {
     std::string joined;

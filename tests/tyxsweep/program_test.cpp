@@ -21,6 +21,7 @@
 #include "pc/video.h"
 #include "run_tyxsweep.h"
 #include "support.h"
+#include "tyxconv/picture_reader.h"
 #include "tyxsweep/picture.h"
 #include "tyxsweep/run.h"
 
@@ -408,12 +409,14 @@ TEST(TyxsweepFiles, CsvPictureAndSummary) {
   pc::Image img;
   std::string err;
   ASSERT_TRUE(pc::read_png((dir / "d.png").string(), img, &err)) << err;
-  EXPECT_EQ(img.width, kSweepPngWidth);
-  EXPECT_EQ(img.height, kSweepPngHeight);
+  EXPECT_EQ(img.width, 1200);
+  EXPECT_EQ(img.height, 800);
+  // H1 .. H4 in the light theme's first four colours (anti-aliased: near them).
+  const pc::Rgb colours[] = {{0x1f, 0x77, 0xb4}, {0xd6, 0x27, 0x28}, {0x2c, 0xa0, 0x2c}, {0xff, 0x7f, 0x0e}};
   for (int k = 1; k <= 4; ++k) {
-    pc::Rgb c = pc::index_rgb(static_cast<std::uint8_t>(sweep_curve_colour(k)));
+    const pc::Rgb c = colours[k - 1];
     int n = 0;
-    for (const pc::Rgb& p : img.px) n += p.r == c.r && p.g == c.g && p.b == c.b;
+    for (const pc::Rgb& p : img.px) n += std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 40;
     EXPECT_GT(n, 300) << "the curve of H" << k;
   }
 
@@ -466,6 +469,47 @@ TEST(TyxsweepFiles, TheDefaultHarmonicsCutToANarrowBand) {
   Ran asked = tyxsweep(dir.path(), {}, "--harmonics 5 --from 5000 n");
   EXPECT_EQ(asked.status, 2);
   EXPECT_EQ(asked.err, "tyxsweep: --harmonics: harmonic 5 of 5000 Hz is not below --to (20000 Hz)\n");
+}
+
+// The picture in the other forms: an SVG (dark, in percent, with a title)
+// in place of the PNG, its run marked after the declaration and after the
+// root, the same bytes on a second run but for the marks, rendered by
+// rsvg-convert without a word; a PDF that pdftoppm renders without a word
+// (its cross-reference table still right after the mark put in), its text
+// found by pdftotext, marked at both ends.
+TEST(TyxsweepFiles, PictureAsSvgAndPdf) {
+  support::ScratchDir dir("tyxsweep");
+  const std::string args = "--seconds 0.5 --harmonics 3 --plot svg --percent --theme dark --title 'a sweep' ";
+  ASSERT_EQ(tyxsweep(dir.path(), model("poly=0.01,0.001"), args + "d").status, 0);
+  ASSERT_EQ(tyxsweep(dir.path(), model("poly=0.01,0.001"), args + "e").status, 0);
+  EXPECT_FALSE(fs::exists(dir / "d.png"));
+  std::vector<std::string> d = support::read_lines(dir / "d.svg"), e = support::read_lines(dir / "e.svg");
+  ASSERT_GT(d.size(), 10u);
+  ASSERT_EQ(d[1].rfind("<!-- run: ", 0), 0u) << d[1];
+  EXPECT_EQ(d.back(), "<!-- end of run: " + d[1].substr(10));
+  EXPECT_NE(d[1], e[1]);
+  d.erase(d.begin() + 1), e.erase(e.begin() + 1), d.pop_back(), e.pop_back();
+  // (--title gives both the same title, which would else name OUT.)
+  EXPECT_TRUE(d == e) << "the same data drawn differently";
+  pictures::Svg svg = pictures::read_svg(dir / "d.svg");
+  EXPECT_EQ(svg.frames.size(), 3u);
+  for (const char* t : {"a sweep", "fundamental H1 (dB)", "harmonics and THD (% of H1)", "phase of H1 (degrees)", "0 dB"})
+    EXPECT_TRUE(svg.has_text(t, "#e8e8e8")) << t;
+  EXPECT_EQ(support::shell("rsvg-convert '" + (dir / "d.svg").string() + "' -o '" + (dir / "r.png").string() + "' 2>&1"), "");
+
+  ASSERT_EQ(tyxsweep(dir.path(), model("poly=0.01,0.001"), "--seconds 0.5 --plot pdf p").status, 0);
+  EXPECT_FALSE(fs::exists(dir / "p.png"));
+  const std::string pdf = support::slurp(dir / "p.pdf");
+  const std::size_t mark = pdf.find("\n%run: ");
+  ASSERT_NE(mark, std::string::npos);
+  const std::string id = pdf.substr(mark + 7, pdf.find('\n', mark + 1) - mark - 7);
+  EXPECT_EQ(pdf.substr(pdf.size() - id.size() - 14), "%end of run: " + id + "\n");
+  EXPECT_EQ(support::shell("pdftoppm -png -r 36 -singlefile '" + (dir / "p.pdf").string() + "' '" + (dir / "q").string() +
+                           "' 2>&1"),
+            "");
+  EXPECT_TRUE(fs::exists(dir / "q.png"));
+  const std::string text = support::shell("pdftotext '" + (dir / "p.pdf").string() + "' - 2>&1");
+  EXPECT_NE(text.find("harmonics and THD (dB re H1)"), std::string::npos) << text;
 }
 
 // A sweep over a second says how far it has got on standard error; a

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,51 @@ TEST(SweepWindows, PartTheRecordWithoutOverlap) {
         EXPECT_EQ(m[i].hi, w[i].hi + 1000);
         for (int j = w[i].lo; j <= w[i].hi; j += 13) ASSERT_EQ(m[i].at(j + 1000), w[i].at(j));
       }
+    }
+  }
+}
+
+// A window's responses at many frequencies at once against the sum written
+// out here: each sample's phasor from its own angle, in long double, no
+// recurrence. Lengths on either side of the phasors' 1024-sample restart,
+// frequency counts that do and do not fill the vectors, a window whose time
+// origin is not a whole sample; to 1e-12 of the sum of |w(j) r[j]|.
+TEST(SweepWindows, ResponsesAtOnceAreTheDirectSum) {
+  struct Case {
+    int lo, len;
+    double origin;
+    int nf;
+  } cases[] = {{-300, 1023, 0.0, 1}, {5, 1024, 0.0, 32}, {-4000, 5000, -2345.678, 33}, {17, 2049, 12.25, 97}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.len);
+    SweepWindow w;
+    w.lo = c.lo;
+    w.hi = c.lo + c.len - 1;
+    w.origin = c.origin;
+    std::vector<double> v(static_cast<std::size_t>(c.len));
+    std::uint32_t seed = 7;
+    double scale = 0;
+    for (double& x : v) {
+      seed = seed * 1664525u + 1013904223u;
+      x = static_cast<double>(seed >> 8) / (1 << 24) - 0.5;
+      scale += std::fabs(x);
+    }
+    std::vector<double> fs;
+    for (int q = 0; q < c.nf; ++q) fs.push_back(20.0 * std::exp2(q / 9.7) + 0.37 * q);
+    const std::vector<std::complex<double>> got = window_responses(v, w, 48000, fs);
+    ASSERT_EQ(got.size(), fs.size());
+    for (std::size_t q = 0; q < fs.size(); ++q) {
+      std::complex<long double> sum = 0;
+      for (int i = 0; i < c.len; ++i) {
+        const long double a = -2.0L * std::numbers::pi_v<long double> * fs[q] / 48000.0L *
+                              (static_cast<long double>(c.lo + i) - c.origin);
+        sum += static_cast<long double>(v[i]) * std::complex<long double>(std::cos(a), std::sin(a));
+      }
+      EXPECT_NEAR(got[q].real(), static_cast<double>(sum.real()), 1e-12 * scale) << fs[q];
+      EXPECT_NEAR(got[q].imag(), static_cast<double>(sum.imag()), 1e-12 * scale) << fs[q];
+      // and the one-frequency form, which the rows read where nothing was asked for in advance
+      const std::complex<double> one = window_response(v, w, 48000, fs[q]);
+      EXPECT_NEAR(std::abs(one - got[q]), 0.0, 1e-12 * scale) << fs[q];
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <complex>
 #include <vector>
 
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

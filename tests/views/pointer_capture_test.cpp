@@ -13,6 +13,8 @@
 #include "pc/mouse.h"
 #include "ui/ui.h"
 #include "views/crosshair.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

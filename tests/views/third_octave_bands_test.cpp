@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "app/reset.h"
 #include "dsp/fft.h"
 #include "state/state.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {
@@ -36,7 +38,8 @@ TEST_F(TimeSignal, ChirpMeasurementGivesAnImpulse) {
       sigbuf.xb[k] = bin;
       sigbuf.xa[k] = mode == 2 ? 7.0f : bin;  // in B mono xa holds no data
     }
-    time_record(true);
+    Records r = records_now();
+    time_record(sampling_now(), r, true);
     std::vector<Vec<float>> chans{sigbuf.xa};
     if (mode == 3) chans.push_back(sigbuf.xb);
     for (Vec<float> x : chans) {
@@ -53,11 +56,11 @@ TEST_F(TimeSignal, StimulusInVolts) {
   nsgnl.fscal = 1.0f;
   sigbuf.idac(1) = 16383;
   sigbuf.idac(9) = -32767;
-  time_record(false);
+  Records r = records_now();
+  time_record(sampling_now(), r, false);
   EXPECT_FLOAT_EQ(sigbuf.xa(1), 16383.0f * 10.0f / 32767.0f);
   EXPECT_FLOAT_EQ(sigbuf.xa(9), -10.0f);
   EXPECT_EQ(sigbuf.xa(2), 0.0f);
-  EXPECT_FALSE(tview.ltime);
 }
 
 // The envelope of a unit impulse: 1 at the impulse, and beside it the

@@ -12,6 +12,8 @@
 #include "app/screen_fixture.h"
 #include "dsp/fft.h"
 #include "ui/ui.h"
+#include "views/compute.h"
+#include "views/tview.h"
 #include "views/views.h"
 
 namespace {
@@ -72,6 +74,19 @@ TEST_F(TimeViewBuffers, LeavingGivesTheBuffersBackBitForBit) {
     EXPECT_EQ(std::memcmp(before_, sigbuf.store, sizeof before_), 0);
     EXPECT_FALSE(scratch_is_open(kUnitXa));
     EXPECT_FALSE(scratch_is_open(kUnitXb));
+  }
+}
+
+// The view notes which record it shows (the editor and the waterfall ask by
+// it): stimUlus the output record, Time_resp the responses, also after a
+// view of the other.
+TEST_F(TimeViewBuffers, TheViewNotesWhichRecordItShows) {
+  const std::pair<const char*, bool> cases[] = {{"ts", false}, {"ti", true}, {"ts", false}};
+  for (const auto& [code, ltime] : cases) {
+    SCOPED_TRACE(code);
+    prepare = [] { fill_random(512, 1); };
+    run_view(code, "x");
+    EXPECT_EQ(tview.ltime, ltime);
   }
 }
 
