@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "jack_server.h"
 #include "support.h"
 #include "tyxlive/serve.h"
 
@@ -34,11 +35,12 @@ struct Served {
   std::string token;
   fs::path err;
 
-  Served(const fs::path& dir, const std::string& args, const std::string& dut = "lp=2000,0.707") {
+  Served(const fs::path& dir, const std::string& args, const std::string& dut = "lp=2000,0.707",
+         const std::string& env = "") {
     err = dir / "serve.err";
     pid = fork();
     if (pid == 0) {
-      const std::string cmd = "exec env -i PATH=/usr/bin:/bin TYRAX_ADC=model 'TYRAX_DUT=" + dut + "' " TYXLIVE_BIN
+      const std::string cmd = "exec env -i PATH=/usr/bin:/bin TYRAX_ADC=model 'TYRAX_DUT=" + dut + "' " + env + " " TYXLIVE_BIN
                               " --serve --port 0 " + args + " </dev/null >/dev/null 2>'" + err.string() + "'";
       execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -299,6 +301,38 @@ TEST(LiveServe, ClientsThatNeverReadCostNothingToTheOthers) {
   for (std::thread& t : readers) t.join();
   EXPECT_GT(got.load(), 40);
 }
+
+#ifdef TYRAX_HAVE_JACK
+// On jackd's dummy driver, the loop made in the graph: the frames served
+// are the loop's (H = 1, no delay).
+TEST(LiveServe, FramesOfJackdsLoop) {
+  support::JackServer srv(48000, 256);
+  ASSERT_TRUE(srv.ok()) << "jackd did not start:\n" << srv.log();
+  support::ScratchDir dir("tyxserve");
+  Served s(dir.path(), "--fft 4096 --avg fifo:4", "",
+           "JACK_DEFAULT_SERVER=" + srv.name() +
+               " TYRAX_ADC=jack JACK_NO_START_SERVER=1 TYRAX_JACK_OUT= TYRAX_JACK_IN_A=tyrax:out TYRAX_JACK_IN_B=tyrax:out");
+  ASSERT_GT(s.port, 0) << support::read_text(s.err.string());
+  const std::string f = frame_where(s, "/events", [](const std::string& ev) { return number(ev.substr(6), "averages") >= 4; });
+  ASSERT_FALSE(f.empty()) << support::read_text(s.err.string());
+  EXPECT_EQ(number(f, "fft"), 4096);
+  EXPECT_EQ(number(f, "delay_samples"), 0);
+  EXPECT_EQ(number(f, "rate"), 48000);
+  const std::size_t at = f.find("\"h_db\":[");
+  ASSERT_NE(at, std::string::npos);
+  const char* p = f.c_str() + at + 8;
+  int bins = 0;
+  for (char* e = nullptr; *p != ']'; p = *e == ',' ? e + 1 : e) {
+    const double v = std::strtod(p, &e);
+    if (e == p) break;
+    EXPECT_NEAR(v, 0.0, 1e-3) << bins;
+    ++bins;
+  }
+  // 2048 bins, cut to the page's 2000 at most.
+  EXPECT_LE(bins, 2000);
+  EXPECT_GE(bins, 800);
+}
+#endif
 
 // The page's controls parsed: a table of what is taken and what is not.
 TEST(LiveServe, ControlBodies) {
