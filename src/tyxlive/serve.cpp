@@ -54,15 +54,30 @@ LiveFrame live_reduce(const LiveFrame& f, std::size_t most) {
     std::size_t lo = 0;
     while (lo < hz.size() && !(hz[lo] > 0)) ++lo;
     if (lo >= hz.size()) return at;
-    const double l0 = std::log(hz[lo]), l1 = std::log(hz.back());
-    const double step = (l1 - l0) / static_cast<double>(most - 1);
-    double next = l0;
-    for (std::size_t i = lo; i < hz.size(); ++i) {
-      if (std::log(hz[i]) + 1e-12 >= next || i + 1 == hz.size()) {
-        at.push_back(i);
-        next = std::log(hz[i]) + step;
+    std::vector<double> l(hz.size() - lo);
+    for (std::size_t i = lo; i < hz.size(); ++i) l[i - lo] = std::log(hz[i]);
+    // The points a step of log frequency keeps: a bin, then the next at
+    // least a step further on (every bin where they lie sparser).
+    auto keep = [&](double step, std::vector<std::size_t>* out) {
+      std::size_t n = 0;
+      double next = l[0];
+      for (std::size_t i = 0; i < l.size(); ++i) {
+        if (l[i] + 1e-12 >= next || i + 1 == l.size()) {
+          ++n;
+          if (out) out->push_back(i + lo);
+          next = l[i] + step;
+        }
       }
+      return n;
+    };
+    // The smallest step that keeps no more than `most`, by bisection.
+    double a = 0, b = (l.back() - l[0]) / static_cast<double>(most - 2);
+    while (keep(b, nullptr) > most) b *= 2;
+    for (int k = 0; k < 40; ++k) {
+      const double m = (a + b) / 2;
+      (keep(m, nullptr) > most ? a : b) = m;
     }
+    keep(b, &at);
     return at;
   };
   auto take = [](const std::vector<double>& v, const std::vector<std::size_t>& at) {

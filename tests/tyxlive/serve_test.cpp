@@ -153,7 +153,7 @@ TEST(LiveServe, FramesArriveReducedAndControlsChangeTheEngine) {
   const std::string hz = f.substr(hz_at, f.find(']', hz_at) - hz_at);
   const long points = std::count(hz.begin(), hz.end(), ',') + 1;
   EXPECT_LE(points, 2000);
-  EXPECT_GE(points, 800);
+  EXPECT_GE(points, 1990);
   EXPECT_TRUE(std::isfinite(number(f, "sent_ms")));
 
   httplib::Client c = s.client();
@@ -330,9 +330,49 @@ TEST(LiveServe, FramesOfJackdsLoop) {
   }
   // 2048 bins, cut to the page's 2000 at most.
   EXPECT_LE(bins, 2000);
-  EXPECT_GE(bins, 800);
+  EXPECT_GE(bins, 1990);
 }
 #endif
+
+// A frame cut for the page: the budget used, the first and last bins kept,
+// every point the engine's own, spaced no closer than the bins allow on a
+// log axis (all the low bins, evenly in log frequency above).
+TEST(LiveServe, ReducedFramesKeepTheEnginesBins) {
+  for (int n : {1024, 8192, 65536}) {
+    LiveFrame f;
+    for (int k = 1; k <= n; ++k) {
+      f.freq_hz.push_back(k * 24000.0 / n);
+      f.h_db.push_back(-k * 0.001);
+      f.h_deg.push_back(k * 0.01);
+      f.coherence.push_back(1.0 / k);
+    }
+    const LiveFrame r = live_reduce(f, 2000);
+    ASSERT_EQ(r.freq_hz.size(), n <= 2000 ? static_cast<std::size_t>(n) : r.freq_hz.size()) << n;
+    EXPECT_LE(r.freq_hz.size(), 2000u) << n;
+    if (n > 2000) {
+      EXPECT_GE(r.freq_hz.size(), 1990u) << n;
+    }
+    EXPECT_EQ(r.freq_hz.front(), f.freq_hz.front());
+    EXPECT_EQ(r.freq_hz.back(), f.freq_hz.back());
+    // Steps over more than one bin lie evenly on the log axis (within a
+    // bin's rounding): the widest under twice the narrowest.
+    double widest = 0, narrowest = 1e9;
+    for (std::size_t i = 0; i < r.freq_hz.size(); ++i) {
+      const long k = std::lround(r.freq_hz[i] * n / 24000.0);
+      EXPECT_DOUBLE_EQ(r.h_db[i], -k * 0.001);
+      EXPECT_DOUBLE_EQ(r.h_deg[i], k * 0.01);
+      EXPECT_DOUBLE_EQ(r.coherence[i], 1.0 / k);
+      if (i + 2 < r.freq_hz.size() && std::lround(r.freq_hz[i + 1] * n / 24000.0) > k + 1) {
+        const double step = std::log(r.freq_hz[i + 1] / r.freq_hz[i]);
+        widest = std::max(widest, step);
+        narrowest = std::min(narrowest, step);
+      }
+    }
+    if (n > 2000) {
+      EXPECT_LT(widest, 2 * narrowest) << n;
+    }
+  }
+}
 
 // The page's controls parsed: a table of what is taken and what is not.
 TEST(LiveServe, ControlBodies) {
