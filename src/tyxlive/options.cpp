@@ -10,13 +10,15 @@ const cli::Program kLiveCli{
     "tyxlive",
     {"[--fft N] [--avg off|exp:SECONDS|fifo:N] [--window hann|blackman-harris|flat-top] [--ref a|b]\n"
      "               [--gen off|pink|white|sine:HZ] [--level VOLTS] [--rate HZ] [--rta 1/N|fft] [--log]\n"
-     "               [--delay off|auto|SAMPLES] [--pace real|free] [--json] [--seconds S]"},
+     "               [--delay off|auto|SAMPLES] [--pace real|free] [--json] [--seconds S]\n"
+     "               [--serve [--port P] [--bind ADDR]]"},
     "A live two-channel analyser on the back end of TYRAX_ADC: the transfer function H1 from the\n"
     "reference channel (B unless --ref a) to the other, its coherence, the impulse response and the\n"
     "delay between them, each channel's bands and sound level meter (A, C, Z; F, S; Leq; peak), a\n"
     "frame at least 24 times a second. --json writes one JSON object per frame, a line each; without\n"
     "it a summary line. Controls on standard input, a line each: d (apply the found delay, or stop),\n"
-    "r (reset the Leq), q (quit).",
+    "r (reset the Leq), q (quit). --serve serves a live page of the frames on 127.0.0.1 (or --bind's\n"
+    "address, then only with the access token in the URL it prints).",
     "",
     {
         {"--fft", "N", "16384", "the FFT size, a power of two from 1024 to 131072"},
@@ -32,6 +34,9 @@ const cli::Program kLiveCli{
         {"--pace", "real|free", "real", "the loop and the model kept to the clock, or as fast as they go"},
         {"--json", nullptr, "", "the frames as JSON lines on standard output"},
         {"--seconds", "S", "", "stop after S seconds of the stream"},
+        {"--serve", nullptr, "", "serve the live page and its frames over HTTP"},
+        {"--port", "P", "8420", "the page's port (0: a free one)"},
+        {"--bind", "ADDR", "127.0.0.1", "the address served; any other asks for a random access token"},
     },
     "TYRAX_ADC, TYRAX_DUT, TYRAX_JACK_*, TYRAX_CAL_A, TYRAX_CAL_B  the back end and its calibration",
     "0  done (Ctrl-C, q, --seconds, the reader gone)\n"
@@ -67,10 +72,17 @@ bool parse_live_options(int argc, const char* const* argv, LiveOptions& opt, std
     }
     if (a == "--log") {
       o.engine.log = true;
+      o.engine_args.push_back(a);
+      continue;
+    }
+    if (a == "--serve") {
+      o.serve = true;
       continue;
     }
     const std::string v = arg.value();
     double x = 0;
+    if (a != "--port" && a != "--bind" && a != "--seconds" && a != "--pace" && a != "--rate")
+      o.engine_args.push_back(a + "=" + v);
     if (a == "--fft") {
       if (!number(v, x) || x != std::floor(x) || x < 1024 || x > 131072 || (static_cast<long>(x) & (static_cast<long>(x) - 1))) {
         why = "--fft: wants a power of two from 1024 to 131072, not " + v;
@@ -151,6 +163,18 @@ bool parse_live_options(int argc, const char* const* argv, LiveOptions& opt, std
         why = "--delay: wants off, auto or a whole number of samples, not " + v;
         return false;
       }
+    } else if (a == "--port") {
+      if (!number(v, x) || x != std::floor(x) || x < 0 || x > 65535) {
+        why = "--port: wants a port from 0 to 65535, not " + v;
+        return false;
+      }
+      o.port = static_cast<int>(x);
+    } else if (a == "--bind") {
+      if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+        why = "--bind: wants an IPv4 or IPv6 address, not " + v;
+        return false;
+      }
+      o.bind = v;
     } else if (a == "--pace") {
       if (v != "real" && v != "free") {
         why = "--pace: wants real or free, not " + v;
@@ -168,6 +192,10 @@ bool parse_live_options(int argc, const char* const* argv, LiveOptions& opt, std
     why = "--avg: fifo:" + std::to_string(o.engine.avg_n) + " does not fit in memory at --fft " +
           std::to_string(o.engine.fft) + (o.engine.log ? " in log mode" : "") + " (at most fifo:" +
           std::to_string(live_fifo_most(o.engine.fft, o.engine.log)) + ")";
+    return false;
+  }
+  if (!o.serve && (o.port != 8420 || o.bind != "127.0.0.1")) {
+    why = "--port and --bind go with --serve";
     return false;
   }
   o.gen.period = o.engine.fft;

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/cli.h"
 #include "tyxlive/engine.h"
@@ -13,6 +14,10 @@ struct LiveOptions {
   std::optional<double> rate;   // --rate: the back end's own when not given (48000 for the loop and model)
   bool json = false;
   std::optional<double> seconds;
+  bool serve = false;           // --serve: the page and the frames over HTTP
+  int port = 8420;              // --port (0: a free one, printed)
+  std::string bind = "127.0.0.1";  // --bind: any other address asks for a token
+  std::vector<std::string> engine_args;  // the engine's options as given, the base of the page's controls
   bool pace = true;             // the loop and the model kept to the clock
   cli::Parsed how = cli::Parsed::run;  // help or version: print that, run nothing
 };

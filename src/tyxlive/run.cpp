@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "daq/calibrated.h"
 #include "tyxlive/generator.h"
 #include "tyxlive/options.h"
+#include "tyxlive/serve.h"
 
 namespace {
 
@@ -185,14 +187,28 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
     if (!c) return std::nullopt;
     return LiveCal{c->curve, c->curve.has_sensitivity};
   };
-  LiveEngine engine(opt.engine, live_cal(cal_a), live_cal(cal_b));
-  Generator gen(opt.gen);
+  auto engine = std::make_unique<LiveEngine>(opt.engine, live_cal(cal_a), live_cal(cal_b));
+  auto gen = std::make_unique<Generator>(opt.gen);
+  std::unique_ptr<LiveServer> server;
+  unsigned served_gen = 0;
+  if (opt.serve) {
+    // Only the loopback address is served without a token.
+    const std::string token = opt.bind == "127.0.0.1" ? std::string() : live_token();
+    server = std::make_unique<LiveServer>(opt.engine_args, token);
+    std::string why_not;
+    if (!server->start(opt.bind, opt.port, why_not)) return refuse(why_not);
+    const std::string host = opt.bind.find(':') != std::string::npos ? "[" + opt.bind + "]" : opt.bind;
+    std::fprintf(stderr, "tyxlive: serving http://%s:%d/%s\n", host.c_str(), server->port(),
+                 token.empty() ? "" : ("?token=" + token).c_str());
+    std::fflush(stderr);
+  }
 
   if (!be.stream_open(rate)) return fail("the back end cannot stream: " + be.stream_error());
   struct sigaction sa {};
   sa.sa_handler = live_sigint;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   // A reader that goes away (`| head`) ends the run as q does.
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -211,13 +227,48 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
   bool quit = false;
   while (!quit && !interrupted && (end < 0 || done < end)) {
     const int n = end < 0 ? block : static_cast<int>(std::min<long long>(block, end - done));
-    gen.fill(out.data(), n);
+    if (server && server->generation() != served_gen) {
+      // A control from the page: the engine and the generator anew on the
+      // options it left (checked when it came), the calibration kept.
+      served_gen = server->generation();
+      const std::vector<std::string> words = server->args();
+      std::vector<const char*> argv{"tyxlive"};
+      for (const std::string& w : words) argv.push_back(w.c_str());
+      LiveOptions next;
+      std::string ignored;
+      if (parse_live_options(static_cast<int>(argv.size()), argv.data(), next, ignored)) {
+        next.engine.rate = rate;
+        next.engine.full_scale = opt.engine.full_scale;
+        next.gen.rate = rate;
+        if (next.gen.kind == GenConfig::kSine && next.gen.hz >= rate / 2) next.gen.hz = rate / 4;
+        opt.engine = next.engine;
+        opt.gen = next.gen;
+        engine = std::make_unique<LiveEngine>(opt.engine, live_cal(cal_a), live_cal(cal_b));
+        gen = std::make_unique<Generator>(opt.gen);
+      }
+    }
+    if (server) {
+      for (char c : server->take_commands()) {
+        if (c == 'd') engine->toggle_delay();
+        else if (c == 'r') engine->reset_leq();
+      }
+    }
+    gen->fill(out.data(), n);
     if (!be.stream(out.data(), xa.data(), xb.data(), n, st)) {
       status = fail("the stream ended: " + be.stream_error());
       break;
     }
     done += n;
-    for (const LiveFrame& f : engine.feed(xa.data(), xb.data(), n, st.spoiled, st.xruns)) {
+    const std::vector<LiveFrame> frames = engine->feed(xa.data(), xb.data(), n, st.spoiled, st.xruns);
+    if (server && !frames.empty()) {
+      // The newest frame only, with the wall clock's time it left (the page's latency).
+      const double now_ms = std::chrono::duration<double, std::milli>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+      char b[96];
+      std::snprintf(b, sizeof b, "{\"sent_ms\":%.3f,\"rate\":%.10g,", now_ms, rate);
+      server->publish(b + frame_json(live_reduce(frames.back()), opt.engine.full_scale).substr(1));
+    }
+    for (const LiveFrame& f : frames) {
       if (opt.json) {
         std::string s = frame_json(f, opt.engine.full_scale);
         s += '\n';
@@ -243,8 +294,8 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
         line_in += c;
         continue;
       }
-      if (line_in == "d") engine.toggle_delay();
-      else if (line_in == "r") engine.reset_leq();
+      if (line_in == "d") engine->toggle_delay();
+      else if (line_in == "r") engine->reset_leq();
       else if (line_in == "q") quit = true;
       line_in.clear();
     }
@@ -253,6 +304,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
       std::this_thread::sleep_until(due);
     }
   }
+  if (server) server->stop();
   be.stream_close();
   if (unsaid) std::printf(tty ? "\r%s\033[K" : "%s\n", summary(*unsaid, opt.engine.full_scale).c_str());
   if (tty) std::fputs("\n", stdout);

@@ -195,10 +195,11 @@ TEST(LiveProgram, ReadmeExamplesRunAsPrinted) {
     EXPECT_EQ(std::system(cmd.c_str()), 0) << block << support::slurp(dir / "ex.err");
     outs.push_back(support::slurp(dir / "ex.out"));
   }
-  ASSERT_EQ(outs.size(), 2u);
+  ASSERT_EQ(outs.size(), 3u);
   EXPECT_EQ(outs[0].find("{\"frame\":35,\"time_s\":1.970333333,\"xruns\":0,\"fft\":16384,\"averages\":8,"), 0u) << outs[0];
   EXPECT_NE(outs[1].find("A: LAF 94.0 LAeq 94.0 LZeq 94.0 dB SPL  B: LAF 94.0 LAeq 94.0 LZeq 94.0 dB SPL"),
             std::string::npos) << outs[1];
+  EXPECT_EQ(outs[2].find("tyxlive: serving http://127.0.0.1:"), 0u) << outs[2];
 }
 
 TEST(LiveProgram, BadInputIsRefusedWithTheOptionNamed) {
