@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "chart/chart.h"
 #include "common/program_end.h"
 #include "pc/replace_file.h"
 #include "pc/session.h"
-#include "pc/video.h"
 #include "tyxspin/capture.h"
 #include "tyxspin/outputs.h"
 #include "tyxspin/spin.h"
@@ -58,6 +58,8 @@ struct Options {
   SpinOptions spin;
   std::string dir, out;
   bool help = false;
+  chart::Look look;
+  chart::Form form = chart::Form::png;
 };
 
 bool number(const std::string& opt, const char* text, double& v, std::string& why) {
@@ -176,17 +178,21 @@ int run(int argc, const char* const* argv) {
     std::vector<std::pair<std::string, std::string>> files;
     files.emplace_back(o.out + ".spin.csv", spin_csv(c));
     files.emplace_back(o.out + ".spin.json", spin_json(set, c, g, o.dir));
-    pc::pc_start_with(pc::SessionConfig{});
-    const std::pair<const char*, pc::Image> pictures[] = {
-        {".spin.png", spin_png(c, "tyxspin " + o.dir + ": the curves")},
-        {".polar.png", polar_png(set, "tyxspin " + o.dir + ": level re on axis")}};
-    for (const auto& [ending, img] : pictures) {
-      std::string png, err;
-      if (!pc::png_bytes(img, png, &err)) {
-        std::fprintf(stderr, "tyxspin: %s%s: not written (%s)\n", o.out.c_str(), ending, err.c_str());
+    // --range is the curves' level axis and the maps' scale of level re on axis.
+    chart::Look map_look = o.look;
+    map_look.has_range = false;
+    const std::pair<std::string, chart::Chart> pictures[] = {
+        {".spin", spin_chart(c, "tyxspin " + o.dir + ": the curves")},
+        {".polar", o.look.has_range ? polar_chart(set, "tyxspin " + o.dir + ": level re on axis", o.look.range_lo, o.look.range_hi)
+                                    : polar_chart(set, "tyxspin " + o.dir + ": level re on axis")}};
+    for (const auto& [ending, picture] : pictures) {
+      std::string bytes, err;
+      if (!chart::render(picture, ending == ".spin" ? o.look : map_look, o.form, bytes, err)) {
+        std::fprintf(stderr, "tyxspin: %s%s%s: not written (%s)\n", o.out.c_str(), ending.c_str(), chart::extension(o.form),
+                     err.c_str());
         return 1;
       }
-      files.emplace_back(o.out + ending, std::move(png));
+      files.emplace_back(o.out + ending + chart::extension(o.form), std::move(bytes));
     }
     HoldBreak hold;
     pc::FileSet fs;
