@@ -1,19 +1,21 @@
 // The Python module tyrax: the suite's files, its FFT, the sweep's plan and
-// analysis, calibration files and the loudspeaker fit, on numpy arrays. Every
-// routine is the programs' own, so the numbers are their bits; a refusal is
-// the programs' one-line message as ValueError (OSError for a file that
-// cannot be read or written).
+// analysis, calibration files, the loudspeaker fit, the room figures and the
+// directivity curves, on numpy arrays. Every routine is the programs' own,
+// so the numbers are their bits; a refusal is the programs' one-line message
+// as ValueError (OSError for a file that cannot be read or written).
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cli.h"
@@ -31,6 +33,8 @@
 #include "tyxroom/room.h"
 #include "tyxroom/wav.h"
 #include "tyxsweep/outputs.h"
+#include "tyxspin/outputs.h"
+#include "tyxspin/spin.h"
 
 namespace py = pybind11;
 
@@ -355,6 +359,110 @@ py::dict room_array(const py::array_t<double, py::array::c_style | py::array::fo
   return room_of(wav, "ir", bands, from_hz, to_hz, 1, reverse);
 }
 
+// --- the directivity curves -----------------------------------------------------
+
+using F64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+py::array_t<double> array_of(const std::vector<double>& v) {
+  py::array_t<double> a(static_cast<py::ssize_t>(v.size()));
+  std::copy(v.begin(), v.end(), a.mutable_data());
+  return a;
+}
+
+// The curves under the names of tyxspin's CSV header, the single figures,
+// and the texts of OUT.spin.csv and OUT.spin.json.
+py::dict spin_of(const SpinSet& set, const std::string& dir) {
+  const SpinCurves c = spin_curves(set);
+  const SpinFigures g = spin_figures(set, c);
+  py::dict d;
+  d["frequency_hz"] = array_of(c.f);
+  const std::pair<const char*, const std::vector<double>*> curves[] = {
+      {"on_axis", &c.on_axis},
+      {"listening_window", &c.listening_window},
+      {"early_reflections", &c.early_reflections},
+      {"sound_power", &c.sound_power},
+      {"predicted_in_room", &c.predicted_in_room},
+      {"early_reflections_di", &c.early_reflections_di},
+      {"sound_power_di", &c.sound_power_di},
+      {"floor_bounce", &c.floor_bounce},
+      {"ceiling_bounce", &c.ceiling_bounce},
+      {"front_wall", &c.front_wall},
+      {"side_wall", &c.side_wall},
+      {"rear_wall", &c.rear_wall}};
+  for (const auto& [name, v] : curves) d[name] = array_of(*v);
+  py::list beams;
+  for (const SpinFigures::Beam& b : g.beams)
+    beams.append(py::dict(py::arg("hz") = b.hz, py::arg("horizontal") = b.horizontal, py::arg("vertical") = b.vertical));
+  d["beam_widths"] = beams;
+  d["sound_power_di_6db_hz"] = g.di_crosses ? py::cast(g.di_6db_hz) : py::none();
+  d["listening_window_deviation_db"] = g.deviation_found ? py::cast(g.lw_deviation_db) : py::none();
+  d["listening_window_slope_db_per_octave"] = g.deviation_found ? py::cast(g.lw_slope_db_per_octave) : py::none();
+  d["name"] = set.name;
+  d["csv"] = spin_csv(c);
+  d["json"] = spin_json(set, c, g, dir);
+  return d;
+}
+
+py::dict spin_dir(const std::string& dir, std::optional<double> from_hz, std::optional<double> to_hz,
+                  std::optional<int> smooth) {
+  SpinOptions o;
+  if (from_hz) {
+    if (!(*from_hz > 0)) value_error("--from: the frequency must be above 0 Hz");
+    o.from = *from_hz;
+  }
+  if (to_hz) {
+    if (!(*to_hz > 0)) value_error("--to: the frequency must be above 0 Hz");
+    o.to = *to_hz;
+  }
+  if (o.from > 0 && o.to > 0 && o.from > o.to) value_error("--from: above --to");
+  if (smooth) {
+    if (*smooth < 1 || *smooth > 96)
+      value_error("--smooth: wants 1/N, N a whole number from 1 to 96, not 1/" + std::to_string(*smooth));
+    o.smooth = *smooth;
+  }
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) os_error(dir + ": not a folder");
+  SpinSet set;
+  std::string why;
+  if (!read_spin_set(dir, o, set, why)) value_error(why);
+  return spin_of(set, dir);
+}
+
+// Two orbits as arrays of dB, one row per angle -170 .. 180 in steps of 10.
+py::dict spin_arrays(const F64& f, const F64& horizontal, const F64& vertical) {
+  if (f.ndim() != 1 || f.size() < 1) value_error("f: wants a one-dimensional array of frequencies");
+  const py::ssize_t n = f.size();
+  const double* fp = f.data();
+  for (py::ssize_t k = 0; k < n; ++k) {
+    if (!(fp[k] > 0) || !std::isfinite(fp[k])) value_error("f: the frequencies must be finite and above 0 Hz");
+    if (k > 0 && !(fp[k] > fp[k - 1])) value_error("f: the frequencies must rise");
+  }
+  SpinSet set;
+  set.name = "arrays";
+  set.f.assign(fp, fp + n);
+  const F64* orbits[2] = {&horizontal, &vertical};
+  const char* names[2] = {"horizontal", "vertical"};
+  for (int o = 0; o < 2; ++o) {
+    const F64& a = *orbits[o];
+    if (a.ndim() != 2 || a.shape(0) != kAngles || a.shape(1) != n)
+      value_error(std::string(names[o]) + ": wants an array of 36 rows (-170 .. 180 degrees) by " + std::to_string(n) +
+                  " frequencies");
+    set.p2[o].assign(kAngles, std::vector<double>(static_cast<std::size_t>(n)));
+    for (int i = 0; i < kAngles; ++i) {
+      // The vertical orbit's 0 and 180 degrees are the horizontal's.
+      const int row = (o == 1 && (angle_of(i) == 0 || angle_of(i) == 180)) ? -1 : i;
+      const double* src = row < 0 ? horizontal.data() + i * n : a.data() + i * n;
+      for (py::ssize_t k = 0; k < n; ++k) {
+        if (!std::isfinite(src[k]) || std::fabs(src[k]) > 3000)
+          value_error(std::string(names[o]) + ": the level at " + std::to_string(angle_of(i)) +
+                      " degrees is not a number within +-3000 dB");
+        set.p2[o][i][static_cast<std::size_t>(k)] = std::pow(10.0, src[k] / 10.0);
+      }
+    }
+  }
+  return spin_of(set, "arrays");
+}
+
 }  // namespace
 
 PYBIND11_MODULE(tyrax, m) {
@@ -464,4 +572,15 @@ PYBIND11_MODULE(tyrax, m) {
         "Reads a calibration file: dict of f (Hz), db (with sensitivity and Sens Factor), deg (unwrapped), sensitivity, sens_factor.");
   m.def("ts_fit", &ts_fit, py::arg("path"), py::arg("r"), py::arg("band") = py::none(), py::arg("re") = py::none(),
         "The loudspeaker parameters of a stereo impedance measurement behind r ohms, as tyxconv --ts fits them.");
+
+  m.def("spin", &spin_dir, py::arg("dir"), py::kw_only(), py::arg("from_hz") = py::none(), py::arg("to_hz") = py::none(),
+        py::arg("smooth") = py::none(),
+        "tyxspin's directivity curves of a folder of NAME_H<deg>.frd and NAME_V<deg>.frd (smooth N: 1/N octave):\n"
+        "frequency_hz and each curve of OUT.spin.csv as arrays (dB), beam_widths (per octave, degrees),\n"
+        "sound_power_di_6db_hz, listening_window_deviation_db (None when not found), and csv and json, the\n"
+        "texts of tyxspin's OUT.spin.csv and OUT.spin.json.");
+  m.def("spin_curves", &spin_arrays, py::arg("f"), py::arg("horizontal"), py::arg("vertical"),
+        "The same curves of two orbits given as arrays: f rising (Hz), horizontal and vertical of 36 rows by len(f)\n"
+        "levels in dB, row i at -170 + 10 i degrees (negative vertical angles below the axis); the vertical's\n"
+        "rows for 0 and 180 degrees are not read (the horizontal's are).");
 }

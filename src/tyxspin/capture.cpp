@@ -24,14 +24,6 @@ constexpr const char* kDefaultGate = "5";
 volatile std::sig_atomic_t g_stop = 0;
 void on_break(int) { g_stop = 1; }
 
-// tyxsweep's options that take a value.
-bool takes_value(const std::string& a) {
-  for (const char* o : {"--from", "--to", "--seconds", "--level", "--rate", "--tail", "--harmonics", "--ref",
-                        "--channel", "--gate", "--pre"})
-    if (a == o) return true;
-  return false;
-}
-
 // tyxsweep beside this program, else on the PATH.
 std::string sweeper() {
   std::error_code ec;
@@ -107,47 +99,6 @@ std::vector<CaptureAngle> capture_order() {
 }
 
 std::string capture_file(const std::string& name, const CaptureAngle& a) { return name + "_" + angle_text(a) + ".frd"; }
-
-bool parse_capture(int argc, const char* const* argv, int first, CaptureOptions& o, std::string& why) {
-  std::vector<std::string> plain;
-  for (int i = first; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--turn" || a == "--name") {
-      if (i + 1 >= argc) {
-        why = a + ": a value is missing";
-        return false;
-      }
-      std::string v = argv[++i];
-      if (v.empty()) {
-        why = a + ": empty";
-        return false;
-      }
-      if (a == "--name" && (v.find('/') != std::string::npos || v.find('_') != std::string::npos)) {
-        why = "--name: a name without / or _, not " + v;
-        return false;
-      }
-      (a == "--turn" ? o.turn : o.name) = v;
-    } else if (takes_value(a)) {
-      if (i + 1 >= argc) {
-        why = a + ": a value is missing";
-        return false;
-      }
-      o.sweep.push_back(a);
-      o.sweep.push_back(argv[++i]);
-    } else if (a.size() > 1 && a[0] == '-') {
-      why = a + ": unknown option (see tyxspin --help)";
-      return false;
-    } else {
-      plain.push_back(a);
-    }
-  }
-  if (plain.size() != 1) {
-    why = plain.empty() ? "--capture: no folder named" : "--capture: one folder only, not " + plain[0] + " and " + plain[1];
-    return false;
-  }
-  o.dir = plain[0];
-  return true;
-}
 
 int run_capture(const CaptureOptions& o) {
   auto refuse = [](const std::string& why) {

@@ -23,9 +23,6 @@ std::vector<CaptureAngle> capture_order();
 // NAME_H30.frd
 std::string capture_file(const std::string& name, const CaptureAngle& a);
 
-// Parses the words after --capture (argv[first..]) into o; false with the reason.
-bool parse_capture(int argc, const char* const* argv, int first, CaptureOptions& o, std::string& why);
-
 // Runs the capture; the exit status (0 all measured, 1 a measurement or a
 // turn failed, 2 bad input, 130 stopped by Escape or Ctrl-C, the angles
 // measured kept).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "common/cli.h"
 #include "common/program_end.h"
 #include "pc/replace_file.h"
 #include "pc/session.h"
@@ -17,35 +18,53 @@
 #include "tyxspin/outputs.h"
 #include "tyxspin/spin.h"
 
-const char* const kSpinUsage =
-    "usage: tyxspin [--from HZ] [--to HZ] [--smooth 1/N] DIR [OUT]\n"
-    "       tyxspin --capture [--turn CMD] [--name NAME] [sweep options...] DIR\n"
-    "\n"
+const cli::Program kSpinCli{
+    "tyxspin",
+    {"[--from HZ] [--to HZ] [--smooth 1/N] [--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT]\n"
+     "       [--range LO:HI] DIR [OUT]",
+     "--capture [--turn CMD] [--name NAME] [sweep options...] DIR"},
     "A loudspeaker's directivity curves from 70 responses around it: on axis, listening window, early\n"
     "reflections and its five parts, sound power, predicted in-room response and the early-reflections\n"
     "and sound-power directivity indices, spatial averages of pressure squared, the sound power the\n"
-    "weighted sum of the standard set of weights.\n"
-    "\n"
-    "  DIR             a folder of NAME_H<deg>.frd and NAME_V<deg>.frd, deg -170 .. 180 in steps of 10\n"
-    "                  (negative vertical angles below the axis; 0 and 180 from either orbit)\n"
-    "  OUT             write OUT.spin.csv, OUT.spin.json, OUT.spin.png and OUT.polar.png (without it,\n"
-    "                  the summary alone)\n"
-    "  --from HZ       the lowest frequency kept (default all)\n"
-    "  --to HZ         the highest frequency kept (default all)\n"
-    "  --smooth 1/N    1/N-octave smoothing of every response before the averages (N 1 .. 96)\n"
-    "  --help          this text\n"
-    "\n"
-    "  --capture       measure the set into DIR as NAME_H<deg>.frd and NAME_V<deg>.frd, one gated sweep\n"
-    "                  of tyxsweep per angle (its options passed on; --gate 5 unless given), the\n"
-    "                  horizontal orbit 0 .. 180, -170 .. -10, then the vertical; on the device model\n"
-    "                  (TYRAX_ADC=model) each angle goes to the piston of TYRAX_DUT\n"
-    "  --turn CMD      run CMD ORBIT DEG (H or V, degrees) to turn the speaker before each sweep;\n"
-    "                  without it the person is asked and Enter measures\n"
-    "  --name NAME     the files' NAME (default speaker)\n"
-    "  Escape (then Enter) or Ctrl-C stops, the angles measured kept; a rerun goes on from the first missing.\n"
-    "\n"
-    "Exit status 0 done, 1 a file not written (a capture: a sweep or a turn failed), 2 a bad option or\n"
-    "input (nothing written), 130 a capture stopped.\n";
+    "weighted sum of the standard set of weights. With --capture it measures the set, one gated sweep\n"
+    "of tyxsweep per angle; Escape (then Enter) or Ctrl-C stops, the angles measured kept, and a rerun\n"
+    "goes on from the first missing.",
+    "DIR            a folder of NAME_H<deg>.frd and NAME_V<deg>.frd, deg -170 .. 180 in steps of 10\n"
+    "               (negative vertical angles below the axis; 0 and 180 from either orbit)\n"
+    "OUT            write OUT.spin.csv, OUT.spin.json and the pictures OUT.spin.png and OUT.polar.png\n"
+    "               (or .svg, .pdf; without OUT, the summary alone)",
+    {
+        {"--from", "HZ", "all", "the lowest frequency kept, in Hz; with --capture the sweep's lowest"},
+        {"--to", "HZ", "all", "the highest frequency kept, in Hz; with --capture the sweep's highest"},
+        {"--smooth", "1/N", "none", "1/N-octave smoothing of every response before the averages, N 1 .. 96"},
+        {"--plot", "png|svg|pdf", "png", "the pictures' form: OUT.spin.png and OUT.polar.png, or .svg, or .pdf"},
+        {"--theme", "light|dark", "light", "the pictures' colours"},
+        {"--size", "WxH", "1200x800", "the pictures' size in pixels (PDF: points)"},
+        {"--title", "TEXT", "tyxspin DIR: ...", "the pictures' title"},
+        {"--range", "LO:HI", "from the curves; -30:0", "the curves' level axis and the maps' scale (level re on axis), in dB"},
+        {"--capture", nullptr, "", "measure the set into DIR (H 0 .. 180, -170 .. -10, then V), one tyxsweep per angle"},
+        {"--turn", "CMD", "ask the person; Enter measures",
+         "with --capture: run CMD ORBIT DEG (H or V, degrees) to turn the speaker before each sweep"},
+        {"--name", "NAME", "speaker", "with --capture: the files' NAME, without / or _"},
+        {"--seconds", "S", "tyxsweep's", "with --capture: the sweep's duration, in seconds"},
+        {"--level", "VOLTS", "tyxsweep's", "with --capture: the sweep's peak, in volts"},
+        {"--rate", "HZ", "tyxsweep's", "with --capture: samples per second"},
+        {"--tail", "S", "tyxsweep's", "with --capture: the silence recorded after the sweep, in seconds"},
+        {"--harmonics", "K", "tyxsweep's", "with --capture: H2 .. HK of the sweep"},
+        {"--ref", "b", "the sweep", "with --capture: divide by channel B as recorded"},
+        {"--channel", "a|b", "a", "with --capture: the channel measured"},
+        {"--gate", "MS", "5", "with --capture: the gate after each response's peak, in ms"},
+        {"--pre", "MS", "2", "with --capture: the gate's rise before the peak, in ms"},
+    },
+    "TYRAX_ADC            with --capture: the back end of tyxsweep (loop, model or jack)\n"
+    "TYRAX_DUT            with --capture on the model: its device, the piston's angle added per angle\n"
+    "                     (tyxsweep's other variables pass on to it; see tyxsweep --help)",
+    "0    done (a capture: every angle measured)\n"
+    "1    a file not written (a capture: a sweep or a turn failed)\n"
+    "2    a bad option or input (nothing written)\n"
+    "130  a capture stopped (the angles measured kept)",
+    "tyxspin --from 100 --to 20000 spk spk   # spk.spin.csv, .json, .png and spk.polar.png from the folder spk",
+};
 
 namespace {
 
@@ -57,7 +76,8 @@ int refuse(const std::string& why) {
 struct Options {
   SpinOptions spin;
   std::string dir, out;
-  bool help = false;
+  bool capture = false;
+  CaptureOptions cap;
   chart::Look look;
   chart::Form form = chart::Form::png;
 };
@@ -72,45 +92,84 @@ bool number(const std::string& opt, const char* text, double& v, std::string& wh
   return true;
 }
 
-bool parse(int argc, const char* const* argv, Options& o, std::string& why) {
+// The options that only a capture takes: the turn, the name and tyxsweep's.
+bool capture_only(const std::string& a) { return a != "--from" && a != "--to" && a != "--smooth" && a != "--capture"; }
+// The options of the pictures, which a capture does not make.
+bool picture_option(const std::string& a) {
+  return a == "--plot" || a == "--theme" || a == "--size" || a == "--title" || a == "--range";
+}
+
+// The command line by the table into o; false with why for a usage error
+// (how then error), true for a run, --help or --version (how says which).
+bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli::Parsed& how) {
+  std::vector<cli::Arg> args;
+  how = cli::parse(kSpinCli, argc, argv, args, why);
+  if (how != cli::Parsed::run) return how != cli::Parsed::error;
+  how = cli::Parsed::error;
   std::vector<std::string> plain;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      return true;
+  for (const cli::Arg& arg : args)
+    if (arg.name() == "--capture") o.capture = true;
+  for (const cli::Arg& arg : args) {
+    if (!arg.opt) {
+      plain.push_back(arg.value());
+      continue;
     }
-    auto value = [&](const char*& v) {
-      if (i + 1 >= argc) {
-        why = a + ": a value is missing";
+    const std::string a = arg.name();
+    if (a == "--capture") continue;
+    const std::string v = arg.value();
+    if (o.capture) {
+      if (a == "--smooth" || picture_option(a)) {
+        why = a + ": not with --capture (give it to the run that makes the curves)";
         return false;
       }
-      v = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
+      if (a == "--turn" || a == "--name") {
+        if (v.empty()) {
+          why = a + ": empty";
+          return false;
+        }
+        if (a == "--name" && (v.find('/') != std::string::npos || v.find('_') != std::string::npos)) {
+          why = "--name: a name without / or _, not " + v;
+          return false;
+        }
+        (a == "--turn" ? o.cap.turn : o.cap.name) = v;
+      } else {
+        o.cap.sweep.push_back(a);  // tyxsweep checks the value
+        o.cap.sweep.push_back(v);
+      }
+      continue;
+    }
+    if (int took = picture_option(a) ? chart::look_value(a, &v, o.look, why, &o.form) : 0; took != 0) {
+      if (took < 0) return false;
+      continue;
+    }
+    if (capture_only(a)) {
+      why = a + ": only with --capture";
+      return false;
+    }
     double x = 0;
     if (a == "--from" || a == "--to") {
-      if (!value(v) || !number(a, v, x, why)) return false;
+      if (!number(a, v.c_str(), x, why)) return false;
       if (x <= 0) {
         why = a + ": the frequency must be above 0 Hz";
         return false;
       }
       (a == "--from" ? o.spin.from : o.spin.to) = x;
     } else if (a == "--smooth") {
-      if (!value(v)) return false;
-      std::string t = v;
-      if (t.rfind("1/", 0) != 0 || !number(a, t.c_str() + 2, x, why) || x < 1 || x > 96 || x != std::floor(x)) {
-        why = "--smooth: wants 1/N, N a whole number from 1 to 96, not " + t;
+      if (v.rfind("1/", 0) != 0 || !number(a, v.c_str() + 2, x, why) || x < 1 || x > 96 || x != std::floor(x)) {
+        why = "--smooth: wants 1/N, N a whole number from 1 to 96, not " + v;
         return false;
       }
       o.spin.smooth = static_cast<int>(x);
-    } else if (a.size() > 1 && a[0] == '-') {
-      why = a + ": unknown option (see tyxspin --help)";
-      return false;
-    } else {
-      plain.push_back(a);
     }
+  }
+  if (o.capture) {
+    if (plain.size() != 1) {
+      why = plain.empty() ? "--capture: no folder named" : "--capture: one folder only, not " + plain[0] + " and " + plain[1];
+      return false;
+    }
+    o.cap.dir = plain[0];
+    how = cli::Parsed::run;
+    return true;
   }
   if (plain.empty()) {
     why = "no folder named (see tyxspin --help)";
@@ -126,6 +185,7 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why) {
     why = "--from: above --to";
     return false;
   }
+  how = cli::Parsed::run;
   return true;
 }
 
@@ -151,25 +211,10 @@ struct HoldBreak {
 int run(int argc, const char* const* argv) {
   Options o;
   std::string why;
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--capture") {
-      CaptureOptions c;
-      std::vector<const char*> rest{argv[0]};
-      for (int j = 1; j < argc; ++j)
-        if (j != i) rest.push_back(argv[j]);
-      for (const char* a : rest)
-        if (std::string(a) == "--help" || std::string(a) == "-h") {
-          std::fputs(kSpinUsage, stdout);
-          return 0;
-        }
-      if (!parse_capture(static_cast<int>(rest.size()), rest.data(), 1, c, why)) return refuse(why);
-      return run_capture(c);
-    }
-  if (!parse(argc, argv, o, why)) return refuse(why);
-  if (o.help) {
-    std::fputs(kSpinUsage, stdout);
-    return 0;
-  }
+  cli::Parsed how = cli::Parsed::run;
+  parse(argc, argv, o, why, how);
+  if (int st = cli::finish(kSpinCli, how, why); st >= 0) return st;
+  if (o.capture) return run_capture(o.cap);
   SpinSet set;
   if (!read_spin_set(o.dir, o.spin, set, why)) return refuse(why);
   SpinCurves c = spin_curves(set);

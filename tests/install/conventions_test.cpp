@@ -17,6 +17,7 @@
 #include "tyxconv/cli.h"
 #include "tyxlive/options.h"
 #include "tyxroom/run.h"
+#include "tyxspin/run.h"
 #include "tyxsweep/options.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct Prog {
   const cli::Program* table;
 };
 const Prog kProgs[] = {{TYXCONV_BIN, &kConvCli}, {TYXSWEEP_BIN, &kSweepCli}, {TYXROOM_BIN, &kRoomCli},
+                       {TYXSPIN_BIN, &kSpinCli},
                        {TYXLIVE_BIN, &kLiveCli}};
 
 // The option names a text lists at the starts of its lines, by the pattern.
@@ -142,6 +144,12 @@ std::string without_run_id(const std::string& name, const std::string& bytes) {
 TEST(Conventions, EqualsFormGivesTheSameBytes) {
   support::ScratchDir dir("conv");
   ASSERT_EQ(sh(dir.path(), TYXSWEEP_BIN " --seconds 0.3 --tail 0.2 --from 100 in").status, 0);
+  // A directivity set of that one response at every angle.
+  fs::create_directory(dir / "set");
+  for (char orbit : {'H', 'V'})
+    for (int deg = -170; deg <= 180; deg += 10)
+      if (orbit == 'H' || (deg != 0 && deg != 180))
+        fs::copy_file(dir / "in.frd", dir / "set" / ("spk_" + std::string(1, orbit) + std::to_string(deg) + ".frd"));
   auto files_of = [&](const fs::path& d) {
     std::vector<std::pair<std::string, std::string>> v;
     for (const std::string& n : support::names_in(d)) v.emplace_back(n, without_run_id(n, support::slurp(d / n)));
@@ -158,6 +166,8 @@ TEST(Conventions, EqualsFormGivesTheSameBytes) {
        "--bands=3 --from=500 --to=2000 --channel=1 --filters=f in.ir.wav r"},
       {TYXCONV_BIN, "in.frd --csv c.csv --smooth 1/3", "in.frd --csv=c.csv --smooth=1/3"},
       {TYXCONV_BIN, "in.frd --png p.png --channel a", "in.frd --png=p.png --channel=a"},
+      {TYXSPIN_BIN, "--from 200 --to 8000 --smooth 1/3 set s", "--from=200 --to=8000 --smooth=1/3 set s"},
+      {TYXSPIN_BIN, "--to 5000 -- set s", "--to=5000 -- set s"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -167,6 +177,7 @@ TEST(Conventions, EqualsFormGivesTheSameBytes) {
     for (const fs::path& d : {da, db}) {
       fs::create_directory(d);
       for (const char* in : {"in.frd", "in.ir.wav"}) fs::copy_file(dir / in, d / in);
+      fs::copy(dir / "set", d / "set");
     }
     Ran a = sh(da, c.bin + " " + c.spaced);
     Ran b = sh(db, c.bin + " " + c.equals);

@@ -35,7 +35,7 @@ Ran sh(const fs::path& dir, const std::string& cmd) {
   return r;
 }
 
-const char* const kPrograms[] = {"tyrax", "tyxconv", "tyxsweep", "tyxroom"};
+const char* const kPrograms[] = {"tyrax", "tyxconv", "tyxsweep", "tyxroom", "tyxspin", "tyxlive"};
 
 // Every file under root, relative to it, but for what dpkg keeps of its own.
 std::set<std::string> tree(const fs::path& root) {
@@ -97,7 +97,8 @@ TEST(Installed, CmakeInstallIntoAPrefix) {
   const std::string cmd = "cmake --install '" TYRAX_BINARY_DIR "' --prefix '" + prefix.string() + "' >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   for (const char* f : {"share/tyrax/header.ps", "share/man/man1/tyrax.1", "share/man/man1/tyxsweep.1",
-                        "share/man/man1/fpucheck.1", "share/bash-completion/completions/tyxconv"})
+                        "share/man/man1/fpucheck.1", "share/man/man1/tyxspin.1", "share/bash-completion/completions/tyxconv",
+                        "share/bash-completion/completions/tyxspin"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   runs_from(prefix / "bin", prefix / "share");
   readme_first_measurement(prefix / "bin");
@@ -142,7 +143,7 @@ TEST(Installed, DebianPackageInstallsRunsAndRemoves) {
   ASSERT_EQ(std::system((dpkg + "--force-depends -i '" + deb + "' >/dev/null 2>&1").c_str()), 0);
   const std::string listed = support::shell(dpkg + "-L tyrax");
   for (const char* f : {"/usr/bin/tyrax", "/usr/bin/tyxconv", "/usr/bin/tyxsweep", "/usr/bin/tyxroom",
-                        "/usr/bin/fpucheck", "/usr/share/tyrax/header.ps", "/usr/share/man/man1/tyrax.1"})
+                        "/usr/bin/tyxspin", "/usr/bin/tyxlive", "/usr/bin/fpucheck", "/usr/share/tyrax/header.ps", "/usr/share/man/man1/tyrax.1"})
     EXPECT_NE(listed.find(std::string(f) + "\n"), std::string::npos) << f;
   runs_from(root / "usr/bin", root / "usr/share");
 #ifdef TYRAX_PYTHON_MODULE

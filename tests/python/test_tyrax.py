@@ -225,3 +225,76 @@ def test_room_figures_match_tyxroom(tmp_path, monkeypatch):
     (tmp_path / "no.wav").write_bytes(b"RIFF")
     with pytest.raises(ValueError, match="^no.wav: "):
         tyrax.room_file("no.wav")
+
+
+def spin_set(folder, name="spk"):
+    """Two orbits of made-up responses: each angle its own level and tilt, so
+    that every average weighs different curves. Returns f and the (36, n)
+    arrays of dB, row i at -170 + 10 i degrees."""
+    f = 100 * 2 ** (np.arange(0, 7.5, 1 / 12))
+    deg = np.arange(-170, 181, 10)
+    h = np.array([-0.08 * abs(d) + 0.002 * abs(d) * np.log2(f / 100) for d in deg])
+    v = np.array([-0.1 * abs(d) - 0.5 * (d < 0) + 0.003 * abs(d) * np.log2(f / 100) for d in deg])
+    folder.mkdir()
+    for orbit, rows in (("H", h), ("V", v)):
+        for d, row in zip(deg, rows):
+            if orbit == "V" and d in (0, 180):
+                continue
+            (folder / f"{name}_{orbit}{d}.frd").write_text(
+                "".join(f"{x:.17g} {y:.17g} 0\n" for x, y in zip(f, row)))
+    return f, h, v
+
+
+def test_spin_curves_match_tyxspin(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    f, h, v = spin_set(tmp_path / "set")
+    for args, kw in (([], {}), (["--from", "200", "--to", "8000", "--smooth", "1/3"],
+                               {"from_hz": 200, "to_hz": 8000, "smooth": 3})):
+        t = run(tmp_path, [prog("tyxspin"), *args, "set", "out"])
+        assert t.returncode == 0, t.stderr
+        got = tyrax.spin("set", **kw)
+        assert got["csv"] == (tmp_path / "out.spin.csv").read_text()
+        assert got["json"] == (tmp_path / "out.spin.json").read_text()
+        assert got["name"] == json.loads(got["json"])["name"] == "spk"
+        assert len(got["beam_widths"]) > 0
+    # The arrays the files hold give the same curves, bit for bit.
+    whole = tyrax.spin("set")
+    arr = tyrax.spin_curves(f, h, v)
+    for name in ("on_axis", "listening_window", "early_reflections", "sound_power", "predicted_in_room",
+                 "early_reflections_di", "sound_power_di", "floor_bounce", "ceiling_bounce", "front_wall",
+                 "side_wall", "rear_wall"):
+        assert np.array_equal(arr[name], whole[name]), name
+    assert np.array_equal(arr["frequency_hz"], f)
+    # On paper: on axis is H0; the listening window the energy average of
+    # 0, +-10 vertical and +-10, +-20, +-30 horizontal.
+    row = lambda d: (d + 170) // 10
+    p2 = lambda db: 10 ** (db / 10)
+    lw = [p2(h[row(0)])] + [p2(v[row(d)]) for d in (-10, 10)] + [p2(h[row(d)]) for d in (-30, -20, -10, 10, 20, 30)]
+    np.testing.assert_allclose(arr["on_axis"], h[row(0)], atol=1e-9)
+    np.testing.assert_allclose(arr["listening_window"], 10 * np.log10(np.mean(lw, axis=0)), atol=1e-9)
+    # The same level at every angle: every curve is that level, the DIs 0.
+    flat = tyrax.spin_curves(f, np.full_like(h, 3.0), np.full_like(v, 3.0))
+    for name in ("on_axis", "listening_window", "early_reflections", "sound_power", "predicted_in_room"):
+        np.testing.assert_allclose(flat[name], 3.0, atol=1e-9, err_msg=name)
+    np.testing.assert_allclose(flat["sound_power_di"], 0.0, atol=1e-9)
+
+
+def test_spin_refusals_are_tyxspin_messages(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    f, h, v = spin_set(tmp_path / "set")
+    (tmp_path / "set" / "spk_H30.frd").unlink()
+    t = run(tmp_path, [prog("tyxspin"), "set"])
+    assert t.returncode == 2
+    with pytest.raises(ValueError) as e:
+        tyrax.spin("set")
+    assert str(e.value) == t.stderr.strip().removeprefix("tyxspin: ") == "set: angles missing: H30"
+    with pytest.raises(ValueError, match=r"^--smooth: wants 1/N"):
+        tyrax.spin("set", smooth=0)
+    with pytest.raises(ValueError, match=r"^--from: above --to$"):
+        tyrax.spin("set", from_hz=900, to_hz=200)
+    with pytest.raises(OSError, match="nowhere: not a folder"):
+        tyrax.spin("nowhere")
+    with pytest.raises(ValueError, match="vertical: wants an array of 36 rows"):
+        tyrax.spin_curves(f, h, v[:35])
+    with pytest.raises(ValueError, match="f: the frequencies must rise"):
+        tyrax.spin_curves(f[::-1], h, v)

@@ -173,6 +173,13 @@ TEST(TyxspinCapture, RefusesWhatCannotBeMeasured) {
       {TYXSPIN_BIN " --capture", "tyxspin: --capture: no folder named\n"},
       {TYXSPIN_BIN " --capture --bogus set", "tyxspin: --bogus: unknown option (see tyxspin --help)\n"},
       {TYXSPIN_BIN " --capture --name a_b set", "tyxspin: --name: a name without / or _, not a_b\n"},
+      {TYXSPIN_BIN " --capture --name=a/b set", "tyxspin: --name: a name without / or _, not a/b\n"},
+      {TYXSPIN_BIN " --capture --smooth 1/3 set",
+       "tyxspin: --smooth: not with --capture (give it to the run that makes the curves)\n"},
+      {TYXSPIN_BIN " --seconds 1 set", "tyxspin: --seconds: only with --capture\n"},
+      {TYXSPIN_BIN " --turn=true set", "tyxspin: --turn: only with --capture\n"},
+      {TYXSPIN_BIN " --capture set --gate", "tyxspin: --gate: a value is missing (MS)\n"},
+      {TYXSPIN_BIN " --capture set -- --x", "tyxspin: --capture: one folder only, not set and --x\n"},
   };
   for (const Case& c : cases) {
     Ran r = sh(tmp.path(), c.cmd);
@@ -181,7 +188,7 @@ TEST(TyxspinCapture, RefusesWhatCannotBeMeasured) {
     EXPECT_FALSE(fs::exists(tmp / "set")) << c.cmd;
   }
   // A sweep option tyxsweep refuses: its line, status 2, nothing measured.
-  Ran r = capture(tmp.path(), "--turn true --gate 0 set");
+  Ran r = capture(tmp.path(), "--turn=true --gate=0 set");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("tyxsweep: --gate: wants a duration above 0 ms, not 0"), std::string::npos) << r.err;
   EXPECT_EQ(frds_in(tmp / "set"), 0u);
