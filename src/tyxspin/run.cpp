@@ -41,7 +41,7 @@ const cli::Program kSpinCli{
         {"--theme", "light|dark", "light", "the pictures' colours"},
         {"--size", "WxH", "1200x800", "the pictures' size in pixels (PDF: points)"},
         {"--title", "TEXT", "tyxspin DIR: ...", "the pictures' title"},
-        {"--range", "LO:HI", "from the curves; -30:0", "the curves' level axis and the maps' scale (level re on axis), in dB"},
+        {"--range", "LO:HI", "50 dB below the top", "the curves' level axis, in dB (the maps' scale is 0 .. -30 dB re on axis)"},
         {"--capture", nullptr, "", "measure the set into DIR (H 0 .. 180, -170 .. -10, then V), one tyxsweep per angle"},
         {"--turn", "CMD", "ask the person; Enter measures",
          "with --capture: run CMD ORBIT DEG (H or V, degrees) to turn the speaker before each sweep"},
@@ -223,13 +223,13 @@ int run(int argc, const char* const* argv) {
     std::vector<std::pair<std::string, std::string>> files;
     files.emplace_back(o.out + ".spin.csv", spin_csv(c));
     files.emplace_back(o.out + ".spin.json", spin_json(set, c, g, o.dir));
-    // --range is the curves' level axis and the maps' scale of level re on axis.
+    // --range is the curves' level axis; the maps' scale is the level re on
+    // axis, 0 to -30 dB.
     chart::Look map_look = o.look;
     map_look.has_range = false;
     const std::pair<std::string, chart::Chart> pictures[] = {
         {".spin", spin_chart(c, "tyxspin " + o.dir + ": the curves")},
-        {".polar", o.look.has_range ? polar_chart(set, "tyxspin " + o.dir + ": level re on axis", o.look.range_lo, o.look.range_hi)
-                                    : polar_chart(set, "tyxspin " + o.dir + ": level re on axis")}};
+        {".polar", polar_chart(set, "tyxspin " + o.dir + ": level re on axis")}};
     for (const auto& [ending, picture] : pictures) {
       std::string bytes, err;
       if (!chart::render(picture, ending == ".spin" ? o.look : map_look, o.form, bytes, err)) {
