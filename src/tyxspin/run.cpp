@@ -80,6 +80,7 @@ struct Options {
   CaptureOptions cap;
   chart::Look look;
   chart::Form form = chart::Form::png;
+  std::string first_look;  // the first picture option given
 };
 
 bool number(const std::string& opt, const char* text, double& v, std::string& why) {
@@ -140,6 +141,7 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
     }
     if (int took = picture_option(a) ? chart::look_value(a, &v, o.look, why, &o.form) : 0; took != 0) {
       if (took < 0) return false;
+      if (o.first_look.empty()) o.first_look = a;
       continue;
     }
     if (capture_only(a)) {
@@ -181,6 +183,10 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
   }
   o.dir = plain[0];
   if (plain.size() == 2) o.out = plain[1];
+  if (o.out.empty() && !o.first_look.empty()) {
+    why = o.first_look + ": goes with OUT (the pictures are OUT.spin.png and OUT.polar.png)";
+    return false;
+  }
   if (o.spin.from > 0 && o.spin.to > 0 && o.spin.from > o.spin.to) {
     why = "--from: above --to";
     return false;

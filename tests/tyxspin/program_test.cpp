@@ -361,7 +361,8 @@ TEST(Tyxspin, PicturesOnTheChart) {
              {"--size 100x100 s b", "--size wants WxH, from 320x200 to 8000x8000 pixels"},
              {"--plot jpg s b", "--plot wants png, svg or pdf"},
              {"--range 5:1 s b", "--range wants LO:HI in dB, LO below HI"},
-             {"--capture --theme dark s", "--theme: not with --capture (give it to the run that makes the curves)"}};
+             {"--capture --theme dark s", "--theme: not with --capture (give it to the run that makes the curves)"},
+             {"--size 800x600 --theme dark s", "--size: goes with OUT (the pictures are OUT.spin.png and OUT.polar.png)"}};
   for (const auto& k : bad) {
     Ran r = spin(tmp.path(), k.args);
     EXPECT_EQ(r.status, 2) << k.args;
