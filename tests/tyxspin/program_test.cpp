@@ -277,6 +277,11 @@ TEST(Tyxspin, PicturesOnTheChart) {
   pictures::Svg cs = pictures::read_svg(tmp / "svg.spin.svg"), ps = pictures::read_svg(tmp / "svg.polar.svg");
   ASSERT_EQ(cs.frames.size(), 2u);
   ASSERT_EQ(ps.frames.size(), 2u);
+  for (const char* e : {"spin", "polar"})
+    EXPECT_EQ(support::shell("rsvg-convert '" + (tmp / ("svg." + std::string(e) + ".svg")).string() + "' -o '" +
+                             (tmp / "r.png").string() + "' 2>&1"),
+              "")
+        << e;
   for (const char* t : {"tyxspin s: the curves", "level (dB)", "directivity index (dB)", "0 dB", "on_axis", "listening_window",
                         "early_reflections", "sound_power", "predicted_in_room", "early_reflections_di", "sound_power_di",
                         "frequency (Hz)", "1k", "10k"})
