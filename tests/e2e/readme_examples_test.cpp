@@ -23,6 +23,11 @@ std::vector<std::string> sh_blocks(const std::string& markdown) {
       block.clear();
     } else if (inside && line == "```") {
       inside = false;
+#ifndef TYRAX_PYTHON_MODULE
+      // A build without the Python module (the sanitizer build's) has no
+      // module for the examples that import it.
+      if (block.find("PYTHONPATH=build/python") != std::string::npos) continue;
+#endif
       blocks.push_back(block);
     } else if (inside) {
       block += line + "\n";
