@@ -40,6 +40,22 @@ struct Pt {
   double x, y;
 };
 
+// The colour of band k of n of a field, bright at its top level to dark at
+// its bottom, the same in both themes (a sequence of even lightness steps
+// that reads in grey too).
+unsigned band_colour(int k, int n) {
+  static const unsigned stops[] = {0xfde725, 0x7ad151, 0x22a884, 0x2a788e, 0x414487, 0x440154};
+  const double t = n > 1 ? static_cast<double>(k) / (n - 1) * 5 : 0;
+  const int i = std::min(4, static_cast<int>(t));
+  const double f = t - i;
+  unsigned out = 0;
+  for (int sh = 16; sh >= 0; sh -= 8) {
+    const double a = (stops[i] >> sh) & 255, b = (stops[i + 1] >> sh) & 255;
+    out |= static_cast<unsigned>(std::lround(a + (b - a) * f)) << sh;
+  }
+  return out;
+}
+
 // What is drawn, in page pixels.
 struct Op {
   enum Kind { stroke, text, fill } kind = stroke;
@@ -166,7 +182,7 @@ class Layout {
       legend(b, left, right, y, true);
       y += heads[i];
       const double fh = room * b.share / total;
-      box(b, left, y, right, y + fh);
+      box(b, left, y, b.field.z.empty() ? right : right - 78 * s_, y + fh);
       y += fh + 44 * s_;
     }
   }
@@ -267,6 +283,7 @@ class Layout {
     double xlo = b.xlo, xhi = b.xhi;
     if (!(xhi > xlo)) xhi = xlo * 1.26 + 1e-9;
     Map mx{xlo, xhi, x0, x1, b.log_x}, my{ylo, yhi, y1, y0, false};
+    if (!b.field.z.empty()) field(b.field, mx, my, x0, y0, x1, y1);
 
     // The grid: the vertical lines, then the horizontal ones with their numbers.
     if (b.log_x) {
@@ -312,6 +329,66 @@ class Layout {
     if (zero) line({{x0, my.at(0)}, {x1, my.at(0)}}, pal_.zero, 1.4 * s_, "zero");
     for (const Curve& c : b.curves) curve(c, mx, my, x0, y0, x1, y1);
     line({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, pal_.frame, 1.2 * s_, "frame");
+  }
+
+  // A field's cells, each row's runs of one band as one rectangle, cut at
+  // the frame; then its scale right of the frame, a swatch per band with the
+  // levels at their edges.
+  void field(const Field& f, const Map& mx, const Map& my, double x0, double y0, double x1, double y1) {
+    const std::size_t nx = f.x.size(), ny = f.y.size();
+    if (nx == 0 || ny == 0 || f.z.size() != nx * ny || !(f.step > 0) || !(f.hi > f.lo)) return;
+    const int bands = std::max(1, static_cast<int>(std::ceil((f.hi - f.lo) / f.step - 1e-9)));
+    auto band = [&](double z) { return std::clamp(static_cast<int>(std::floor((f.hi - z) / f.step)), 0, bands - 1); };
+    auto xedge = [&](std::size_t i) {  // the left edge of column i; i == nx: the right end
+      if (i == 0) return mx.at(f.x[0]) - (nx > 1 ? (mx.at(f.x[1]) - mx.at(f.x[0])) / 2 : 4 * s_);
+      if (i == nx) return mx.at(f.x[nx - 1]) + (nx > 1 ? (mx.at(f.x[nx - 1]) - mx.at(f.x[nx - 2])) / 2 : 4 * s_);
+      return (mx.at(f.x[i - 1]) + mx.at(f.x[i])) / 2;
+    };
+    auto yedge = [&](std::size_t j) {  // the lower edge (in value) of row j; j == ny: the top
+      if (j == 0) return my.at(f.y[0]) - (ny > 1 ? (my.at(f.y[1]) - my.at(f.y[0])) / 2 : -4 * s_);
+      if (j == ny) return my.at(f.y[ny - 1]) + (ny > 1 ? (my.at(f.y[ny - 1]) - my.at(f.y[ny - 2])) / 2 : -4 * s_);
+      return (my.at(f.y[j - 1]) + my.at(f.y[j])) / 2;
+    };
+    auto cell = [&](double ax, double ay, double bx, double by, unsigned colour) {
+      double l = std::max(x0, std::min(ax, bx)), r = std::min(x1, std::max(ax, bx));
+      double t = std::max(y0, std::min(ay, by)), u = std::min(y1, std::max(ay, by));
+      if (r - l <= 1e-9 || u - t <= 1e-9) return;
+      Op o;
+      o.kind = Op::fill;
+      o.pts.push_back({l, t});
+      o.pts.push_back({r, u});
+      o.colour = colour;
+      o.cls = "cell";
+      ops.push_back(std::move(o));
+    };
+    for (std::size_t j = 0; j < ny; ++j) {
+      const double ya = yedge(j), yb = yedge(j + 1);
+      std::size_t start = 0;
+      int run = -1;
+      for (std::size_t i = 0; i <= nx; ++i) {
+        const double z = i < nx ? f.z[j * nx + i] : NAN;
+        const int k = std::isfinite(z) ? band(z) : -1;
+        if (i < nx && k == run) continue;
+        if (run >= 0) cell(xedge(start), ya, xedge(i), yb, band_colour(run, bands));
+        start = i;
+        run = k;
+      }
+    }
+    const double ns = 12 * s_, sx = x1 + 14 * s_, sw = 16 * s_, bh = (y1 - y0) / bands;
+    for (int k = 0; k < bands; ++k) {
+      Op o;
+      o.kind = Op::fill;
+      o.pts.push_back({sx, y0 + k * bh});
+      o.pts.push_back({sx + sw, y0 + (k + 1) * bh});
+      o.colour = band_colour(k, bands);
+      o.cls = "scale";
+      ops.push_back(std::move(o));
+    }
+    const int every = std::max(1, static_cast<int>(std::ceil(bands / ((y1 - y0) / (16 * s_)))));
+    for (int k = 0; k <= bands; k += every)
+      text(sx + sw + 4 * s_, y0 + k * bh + 4 * s_, number(std::max(f.lo, f.hi - k * f.step), f.step), ns, 0, pal_.text);
+    line({{sx, y0}, {sx + sw, y0}, {sx + sw, y1}, {sx, y1}, {sx, y0}}, pal_.frame, 1 * s_, "scaleframe");
+    text(sx + sw / 2, y0 - 6 * s_, f.unit, ns, 1, pal_.text);
   }
 
   void curve(const Curve& c, const Map& mx, const Map& my, double x0, double y0, double x1, double y1) {
@@ -377,8 +454,13 @@ void paint(cairo_t* cr, const std::vector<Op>& ops) {
   for (const Op& o : ops) {
     set_rgb(cr, o.colour);
     if (o.kind == Op::fill) {
+      // A field's cells meet edge to edge: painted without smoothing, so
+      // that no seam of the background shows between them.
+      const bool cell = o.cls && std::string(o.cls) == "cell";
+      if (cell) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
       cairo_rectangle(cr, o.pts[0].x, o.pts[0].y, o.pts[1].x - o.pts[0].x, o.pts[1].y - o.pts[0].y);
       cairo_fill(cr);
+      if (cell) cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     } else if (o.kind == Op::stroke) {
       cairo_set_line_width(cr, o.width);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -435,7 +517,9 @@ std::string svg(const std::vector<Op>& ops, int w, int h) {
                   std::to_string(h) + "\">\n";
   for (const Op& p : ops) {
     if (p.kind == Op::fill) {
-      o += "<rect x=\"" + num(p.pts[0].x) + "\" y=\"" + num(p.pts[0].y) + "\" width=\"" + num(p.pts[1].x - p.pts[0].x) +
+      o += "<rect";
+      if (p.cls) o += std::string(" class=\"") + p.cls + "\"";
+      o += " x=\"" + num(p.pts[0].x) + "\" y=\"" + num(p.pts[0].y) + "\" width=\"" + num(p.pts[1].x - p.pts[0].x) +
            "\" height=\"" + num(p.pts[1].y - p.pts[0].y) + "\" fill=\"" + colour_text(p.colour) + "\"/>\n";
     } else if (p.kind == Op::stroke) {
       o += "<path";

@@ -1,5 +1,5 @@
-// Charts for the programs beside the instrument (tyxconv, tyxsweep, tyxroom
-// and those to come): boxes stacked on one page, each with its axes, grid and
+// Charts for the programs beside the instrument (tyxconv, tyxsweep, tyxroom,
+// tyxspin): boxes stacked on one page, each with its axes, grid and
 // curves, written as PNG, SVG or PDF. The instrument's screens and its plot
 // file do not use it. Only this folder sees the drawing library.
 #pragma once
@@ -32,6 +32,18 @@ struct Curve {
   std::vector<int> crossed;  // indices of points marked with a cross (doubtful values)
 };
 
+// A filled map of a level over a grid (frequency across, an angle or another
+// linear quantity up), in bands of step dB down from hi, with its colour
+// scale right of the frame. Each grid point fills the cell reaching half way
+// to its neighbours (on the log axis half way in log frequency); a level
+// above hi is in the first band, one below lo in the last.
+struct Field {
+  std::vector<double> x, y;  // the grid
+  std::vector<double> z;     // z[j * x.size() + i] at (x[i], y[j]), dB; NaN: left empty
+  double lo = -30, hi = 0, step = 3;
+  std::string unit = "dB";   // the scale's title
+};
+
 // One box of the page.
 struct Box {
   bool log_x = true;  // frequency axis in Hz, labelled 20, 50, 100 ... 20k
@@ -43,6 +55,7 @@ struct Box {
   std::string ytitle;  // with its unit
   double share = 1;    // relative height
   std::vector<Curve> curves;
+  Field field;  // drawn under the curves when its z is not empty
 };
 
 struct Chart {

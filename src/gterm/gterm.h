@@ -49,10 +49,6 @@ struct TermState {
 void INITT(int ibaud);
 void RSET();
 void FINITT(int ix, int iy);
-// Opens the terminal on an off-screen frame of width x height pixels in the
-// VGA display's 16 colours (no ESI, no plot file): the screen units span the
-// frame as they span a display, for pictures that go only to a file.
-void gterm_open_frame(int width, int height);
 void FINISH(int ix, int iy);
 
 // Page

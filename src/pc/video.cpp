@@ -56,14 +56,6 @@ void set_video_mode(int mode) {
   video.dirty = true;
 }
 
-void set_offscreen_frame(int width, int height) {
-  set_video_mode(kModeVga);
-  video.width = width;
-  video.height = height;
-  video.fb.assign(static_cast<std::size_t>(width) * height, 0);
-  video.dirty = true;
-}
-
 int video_mode() { return video.mode; }
 bool in_graphics() { return video.width > 0; }
 

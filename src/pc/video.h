@@ -57,9 +57,6 @@ extern VideoState video;
 void set_video_mode(int mode);
 int video_mode();
 bool in_graphics();
-// A 16-colour frame of any size that no adapter shows, for pictures drawn
-// only to be written to a file: the VGA mode's colours and palette, cleared.
-void set_offscreen_frame(int width, int height);
 
 // Pixel access in framebuffer coordinates; outside the framebuffer a write is
 // ignored and a read gives 0.

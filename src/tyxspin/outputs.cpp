@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gterm/gterm.h"
-#include "plot/chart.h"
 
 namespace {
 
@@ -19,36 +17,22 @@ std::string fmt(const char* f, double v) {
 struct Named {
   const char* name;
   const std::vector<double> SpinCurves::*v;
-  int colour;
+  int colour;  // the chart's curve colour; -1: not drawn
 };
 const Named kCurves[] = {
-    {"on_axis", &SpinCurves::on_axis, 15},
-    {"listening_window", &SpinCurves::listening_window, 10},
-    {"early_reflections", &SpinCurves::early_reflections, 11},
-    {"sound_power", &SpinCurves::sound_power, 12},
-    {"predicted_in_room", &SpinCurves::predicted_in_room, 14},
-    {"early_reflections_di", &SpinCurves::early_reflections_di, 3},
-    {"sound_power_di", &SpinCurves::sound_power_di, 4},
-    {"floor_bounce", &SpinCurves::floor_bounce, 0},
-    {"ceiling_bounce", &SpinCurves::ceiling_bounce, 0},
-    {"front_wall", &SpinCurves::front_wall, 0},
-    {"side_wall", &SpinCurves::side_wall, 0},
-    {"rear_wall", &SpinCurves::rear_wall, 0},
+    {"on_axis", &SpinCurves::on_axis, 0},
+    {"listening_window", &SpinCurves::listening_window, 1},
+    {"early_reflections", &SpinCurves::early_reflections, 2},
+    {"sound_power", &SpinCurves::sound_power, 3},
+    {"predicted_in_room", &SpinCurves::predicted_in_room, 4},
+    {"early_reflections_di", &SpinCurves::early_reflections_di, 2},
+    {"sound_power_di", &SpinCurves::sound_power_di, 3},
+    {"floor_bounce", &SpinCurves::floor_bounce, -1},
+    {"ceiling_bounce", &SpinCurves::ceiling_bounce, -1},
+    {"front_wall", &SpinCurves::front_wall, -1},
+    {"side_wall", &SpinCurves::side_wall, -1},
+    {"rear_wall", &SpinCurves::rear_wall, -1},
 };
-
-constexpr int kX0 = 1500, kX1 = 14600;
-
-void polyline(const std::vector<double>& f, const std::vector<double>& v, const chart::Axis& fx,
-              const chart::Axis& ya, int colour) {
-  SETCLR(colour, 0, 0);
-  bool down = false;
-  for (std::size_t k = 0; k < f.size(); ++k) {
-    int ix = fx.at(std::log10(f[k])), iy = ya.at(std::clamp(v[k], ya.lo, ya.hi));
-    if (down) DRWABS(ix, iy);
-    else MOVABS(ix, iy);
-    down = true;
-  }
-}
 
 }  // namespace
 
@@ -100,92 +84,76 @@ std::string spin_summary(const SpinSet& s, const SpinFigures& g, const std::stri
   return t;
 }
 
-pc::Image spin_png(const SpinCurves& c, const std::string& title) {
-  reset_gterm_state();
-  gterm_open_frame(kSpinPngWidth, kSpinPngHeight);
-  chart::text_centred(8192, 16383 - 350, title, chart::kText);
-  const int y0 = 1700, y1 = 14600;
-  chart::Axis fx{std::log10(c.f.front()), std::log10(std::max(c.f.back(), c.f.front() * 1.01)), kX0, kX1};
-  double top = -1e300;
+chart::Chart spin_chart(const SpinCurves& c, const std::string& title) {
+  chart::Chart ch;
+  ch.title = title;
+  chart::Box lv, di;
+  lv.xlo = di.xlo = c.f.front();
+  lv.xhi = di.xhi = std::max(c.f.back(), c.f.front() * 1.01);
+  lv.level = di.level = true;
+  lv.ytitle = "level (dB)";
+  di.ytitle = "directivity index (dB)";
+  lv.share = 2;
+  double top = -1e300, dlo = 0, dhi = 10;
   for (double v : c.on_axis) top = std::max(top, v);
   for (double v : c.listening_window) top = std::max(top, v);
-  top = 5 * std::ceil(top / 5 + 1);
-  chart::Axis ya{top - 50, top, y0, y1};
-  chart::Axis di{-5, 45, y0, y1};
-  chart::log_frequency_box(fx, y0, y1, "level (dB) left, directivity index (dB) right, against frequency (Hz)");
-  chart::y_grid(ya, kX0, kX1, 5, "%.0f");
-  for (int v = -5; v <= 45; v += 5) chart::text(kX1 + 150, di.at(v) - 70, fmt("%.0f", v), chart::kText);
-  int lx = kX0 + 300, legend_y = y0 + 200;
+  for (double v : c.early_reflections_di) dlo = std::min(dlo, v), dhi = std::max(dhi, v);
+  for (double v : c.sound_power_di) dlo = std::min(dlo, v), dhi = std::max(dhi, v);
+  lv.yhi = 5 * std::ceil(top / 5 + 1);
+  lv.ylo = lv.yhi - 50;
+  di.ylo = 5 * std::floor(std::max(dlo, -30.0) / 5) - 5;  // a DI of 0 dB clear of the frame
+  di.yhi = 5 * std::ceil(std::min(dhi, 60.0) / 5 + 0.5);
   for (const Named& n : kCurves) {
-    if (n.colour == 0) continue;
+    if (n.colour < 0) continue;
     const bool is_di = n.v == &SpinCurves::early_reflections_di || n.v == &SpinCurves::sound_power_di;
-    polyline(c.f, c.*(n.v), fx, is_di ? di : ya, n.colour);
-    const int width = static_cast<int>(std::string(n.name).size()) * chart::char_width();
-    if (lx + width > kX1 - 300) {
-      lx = kX0 + 300;  // the labels wrap upwards
-      legend_y += 300;
-    }
-    chart::text(lx, legend_y, n.name, n.colour);
-    lx += width + 2 * chart::char_width();
+    chart::Curve k;
+    k.label = n.name;
+    k.x = c.f;
+    k.y = c.*(n.v);
+    k.colour = n.colour;
+    k.width = n.v == &SpinCurves::on_axis || is_di ? 2.2 : 1.8;
+    k.dashed = n.v == &SpinCurves::predicted_in_room;
+    (is_di ? di : lv).curves.push_back(std::move(k));
   }
-  return pc::screen_image();
+  ch.boxes.push_back(std::move(lv));
+  ch.boxes.push_back(std::move(di));
+  return ch;
 }
 
-pc::Image polar_png(const SpinSet& s, const std::string& title) {
-  reset_gterm_state();
-  gterm_open_frame(kSpinPngWidth, kSpinPngHeight);
-  chart::text_centred(8192, 16383 - 350, title, chart::kText);
-  chart::Axis fx{std::log10(s.f.front()), std::log10(std::max(s.f.back(), s.f.front() * 1.01)), kX0, kX1};
-  struct Map {
-    int orbit, y0, y1;
-    const char* name;
-  } maps[] = {{0, 8900, 15200, "horizontal: angle (degrees) against frequency (Hz), level re on axis in 3 dB bands"},
-              {1, 1100, 7400, "vertical: angle (degrees, negative below the axis) against frequency (Hz)"}};
-  // The bands from 0 to -30 dB bright to dark, one line of screen units per
-  // pixel row, each band's edge (a contour) black.
-  static const int band_colours[] = {15, 14, 12, 13, 11, 10, 9, 3, 2, 5, 1};
-  const double du = 16384.0 / kSpinPngWidth, dv = 16384.0 / kSpinPngHeight;
-  for (const Map& m : maps) {
-    const int cols = static_cast<int>((kX1 - kX0) / du), rows = static_cast<int>((m.y1 - m.y0) / dv);
-    std::vector<int> prev(static_cast<std::size_t>(cols), -1), cur(static_cast<std::size_t>(cols));
-    for (int r = 0; r < rows; ++r) {
-      const double v = m.y0 + (r + 0.5) * dv, deg = -180 + 360.0 * (v - m.y0) / (m.y1 - m.y0);
-      // The level between the two measured angles around deg, linear in angle.
-      const double d0 = std::floor(deg / 10) * 10, t = (deg - d0) / 10;
-      auto index = [](double d) {
-        int di = static_cast<int>(std::lround(d));
-        if (di <= -180) di += 360;
-        return index_of(std::min(di, 180));
-      };
-      for (int c = 0; c < cols; ++c) {
-        const double f = std::pow(10.0, fx.lo + (fx.hi - fx.lo) * (c + 0.5) / cols);
-        const double l = (1 - t) * normalized_level(s, m.orbit, index(d0), f) +
-                         t * normalized_level(s, m.orbit, index(d0 + 10), f);
-        cur[static_cast<std::size_t>(c)] = std::clamp(static_cast<int>(std::floor(-l / 3.0)), 0, 10);
+chart::Chart polar_chart(const SpinSet& s, const std::string& title, double lo, double hi) {
+  chart::Chart ch;
+  ch.title = title;
+  const char* names[] = {"horizontal: angle (degrees)", "vertical: angle (degrees, negative below the axis)"};
+  for (int orbit = 0; orbit < 2; ++orbit) {
+    chart::Box b;
+    b.xlo = s.f.front();
+    b.xhi = std::max(s.f.back(), s.f.front() * 1.01);
+    b.ylo = -180;
+    b.yhi = 180;
+    b.ystep = 30;
+    b.ytitle = names[orbit];
+    chart::Field& fl = b.field;
+    fl.lo = lo;
+    fl.hi = hi;
+    fl.step = 3;
+    fl.unit = "dB";
+    fl.x = s.f;
+    // Every 2 degrees, the level between the two measured angles around it
+    // linear in angle, so that the bands' edges (the contours) run smoothly.
+    auto index = [](int d) {
+      if (d <= -180) d += 360;
+      return index_of(std::min(d, 180));
+    };
+    for (int deg = -180; deg <= 180; deg += 2) {
+      fl.y.push_back(deg);
+      const int d0 = static_cast<int>(std::floor(deg / 10.0)) * 10;
+      const double t = (deg - d0) / 10.0;
+      for (double f : s.f) {
+        const double l0 = normalized_level(s, orbit, index(d0), f);
+        fl.z.push_back(t == 0 ? l0 : (1 - t) * l0 + t * normalized_level(s, orbit, index(d0 + 10), f));
       }
-      // Runs of one colour along the row.
-      const int iy = static_cast<int>(std::lround(v));
-      int start = 0, colour = -1;
-      for (int c = 0; c <= cols; ++c) {
-        int here = -2;
-        if (c < cols) {
-          const int b = cur[static_cast<std::size_t>(c)];
-          const bool edge = (c > 0 && cur[static_cast<std::size_t>(c - 1)] != b) ||
-                            (prev[static_cast<std::size_t>(c)] >= 0 && prev[static_cast<std::size_t>(c)] != b);
-          here = edge ? 0 : band_colours[b];
-        }
-        if (here != colour) {
-          if (colour >= 0)
-            chart::line(kX0 + static_cast<int>(start * du), iy, kX0 + static_cast<int>((c - 1 + 0.999) * du), iy, colour);
-          start = c;
-          colour = here;
-        }
-      }
-      prev = cur;
     }
-    chart::log_frequency_box(fx, m.y0, m.y1, m.name);
-    chart::Axis ay{-180, 180, m.y0, m.y1};
-    chart::y_grid(ay, kX0, kX1, 30, "%.0f");
+    ch.boxes.push_back(std::move(b));
   }
-  return pc::screen_image();
+  return ch;
 }

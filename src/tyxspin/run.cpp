@@ -9,18 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "chart/chart.h"
 #include "common/cli.h"
 #include "common/program_end.h"
 #include "pc/replace_file.h"
 #include "pc/session.h"
-#include "pc/video.h"
 #include "tyxspin/capture.h"
 #include "tyxspin/outputs.h"
 #include "tyxspin/spin.h"
 
 const cli::Program kSpinCli{
     "tyxspin",
-    {"[--from HZ] [--to HZ] [--smooth 1/N] DIR [OUT]",
+    {"[--from HZ] [--to HZ] [--smooth 1/N] [--plot png|svg|pdf] [--theme light|dark] [--size WxH] [--title TEXT]\n"
+     "       [--range LO:HI] DIR [OUT]",
      "--capture [--turn CMD] [--name NAME] [sweep options...] DIR"},
     "A loudspeaker's directivity curves from 70 responses around it: on axis, listening window, early\n"
     "reflections and its five parts, sound power, predicted in-room response and the early-reflections\n"
@@ -30,12 +31,17 @@ const cli::Program kSpinCli{
     "goes on from the first missing.",
     "DIR            a folder of NAME_H<deg>.frd and NAME_V<deg>.frd, deg -170 .. 180 in steps of 10\n"
     "               (negative vertical angles below the axis; 0 and 180 from either orbit)\n"
-    "OUT            write OUT.spin.csv, OUT.spin.json, OUT.spin.png and OUT.polar.png (without it,\n"
-    "               the summary alone)",
+    "OUT            write OUT.spin.csv, OUT.spin.json and the pictures OUT.spin.png and OUT.polar.png\n"
+    "               (or .svg, .pdf; without OUT, the summary alone)",
     {
         {"--from", "HZ", "all", "the lowest frequency kept, in Hz; with --capture the sweep's lowest"},
         {"--to", "HZ", "all", "the highest frequency kept, in Hz; with --capture the sweep's highest"},
         {"--smooth", "1/N", "none", "1/N-octave smoothing of every response before the averages, N 1 .. 96"},
+        {"--plot", "png|svg|pdf", "png", "the pictures' form: OUT.spin.png and OUT.polar.png, or .svg, or .pdf"},
+        {"--theme", "light|dark", "light", "the pictures' colours"},
+        {"--size", "WxH", "1200x800", "the pictures' size in pixels (PDF: points)"},
+        {"--title", "TEXT", "tyxspin DIR: ...", "the pictures' title"},
+        {"--range", "LO:HI", "50 dB below the top", "the curves' level axis, in dB (the maps' scale is 0 .. -30 dB re on axis)"},
         {"--capture", nullptr, "", "measure the set into DIR (H 0 .. 180, -170 .. -10, then V), one tyxsweep per angle"},
         {"--turn", "CMD", "ask the person; Enter measures",
          "with --capture: run CMD ORBIT DEG (H or V, degrees) to turn the speaker before each sweep"},
@@ -72,6 +78,9 @@ struct Options {
   std::string dir, out;
   bool capture = false;
   CaptureOptions cap;
+  chart::Look look;
+  chart::Form form = chart::Form::png;
+  std::string first_look;  // the first picture option given
 };
 
 bool number(const std::string& opt, const char* text, double& v, std::string& why) {
@@ -86,6 +95,10 @@ bool number(const std::string& opt, const char* text, double& v, std::string& wh
 
 // The options that only a capture takes: the turn, the name and tyxsweep's.
 bool capture_only(const std::string& a) { return a != "--from" && a != "--to" && a != "--smooth" && a != "--capture"; }
+// The options of the pictures, which a capture does not make.
+bool picture_option(const std::string& a) {
+  return a == "--plot" || a == "--theme" || a == "--size" || a == "--title" || a == "--range";
+}
 
 // The command line by the table into o; false with why for a usage error
 // (how then error), true for a run, --help or --version (how says which).
@@ -106,8 +119,8 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
     if (a == "--capture") continue;
     const std::string v = arg.value();
     if (o.capture) {
-      if (a == "--smooth") {
-        why = "--smooth: not with --capture (give it to the run that makes the curves)";
+      if (a == "--smooth" || picture_option(a)) {
+        why = a + ": not with --capture (give it to the run that makes the curves)";
         return false;
       }
       if (a == "--turn" || a == "--name") {
@@ -124,6 +137,11 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
         o.cap.sweep.push_back(a);  // tyxsweep checks the value
         o.cap.sweep.push_back(v);
       }
+      continue;
+    }
+    if (int took = picture_option(a) ? chart::look_value(a, &v, o.look, why, &o.form) : 0; took != 0) {
+      if (took < 0) return false;
+      if (o.first_look.empty()) o.first_look = a;
       continue;
     }
     if (capture_only(a)) {
@@ -165,6 +183,10 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
   }
   o.dir = plain[0];
   if (plain.size() == 2) o.out = plain[1];
+  if (o.out.empty() && !o.first_look.empty()) {
+    why = o.first_look + ": goes with OUT (the pictures are OUT.spin.png and OUT.polar.png)";
+    return false;
+  }
   if (o.spin.from > 0 && o.spin.to > 0 && o.spin.from > o.spin.to) {
     why = "--from: above --to";
     return false;
@@ -207,17 +229,21 @@ int run(int argc, const char* const* argv) {
     std::vector<std::pair<std::string, std::string>> files;
     files.emplace_back(o.out + ".spin.csv", spin_csv(c));
     files.emplace_back(o.out + ".spin.json", spin_json(set, c, g, o.dir));
-    pc::pc_start_with(pc::SessionConfig{});
-    const std::pair<const char*, pc::Image> pictures[] = {
-        {".spin.png", spin_png(c, "tyxspin " + o.dir + ": the curves")},
-        {".polar.png", polar_png(set, "tyxspin " + o.dir + ": level re on axis")}};
-    for (const auto& [ending, img] : pictures) {
-      std::string png, err;
-      if (!pc::png_bytes(img, png, &err)) {
-        std::fprintf(stderr, "tyxspin: %s%s: not written (%s)\n", o.out.c_str(), ending, err.c_str());
+    // --range is the curves' level axis; the maps' scale is the level re on
+    // axis, 0 to -30 dB.
+    chart::Look map_look = o.look;
+    map_look.has_range = false;
+    const std::pair<std::string, chart::Chart> pictures[] = {
+        {".spin", spin_chart(c, "tyxspin " + o.dir + ": the curves")},
+        {".polar", polar_chart(set, "tyxspin " + o.dir + ": level re on axis")}};
+    for (const auto& [ending, picture] : pictures) {
+      std::string bytes, err;
+      if (!chart::render(picture, ending == ".spin" ? o.look : map_look, o.form, bytes, err)) {
+        std::fprintf(stderr, "tyxspin: %s%s%s: not written (%s)\n", o.out.c_str(), ending.c_str(), chart::extension(o.form),
+                     err.c_str());
         return 1;
       }
-      files.emplace_back(o.out + ending, std::move(png));
+      files.emplace_back(o.out + ending + chart::extension(o.form), std::move(bytes));
     }
     HoldBreak hold;
     pc::FileSet fs;

@@ -185,6 +185,83 @@ TEST(Chart, EachFormOpensInARealReader) {
     EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
 }
 
+// A filled map over 100 Hz .. 10 kHz (log) and -180 .. 180 degrees: each
+// point's cell reaches half way to its neighbours (a decade's half on the
+// log axis), a row's run of one band is one rectangle, a level beyond the
+// scale falls in its end band, a NaN leaves its cell empty, and the scale
+// names every 3 dB edge. The bands darken from the top level down, the same
+// in both themes, and the PNG paints the cells without seams.
+TEST(Chart, AFilledMapInBandsWithItsScale) {
+  support::ScratchDir dir("chart");
+  chart::Chart c;
+  c.title = "map";
+  chart::Box b;
+  b.xlo = 100;
+  b.xhi = 10000;
+  b.ylo = -180;
+  b.yhi = 180;
+  b.ystep = 30;
+  b.ytitle = "angle (degrees)";
+  b.field.x = {100, 1000, 10000};
+  b.field.y = {-90, 0, 90};
+  b.field.z = {0, -4, -40,  // -90 degrees: bands 0, 1 and the last (below the scale)
+               -1, -1, -1,  // 0 degrees: one run of band 0
+               NAN, -7, -29};  // 90 degrees: empty, band 2, the last
+  c.boxes.push_back(b);
+  Svg s = svg_of(dir, render(c, chart::Form::svg));
+  ASSERT_EQ(s.frames.size(), 1u);
+  const Frame f = s.frames[0];
+  const double w = f.x1 - f.x0, h = f.y1 - f.y0;
+  auto ypix = [&](double deg) { return f.y1 - (deg + 180) / 360 * h; };
+  struct Want {
+    double x0, x1, top_deg, bottom_deg;
+    const char* colour;  // empty: a middle band
+  } want[] = {
+      {f.x0, f.x0 + w / 4, -45, -135, "#fde725"},       {f.x0 + w / 4, f.x0 + 3 * w / 4, -45, -135, ""},
+      {f.x0 + 3 * w / 4, f.x1, -45, -135, "#440154"},   {f.x0, f.x1, 45, -45, "#fde725"},
+      {f.x0 + w / 4, f.x0 + 3 * w / 4, 135, 45, ""},    {f.x0 + 3 * w / 4, f.x1, 135, 45, "#440154"},
+  };
+  ASSERT_EQ(s.cells.size(), std::size(want));
+  for (std::size_t i = 0; i < s.cells.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Cell& k = s.cells[i];
+    EXPECT_NEAR(k.x0, want[i].x0, 0.02);
+    EXPECT_NEAR(k.x1, want[i].x1, 0.02);
+    EXPECT_NEAR(k.y0, ypix(want[i].top_deg), 0.02);
+    EXPECT_NEAR(k.y1, ypix(want[i].bottom_deg), 0.02);
+    if (*want[i].colour) {
+      EXPECT_EQ(k.colour, want[i].colour);
+    }
+  }
+  // Bands 1 and 2 lie between the ends, each darker than the one above it.
+  auto lum = [](const std::string& hex) {
+    unsigned v = static_cast<unsigned>(std::stoul(hex.substr(1), nullptr, 16));
+    return 0.2126 * (v >> 16) + 0.7152 * ((v >> 8) & 255) + 0.0722 * (v & 255);
+  };
+  EXPECT_GT(lum("#fde725"), lum(s.cells[1].colour));
+  EXPECT_GT(lum(s.cells[1].colour), lum(s.cells[4].colour));
+  EXPECT_GT(lum(s.cells[4].colour), lum("#440154"));
+  for (const char* t : {"0", "-3", "-15", "-27", "-30", "dB", "angle (degrees)", "180", "-180", "1k"})
+    EXPECT_TRUE(s.has_text(t)) << t;
+
+  for (chart::Theme theme : {chart::Theme::light, chart::Theme::dark}) {
+    chart::Look look;
+    look.theme = theme;
+    support::write_file(dir / "p.png", render(c, chart::Form::png, look));
+    pc::Image img;
+    ASSERT_TRUE(pc::read_png((dir / "p.png").string(), img));
+    // Inside the run at 0 degrees (off the grid's lines), in the empty cell, and below the cells.
+    const int yz = static_cast<int>(ypix(10)), xm = static_cast<int>(f.x0 + w * std::log10(1.5) / 2);
+    EXPECT_EQ(img.at(xm, yz), (pc::Rgb{0xfd, 0xe7, 0x25}));
+    EXPECT_EQ(img.at(static_cast<int>(f.x0 + 0.6 * w), yz), (pc::Rgb{0xfd, 0xe7, 0x25}));
+    const pc::Rgb bg = theme == chart::Theme::light ? pc::Rgb{255, 255, 255} : pc::Rgb{0x16, 0x18, 0x1c};
+    EXPECT_EQ(img.at(xm, static_cast<int>(ypix(100))), bg);
+    EXPECT_EQ(img.at(xm, static_cast<int>(ypix(-160))), bg);
+    EXPECT_EQ(img.at(static_cast<int>(f.x0 + 0.9 * w), static_cast<int>(ypix(-80))), (pc::Rgb{0x44, 0x01, 0x54}));
+  }
+  EXPECT_EQ(render(c, chart::Form::svg), render(c, chart::Form::svg));
+}
+
 TEST(Chart, CommandLineValues) {
   const struct {
     const char* v;

@@ -21,6 +21,7 @@ measure hp500 'gain=2;hp=500,0.707' ''
 measure driver 'zload=6,0.5,40,3,0.5;rseries=10' 'ads<Esc>afh<Esc>'
 "$b/tyxconv" driver --zma driver.zma --r 10
 TYRAX_DUT='room=1.2' "$b/tyxsweep" --seconds 4 --tail 3 hall >/dev/null 2>&1
+TYRAX_DUT='lp=4000,0.707;piston=60' "$b/tyxspin" --capture --turn true --seconds 0.5 spk >/dev/null 2>&1
 for theme in light dark; do
   "$b/tyxconv" lp2000 --plot response-$theme.png --theme $theme
   "$b/tyxconv" lp1000 lp2000 hp500 --plot overlay-$theme.png --smooth 1/6 --theme $theme
@@ -30,6 +31,9 @@ for theme in light dark; do
   mv room-$theme.room.png room-$theme.png
   TYRAX_DUT='poly=0.01,0.001;lp=2000,0.707' "$b/tyxsweep" --level 2 --seconds 4 --theme $theme sweep-$theme \
     >/dev/null 2>&1
+  "$b/tyxspin" spk spk-$theme --theme $theme >/dev/null
+  mv spk-$theme.spin.png spin-$theme.png
+  mv spk-$theme.polar.png polar-$theme.png
 done
 for f in *-light.png *-dark.png; do
   convert "$f" -resize 50% -colors 96 "PNG8:$out/$f"

@@ -45,8 +45,13 @@ struct SvgCurve {
   double x0, x1, y0, y1;
   int on_edge;  // segments along a frame's top or bottom
 };
+struct Cell {
+  std::string colour;
+  double x0, y0, x1, y1;
+};
 struct Svg {
   std::vector<Frame> frames;
+  std::vector<Cell> cells;  // a filled map's rectangles
   std::vector<SvgCurve> curves;
   std::vector<std::pair<std::string, std::string>> texts;  // colour, text
   // The box (index of its frame) a curve lies in; -1 for none.
@@ -91,6 +96,10 @@ inline Svg read_svg(const fs::path& file) {
       SvgCurve c;
       l >> c.colour >> c.n >> c.x0 >> c.x1 >> c.y0 >> c.y1 >> c.on_edge;
       s.curves.push_back(c);
+    } else if (kind == "cell") {
+      Cell c;
+      l >> c.colour >> c.x0 >> c.y0 >> c.x1 >> c.y1;
+      s.cells.push_back(c);
     } else if (kind == "text") {
       std::string colour, rest;
       l >> colour;

@@ -4,7 +4,8 @@
 read_picture.py svg FILE: the SVG parsed by an XML parser; one line per
   element: "frame X0 Y0 X1 Y1" (each box's frame), "curve COLOUR N X0 X1 Y0 Y1
   EDGE" (a curve's path: its points, extent, and how many of its segments run
-  along a frame's edge), "text COLOUR CONTENT".
+  along a frame's edge), "cell FILL X0 Y0 X1 Y1" (a filled map's rectangle),
+  "text COLOUR CONTENT".
 read_picture.py pdf FILE: the PDF's text as pdftotext finds it.
 """
 import re
@@ -42,6 +43,10 @@ def svg(path):
                 if (abs(a[1] - y0) < 0.01 and abs(b[1] - y0) < 0.01) or (abs(a[1] - y1) < 0.01 and abs(b[1] - y1) < 0.01):
                     edge += 1
         out.append("curve %s %d %g %g %g %g %d" % (e.get("stroke"), len(pts), min(xs), max(xs), min(ys), max(ys), edge))
+    for e in root.iter(NS + "rect"):
+        if e.get("class") == "cell":
+            x, y, w, h = (float(e.get(k)) for k in ("x", "y", "width", "height"))
+            out.append("cell %s %g %g %g %g" % (e.get("fill"), x, y, x + w, y + h))
     for e in root.iter(NS + "text"):
         out.append("text %s %s" % (e.get("fill"), e.text or ""))
     print("\n".join(out))

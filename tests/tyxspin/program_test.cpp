@@ -1,7 +1,8 @@
 // The real tyxspin: its curves against numpy's from the same files (shared
 // grids and differing ones), a piston's sound power and DI against the
 // weighted sum of its pattern on paper, its files, and the folders it refuses
-// with nothing written.
+// with nothing written; its pictures read back (the PNGs' pixels, the SVG
+// parsed) in each form and theme.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,6 +16,7 @@
 
 #include "pc/video.h"
 #include "support.h"
+#include "tyxconv/picture_reader.h"
 
 namespace {
 
@@ -257,6 +259,122 @@ TEST(Tyxspin, RefusesBadFolders) {
   EXPECT_EQ(spin(tmp.path(), "set").status, 0);
   for (const char* bad : {"--smooth 3 set", "--from 0 set", "--from 900 --to 200 set", "--bogus set", "", "set out extra"})
     EXPECT_EQ(spin(tmp.path(), bad).status, 2) << bad;
+}
+
+// A piston of 50 mm, flat on axis at 90 dB: the curves' picture has the on
+// axis curve flat at 90 dB (the level axis 50 dB down from 95 dB, or as
+// --range sets it) and the DIs in the box under it; the polar maps are in
+// the top band near the axis at low frequencies and in the last behind the
+// baffle. Each form, theme and size; a bad picture option writes nothing.
+TEST(Tyxspin, PicturesOnTheChart) {
+  support::ScratchDir tmp("tyxspin");
+  const double a = 0.05;
+  write_set(tmp / "s", "pst", [](char, int) { return log_grid(100, 16000, 12); },
+            [&](char, int d, double f) { return 90 + 20 * std::log10(piston(a, f, d)); });
+  ASSERT_EQ(spin(tmp.path(), "s png").status, 0);
+  ASSERT_EQ(spin(tmp.path(), "--plot svg s svg").status, 0);
+  EXPECT_FALSE(fs::exists(tmp / "svg.spin.png"));
+  pictures::Svg cs = pictures::read_svg(tmp / "svg.spin.svg"), ps = pictures::read_svg(tmp / "svg.polar.svg");
+  ASSERT_EQ(cs.frames.size(), 2u);
+  ASSERT_EQ(ps.frames.size(), 2u);
+  for (const char* e : {"spin", "polar"})
+    EXPECT_EQ(support::shell("rsvg-convert '" + (tmp / ("svg." + std::string(e) + ".svg")).string() + "' -o '" +
+                             (tmp / "r.png").string() + "' 2>&1"),
+              "")
+        << e;
+  for (const char* t : {"tyxspin s: the curves", "level (dB)", "directivity index (dB)", "0 dB", "on_axis", "listening_window",
+                        "early_reflections", "sound_power", "predicted_in_room", "early_reflections_di", "sound_power_di",
+                        "frequency (Hz)", "1k", "10k"})
+    EXPECT_TRUE(cs.has_text(t)) << t;
+  for (const char* t : {"tyxspin s: level re on axis", "horizontal: angle (degrees)", "-180", "90", "-30", "dB"})
+    EXPECT_TRUE(ps.has_text(t)) << t;
+  // The on axis curve (the first colour) flat at 90 dB in the top box.
+  const pictures::Frame top = cs.frames[0].y0 < cs.frames[1].y0 ? cs.frames[0] : cs.frames[1];
+  const double y90 = top.y0 + (95 - 90) / 50.0 * (top.y1 - top.y0);
+  int blue = 0;
+  for (const pictures::SvgCurve& c : cs.curves)
+    if (c.colour == "#1f77b4") {
+      ++blue;
+      EXPECT_NEAR(c.y0, y90, 0.05);
+      EXPECT_NEAR(c.y1, y90, 0.05);
+      EXPECT_NEAR(c.x0, top.x0, 0.05);
+      EXPECT_NEAR(c.x1, top.x1, 0.05);
+    }
+  EXPECT_EQ(blue, 1);
+  EXPECT_GT(cs.points_in("#ff7f0e", cs.box_of(cs.curves.back())), 50);  // the sound-power DI below
+
+  // The PNGs: the on axis row blue where the other curves have fallen away,
+  // the maps' colours at points off the grid's lines.
+  pc::Image img;
+  ASSERT_TRUE(pc::read_png((tmp / "png.spin.png").string(), img));
+  ASSERT_EQ(img.width, 1200);
+  EXPECT_EQ(img.at(3, 3), (pc::Rgb{255, 255, 255}));
+  int hits = 0, span = 0;
+  for (int x = static_cast<int>(top.x0 + 0.7 * (top.x1 - top.x0)); x < top.x1 - 3; ++x, ++span) {
+    bool hit = false;
+    for (int y = static_cast<int>(y90) - 1; y <= static_cast<int>(y90) + 1; ++y) {
+      pc::Rgb p = img.at(x, y);
+      hit = hit || std::abs(p.r - 0x1f) + std::abs(p.g - 0x77) + std::abs(p.b - 0xb4) < 40;
+    }
+    hits += hit;
+  }
+  EXPECT_GT(hits, span - 5);
+  ASSERT_TRUE(pc::read_png((tmp / "png.polar.png").string(), img));
+  for (const pictures::Frame& f : ps.frames) {
+    auto at = [&](double hz, double deg) {
+      return img.at(static_cast<int>(f.x0 + (f.x1 - f.x0) * std::log10(hz / 100) / std::log10(160.0)),
+                    static_cast<int>(f.y1 - (deg + 180) / 360 * (f.y1 - f.y0)));
+    };
+    EXPECT_EQ(at(150, 10), (pc::Rgb{0xfd, 0xe7, 0x25}));   // 0 dB: the top band
+    EXPECT_EQ(at(150, -40), (pc::Rgb{0xfd, 0xe7, 0x25}));
+    EXPECT_EQ(at(1500, 140), (pc::Rgb{0x44, 0x01, 0x54}));  // behind the baffle: the last band
+    EXPECT_EQ(at(12500, 75), (pc::Rgb{0x44, 0x01, 0x54}));  // 2 J1(x)/x at ka sin 75 = 11.1: -32 dB
+    pc::Rgb mid = at(8000, 45);  // ka sin 45 = 5.2: -17.5 dB, a middle band
+    EXPECT_NE(mid, (pc::Rgb{0xfd, 0xe7, 0x25}));
+    EXPECT_NE(mid, (pc::Rgb{0x44, 0x01, 0x54}));
+  }
+
+  // Dark, another size, --range and --title; then PDF.
+  ASSERT_EQ(spin(tmp.path(), "--theme dark --size 800x600 --range=60:100 --title 'pst set' s dark").status, 0);
+  ASSERT_TRUE(pc::read_png((tmp / "dark.spin.png").string(), img));
+  EXPECT_EQ(img.width, 800);
+  EXPECT_EQ(img.height, 600);
+  EXPECT_EQ(img.at(3, 3), (pc::Rgb{0x16, 0x18, 0x1c}));
+  ASSERT_TRUE(pc::read_png((tmp / "dark.polar.png").string(), img));
+  EXPECT_EQ(img.width, 800);
+  ASSERT_EQ(spin(tmp.path(), "--range 60:100 --title 'pst set' --plot svg s r").status, 0);
+  cs = pictures::read_svg(tmp / "r.spin.svg");
+  EXPECT_TRUE(cs.has_text("pst set"));
+  EXPECT_FALSE(cs.has_text("tyxspin s: the curves"));
+  for (const pictures::SvgCurve& c : cs.curves)
+    if (c.colour == "#1f77b4") {
+      const pictures::Frame& f = cs.frames[static_cast<std::size_t>(cs.box_of(c))];
+      EXPECT_NEAR(c.y0, f.y0 + (100 - 90) / 40.0 * (f.y1 - f.y0), 0.05);
+    }
+  ASSERT_EQ(spin(tmp.path(), "--plot pdf s pdf").status, 0);
+  const std::string text = support::shell("pdftotext '" + (tmp / "pdf.spin.pdf").string() + "' - 2>&1");
+  for (const char* t : {"on_axis", "sound_power_di", "directivity index (dB)"}) EXPECT_NE(text.find(t), std::string::npos) << t;
+  EXPECT_NE(support::shell("pdftotext '" + (tmp / "pdf.polar.pdf").string() + "' - 2>&1").find("vertical: angle"),
+            std::string::npos);
+  EXPECT_EQ(spin(tmp.path(), "--plot svg s svg2").status, 0);
+  EXPECT_EQ(support::slurp(tmp / "svg2.polar.svg"), support::slurp(tmp / "svg.polar.svg"));
+
+  const struct {
+    const char* args;
+    const char* message;
+  } bad[] = {{"--theme blue s b", "--theme wants light or dark"},
+             {"--size 100x100 s b", "--size wants WxH, from 320x200 to 8000x8000 pixels"},
+             {"--plot jpg s b", "--plot wants png, svg or pdf"},
+             {"--range 5:1 s b", "--range wants LO:HI in dB, LO below HI"},
+             {"--capture --theme dark s", "--theme: not with --capture (give it to the run that makes the curves)"},
+             {"--size 800x600 --theme dark s", "--size: goes with OUT (the pictures are OUT.spin.png and OUT.polar.png)"}};
+  for (const auto& k : bad) {
+    Ran r = spin(tmp.path(), k.args);
+    EXPECT_EQ(r.status, 2) << k.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("tyxspin: ") + k.message) << k.args;
+    EXPECT_FALSE(fs::exists(tmp / "b.spin.csv")) << k.args;
+    EXPECT_FALSE(fs::exists(tmp / "b.spin.png")) << k.args;
+  }
 }
 
 }  // namespace
