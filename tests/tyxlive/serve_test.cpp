@@ -294,8 +294,15 @@ TEST(LiveServe, ClientsThatNeverReadCostNothingToTheOthers) {
   EXPECT_FALSE(later.empty());
   const long rss1 = rss_kb();
   // Flat: no queue grows with the frames the stuck clients miss (a frame
-  // is some 100 kB; 50 frames for 10 clients queued would be 50 MB).
+  // is some 100 kB; 50 frames for 10 clients queued would be 50 MB). The
+  // address sanitizer's quarantine keeps what is freed, so its build's
+  // resident size says nothing of that.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(rss1 - rss0, 20 * 1024);
+#else
+  (void)rss1;
+  (void)rss0;
+#endif
   done = true;
   for (int fd : socks) close(fd);
   for (std::thread& t : readers) t.join();
