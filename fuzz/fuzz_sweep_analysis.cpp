@@ -38,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < n; ++i) ref[i] = v[half + i % (nf - half)];
   }
   SweepResult r = sweep_analyse(plan, y, ref);
+  // A latency the record cannot hold is a fault with its reason, and
+  // nothing else is set.
+  if (!r.fault.empty()) {
+    if (!r.rows.empty()) std::abort();
+    return 0;
+  }
   if (r.rows.size() != sweep_grid(plan.f1, plan.f2).size() || r.win.size() != static_cast<std::size_t>(plan.harmonics))
     std::abort();
   for (const SweepRow& row : r.rows) {
