@@ -561,6 +561,12 @@ int last_save_error() { return save_error; }
 
 std::string save_reason(int err) { return err == 0 ? std::string() : std::string(std::strerror(err)); }
 
+std::string save_message(const std::string& name, Saved st) {
+  std::string reason = save_reason(last_save_error());
+  if (reason.empty()) reason = st == Saved::refused ? "write-protected" : "not a file";
+  return name + ": not written (" + reason + ")";
+}
+
 bool is_temp_name_of(const std::string& target, std::string_view name, long& pid) {
   const std::string stem = temp_stem(target);
   if (name.substr(0, stem.size()) != stem) return false;

@@ -45,6 +45,10 @@ Saved replace_file(const std::string& name, std::string_view bytes);
 int last_save_error();
 // The reason as a person reads it ("No space left on device"); empty for 0.
 std::string save_reason(int err);
+// "NAME: not written (REASON)" for a save that was refused or failed: the
+// system's reason of the last save, or, when it gave none, "write-protected"
+// for a refusal and "not a file" for a failure.
+std::string save_message(const std::string& name, Saved st);
 
 constexpr std::size_t kTempStemMax = 200;  // of the file's name in its temporary name
 

@@ -162,12 +162,6 @@ bool read_whole(const std::string& name, std::string& bytes, std::string& why) {
   return true;
 }
 
-std::string save_error(const std::string& name, pc::Saved st) {
-  std::string reason = pc::save_reason(pc::last_save_error());
-  return name + ": not written (" +
-         (st == pc::Saved::refused ? std::string("write-protected") : reason.empty() ? "not a file" : reason) + ")";
-}
-
 int run(int argc, const char* const* argv) {
   Options o;
   std::string why;
@@ -204,7 +198,7 @@ int run(int argc, const char* const* argv) {
       if ((st = set.stage(name, data)) != pc::Saved::done) break;
     if (st == pc::Saved::done) st = set.commit();
     if (st != pc::Saved::done) {
-      std::fprintf(stderr, "tyxroom: %s\n", save_error(set.failed_name(), st).c_str());
+      std::fprintf(stderr, "tyxroom: %s\n", pc::save_message(set.failed_name(), st).c_str());
       return 1;
     }
   }

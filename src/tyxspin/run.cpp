@@ -195,25 +195,6 @@ bool parse(int argc, const char* const* argv, Options& o, std::string& why, cli:
   return true;
 }
 
-std::string save_error(const std::string& name, pc::Saved st) {
-  std::string reason = pc::save_reason(pc::last_save_error());
-  return name + ": not written (" +
-         (st == pc::Saved::refused ? std::string("write-protected") : reason.empty() ? "not a file" : reason) + ")";
-}
-
-// Ctrl-C is held back while the files are written, so that the set is never
-// part old, part new.
-struct HoldBreak {
-  sigset_t old;
-  HoldBreak() {
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, SIGINT);
-    sigprocmask(SIG_BLOCK, &s, &old);
-  }
-  ~HoldBreak() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
-
 int run(int argc, const char* const* argv) {
   Options o;
   std::string why;
@@ -245,14 +226,14 @@ int run(int argc, const char* const* argv) {
       }
       files.emplace_back(o.out + ending + chart::extension(o.form), std::move(bytes));
     }
-    HoldBreak hold;
+    pc::HoldBreak hold;
     pc::FileSet fs;
     pc::Saved st = pc::Saved::done;
     for (const auto& [name, data] : files)
       if ((st = fs.stage(name, data)) != pc::Saved::done) break;
     if (st == pc::Saved::done) st = fs.commit();
     if (st != pc::Saved::done) {
-      std::fprintf(stderr, "tyxspin: %s\n", save_error(fs.failed_name(), st).c_str());
+      std::fprintf(stderr, "tyxspin: %s\n", pc::save_message(fs.failed_name(), st).c_str());
       return 1;
     }
   }

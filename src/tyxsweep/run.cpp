@@ -115,12 +115,6 @@ std::string calibration_lines(AcqBackend& be) {
 // Why a file of the set was not written: the system's reason ("Read-only
 // file system", "Permission denied" for the permission bits, "No space left
 // on device"), or what the name is when the system gave none.
-std::string save_error(const std::string& name, pc::Saved st) {
-  std::string reason = pc::save_reason(pc::last_save_error());
-  if (reason.empty()) reason = st == pc::Saved::refused ? "write-protected" : "not a file";
-  return name + ": not written (" + reason + ")";
-}
-
 // The run's id, carried by every file of the set: the time (UTC) to the
 // second, the process (seven digits, the most a pid has, so that every id
 // is as long and a set's sizes do not hang on it) and six random letters,
@@ -344,7 +338,7 @@ int run(int argc, const char* const* argv, AcqBackend* backend) {
     if (st != pc::Saved::done) {
       progress.end();
       const std::string& name = set.failed_name();
-      std::string why = save_error(name, st);
+      std::string why = pc::save_message(name, st);
       if (std::find(removing.begin(), removing.end(), name) != removing.end())
         why.replace(name.size(), std::string(": not written").size(), ": not removed");
       return fail(why);

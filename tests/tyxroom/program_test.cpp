@@ -338,6 +338,15 @@ TEST(Outputs, UnwritableSetLeavesNothing) {
   EXPECT_NE(r.err.find("o.room.png: not written"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "o.room.csv"));
   EXPECT_FALSE(fs::exists(dir / "o.room.json"));
+
+  // A member with no write bit: the system's reason, as every program
+  // beside the instrument gives it.
+  fs::remove(dir / "o.room.png");
+  ASSERT_EQ(room(dir.path(), "w.ir.wav o").status, 0);
+  fs::permissions(dir / "o.room.json", fs::perms::owner_read);
+  Ran ro = room(dir.path(), "w.ir.wav o");
+  EXPECT_EQ(ro.status, 1);
+  EXPECT_NE(ro.err.find("o.room.json: not written (Permission denied)"), std::string::npos) << ro.err;
 }
 
 TEST(Help, UsageOnStandardOutput) {
